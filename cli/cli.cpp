@@ -1,0 +1,254 @@
+#include "cli.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <ostream>
+
+#include "disassembler.h"
+#include "file_io.h"
+#include "register_table.h"
+#include "settings_file.h"
+#include "text_codec.h"
+
+namespace hitaki {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: hitaki-cli [options] INPUT\n"
+    "Disassembles a PIC16 (14-bit core) program image into Disassembler.asm and\n"
+    "Disassembler.opa (code page 932, CR LF) in the input file's folder.\n"
+    "\n"
+    "  --device NAME          device, as typed into the device box (default: the settings\n"
+    "                         file's device, else PIC16F84)\n"
+    "  --format inhx8m|inhx16 layout of the HEX file (default: the settings file's, else inhx8m)\n"
+    "  --picee                the input is a plain dump of 4-digit hex words\n"
+    "  --osc LP|XT|HS|RC|none oscillator option (default: the settings file's, else LP)\n"
+    "  --code-protect         tick Code Protect\n"
+    "  --power-reset          tick Power Reset Enable\n"
+    "  --wdt                  tick WDT\n"
+    "  --subtitle TEXT        text of the SUBTITLE line\n"
+    "  --include NAME         file name of the INCLUDE line\n"
+    "  --config window|file   for a configuration word in the input: take the options given\n"
+    "                         here (window) or the word's own bits (file, the default)\n"
+    "  --output-dir DIR       folder of the two listing files (default: the input's folder)\n"
+    "  --register-file PATH   register file (default: INC.INC in the program's folder)\n"
+    "  --help, --version\n"
+    "\n"
+    "Exit status: 0 completed, 1 the run stopped at a failure it reports (wrong record\n"
+    "mark, file type or checksum, no register section for the device), 2 bad usage,\n"
+    "3 a file that cannot be read or written.\n";
+
+struct CliOptions {
+  std::optional<std::string> device;
+  std::optional<int> fileType;
+  bool picee = false;
+  std::optional<int> oscillator;  // OSCc index, -1 for none
+  int codeProtect = 0;
+  int powerReset = 0;
+  int wdt = 0;
+  std::string subtitle;
+  std::string include;
+  bool configFromWindow = false;
+  std::optional<std::string> outputDir;
+  std::optional<std::string> registerFile;
+  std::string input;
+  bool help = false;
+  bool version = false;
+};
+
+// The seam as a terminal sees it: failures on stderr, the question answered by --config.
+class TerminalInterface : public UserInterface {
+ public:
+  TerminalInterface(std::ostream& err, bool windowWins) : err_(err), windowWins_(windowWins) {}
+  void ReportFailure(const std::string& title, const std::string& text) override {
+    err_ << "hitaki-cli: " << title << ": " << text << "\n";
+  }
+  bool AskYesNo(const std::string&, const std::string&) override { return windowWins_; }
+
+ private:
+  std::ostream& err_;
+  bool windowWins_;
+};
+
+// Parses the flags; gives an error text on bad usage.
+std::optional<std::string> ParseArgs(const std::vector<std::string>& args, CliOptions& o) {
+  bool inputSeen = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string flag = args[i];
+    std::optional<std::string> inlineValue;
+    if (flag.rfind("--", 0) == 0 && flag.find('=') != std::string::npos) {
+      inlineValue = flag.substr(flag.find('=') + 1);
+      flag = flag.substr(0, flag.find('='));
+    }
+    auto value = [&]() -> std::optional<std::string> {
+      if (inlineValue) return inlineValue;
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    auto needs = [&](std::optional<std::string>& into) -> std::optional<std::string> {
+      into = value();
+      if (!into) return "option " + flag + " needs a value";
+      return std::nullopt;
+    };
+    std::optional<std::string> v;
+    if (flag == "--help" || flag == "-h") {
+      o.help = true;
+    } else if (flag == "--version") {
+      o.version = true;
+    } else if (flag == "--device") {
+      if (auto e = needs(v)) return e;
+      o.device = *v;
+    } else if (flag == "--format") {
+      if (auto e = needs(v)) return e;
+      if (*v == "inhx8m") {
+        o.fileType = 0;
+      } else if (*v == "inhx16") {
+        o.fileType = 1;
+      } else {
+        return "--format takes inhx8m or inhx16, not " + SanitizeUtf8(*v);
+      }
+    } else if (flag == "--picee") {
+      o.picee = true;
+    } else if (flag == "--osc") {
+      if (auto e = needs(v)) return e;
+      const char* names[] = {"LP", "XT", "HS", "RC"};
+      std::optional<int> index;
+      for (int k = 0; k < 4; ++k) {
+        if (*v == names[k]) index = k;
+      }
+      if (*v == "none") index = -1;
+      if (!index) return "--osc takes LP, XT, HS, RC or none, not " + SanitizeUtf8(*v);
+      o.oscillator = *index;
+    } else if (flag == "--code-protect") {
+      o.codeProtect = 1;
+    } else if (flag == "--power-reset") {
+      o.powerReset = 1;
+    } else if (flag == "--wdt") {
+      o.wdt = 1;
+    } else if (flag == "--subtitle") {
+      if (auto e = needs(v)) return e;
+      o.subtitle = *v;
+    } else if (flag == "--include") {
+      if (auto e = needs(v)) return e;
+      o.include = *v;
+    } else if (flag == "--config") {
+      if (auto e = needs(v)) return e;
+      if (*v != "window" && *v != "file") return "--config takes window or file, not " + SanitizeUtf8(*v);
+      o.configFromWindow = *v == "window";
+    } else if (flag == "--output-dir") {
+      if (auto e = needs(v)) return e;
+      o.outputDir = *v;
+    } else if (flag == "--register-file") {
+      if (auto e = needs(v)) return e;
+      o.registerFile = *v;
+    } else if (flag == "--") {
+      for (++i; i < args.size(); ++i) {
+        if (inputSeen) return "more than one INPUT given";
+        o.input = args[i];
+        inputSeen = true;
+      }
+    } else if (flag.size() > 1 && flag[0] == '-') {
+      return "unknown option " + SanitizeUtf8(flag);
+    } else {
+      if (inputSeen) return "more than one INPUT given";
+      o.input = args[i];
+      inputSeen = true;
+    }
+  }
+  if (!inputSeen && !o.help && !o.version) return "no INPUT given";
+  return std::nullopt;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Writes the built-in register file when the default one is missing or has zero bytes; a file
+// with content is never replaced.
+bool EnsureDefaultRegisterFile(const std::string& path, std::ostream& err) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && st.st_size > 0) return true;
+  std::string error;
+  if (!WriteFileAtomically(path, DefaultRegisterFileBytes(), error)) {
+    err << "hitaki-cli: cannot write the register file " << SanitizeUtf8(path) << ": " << error << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, const std::string& programFolder, std::ostream& out,
+           std::ostream& err) {
+  CliOptions o;
+  if (const auto problem = ParseArgs(args, o)) {
+    err << "hitaki-cli: " << *problem << "\nTry 'hitaki-cli --help'.\n";
+    return kExitUsage;
+  }
+  if (o.help) {
+    out << kUsage;
+    return kExitCompleted;
+  }
+  if (o.version) {
+    out << "hitaki-cli 2.57.45\n";
+    return kExitCompleted;
+  }
+
+  // The settings file gives the defaults, read as start-up reads it; it is never written here.
+  WindowPresets presets = DefaultPresets();
+  if (const auto stored = LoadSettings(programFolder)) {
+    if (const auto read = PresetsFrom(*stored)) presets = *read;
+  }
+
+  RunState state;
+  state.ProgramFolder = programFolder;
+  state.OscillatorName = presets.oscillatorName;
+  state.FileType = presets.fileType;
+  state.InputPath = o.input;
+  if (o.outputDir) {
+    state.OutputFolder = *o.outputDir;
+    if (!state.OutputFolder.empty() && state.OutputFolder.back() != '/') state.OutputFolder += '/';
+  } else {
+    state.OutputFolder = FolderOf(o.input);
+  }
+  if (!state.OutputFolder.empty() && !IsFolder(state.OutputFolder)) {
+    err << "hitaki-cli: the output folder " << SanitizeUtf8(state.OutputFolder)
+        << " does not exist or is not a folder\n";
+    return kExitFileError;
+  }
+  if (o.registerFile) {
+    state.RegisterFilePath = *o.registerFile;
+  } else if (!EnsureDefaultRegisterFile(state.RegisterFile(), err)) {
+    return kExitFileError;
+  }
+
+  RunOptions options;
+  options.Combo1 = o.device.value_or(presets.deviceName);
+  options.Text1 = o.subtitle;
+  options.Text2 = o.include;
+  options.FileT1 = o.fileType.value_or(presets.fileType) == 1;
+  options.Check4 = o.picee;
+  options.Check1 = o.codeProtect;
+  options.Check2 = o.powerReset;
+  options.Check3 = o.wdt;
+  options.SelectedOscillator = o.oscillator.value_or(presets.selectedOscillator);
+
+  TerminalInterface ui(err, o.configFromWindow);
+  const RunOutcome outcome = Disassembler(state, options, ui);
+  switch (outcome.kind) {
+    case RunOutcome::Completed:
+      out << "Wrote " << SanitizeUtf8(state.OutputFolder) << "Disassembler.asm and "
+          << SanitizeUtf8(state.OutputFolder) << "Disassembler.opa\n";
+      return kExitCompleted;
+    case RunOutcome::Stopped:
+      return kExitStopped;
+    case RunOutcome::FileError:
+      err << "hitaki-cli: " << outcome.message << "\n";
+      return kExitFileError;
+  }
+  return kExitFileError;
+}
+
+}  // namespace hitaki

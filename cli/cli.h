@@ -1,0 +1,23 @@
+// The headless command: one process, one run, the main window's controls given as flags.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace hitaki {
+
+// Exit statuses of hitaki-cli.
+enum ExitStatus {
+  kExitCompleted = 0,  // the run completed
+  kExitStopped = 1,    // the run stopped at a failure it reports itself
+  kExitUsage = 2,      // bad usage
+  kExitFileError = 3,  // an input, output or register file that cannot be read or written
+};
+
+// Runs the command with its arguments (without the program's name). The program's folder holds
+// the default register file and the settings file that gives the defaults.
+int RunCli(const std::vector<std::string>& args, const std::string& programFolder, std::ostream& out,
+           std::ostream& err);
+
+}  // namespace hitaki

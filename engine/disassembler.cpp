@@ -1,0 +1,229 @@
+#include "disassembler.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "decoder.h"
+#include "file_io.h"
+#include "hex_reader.h"
+#include "hex_text.h"
+#include "listing_file.h"
+#include "text_codec.h"
+
+namespace hitaki {
+namespace {
+
+constexpr const char* kHeader[] = {
+    ";ＰＩＣマイコン用 逆アセンブラー 鶲（Hitaki) ver2.57.0045",
+    ";  Hitaki: a disassembler for the PIC16 family (14-bit core), Linux edition",
+    ";  Written and maintained by the Hitaki developers",
+    ";※注意①:本ソフトの使用によっていかなる損害が生じても作者はその責任を負いません｡",
+    ";※注意②:このソフトは完璧なものではありません．",
+};
+constexpr const char* kDefaultSubtitle = "制作者：鶲";
+constexpr const char* kBank1Line = "                         BSF                      STATUS,RP0";
+constexpr const char* kBank0Line = "                         BCF                      STATUS,RP0";
+constexpr const char* kEndLine = "                         END";
+const std::string kIndent(25, ' ');
+
+// A stored word of the body: enough to write both of its lines again.
+struct ListingEntry {
+  std::uint16_t address;
+  std::uint16_t bits;
+  Instruction instruction;
+};
+
+std::string Hex4(std::uint16_t value) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04X", value);
+  return buf;
+}
+
+void AppendBits(std::string& out, std::uint16_t bits) {
+  for (int bit = 13; bit >= 0; --bit) out += ((bits >> bit) & 1) ? '1' : '0';
+}
+
+// Both listing files; a line goes to both unless written to one of them.
+struct Listing {
+  ListingFile opa;
+  ListingFile asm_;
+
+  explicit Listing(ListingEncoding encoding) : opa(encoding), asm_(encoding) {}
+  void Both(std::string_view line) {
+    opa.WriteLine(line);
+    asm_.WriteLine(line);
+  }
+  bool ok() const { return opa.ok() && asm_.ok(); }
+};
+
+// The EQU key: the name from its 2nd character on, read as hexadecimal.
+std::int32_t EquKey(const std::string& name) { return ReadAsHex(Utf8Mid(name, 2)); }
+
+void WriteEquSection(Listing& listing, std::vector<std::string>& names) {
+  // The exchange sort of the listing's own rule; at most 256 names.
+  const std::size_t n = names.size();
+  std::vector<std::int32_t> keys(n);
+  for (std::size_t i = 0; i < n; ++i) keys[i] = EquKey(names[i]);
+  for (std::size_t o = 0; o < n; ++o) {
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      if (keys[i] > keys[o]) {
+        std::swap(keys[i], keys[o]);
+        std::swap(names[i], names[o]);
+      }
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0%XH", static_cast<unsigned>(keys[i]));
+    listing.Both(names[i] + "                      EQU                      " + buf);
+  }
+}
+
+bool IsOrgAddress(std::uint16_t a) { return a == 0x0000 || a == 0x0004 || a == 0x2100 || a == 0x2000; }
+
+void WriteBody(Listing& listing, const std::vector<ListingEntry>& entries, const RunLocals& locals,
+               const RegisterTables& registers) {
+  std::size_t trisPosition = 0;
+  const auto& tris = locals.TrisAddressList;
+  std::string opaLine;
+  std::string asmLine;
+  std::string text;
+  for (const ListingEntry& entry : entries) {
+    const std::uint16_t a = entry.address;
+    const bool isTris = trisPosition < tris.size() && tris[trisPosition] == a;
+    if (IsOrgAddress(a)) {
+      listing.Both("                         ORG                      " + Hex4(a) + "H");
+    } else if (a == 0x2008) {
+      // Left out; a TRIS word here still moves the read position on, or every later TRIS word
+      // would lose its bank lines.
+      if (isTris) ++trisPosition;
+      continue;
+    }
+    if (isTris) listing.Both(kBank1Line);
+
+    text.clear();
+    AppendInstructionText(text, entry.instruction, entry.bits, registers);
+    const std::string address = Hex4(a);
+
+    opaLine.assign("B").append(address).append(20, ' ');
+    AppendBits(opaLine, entry.bits);
+    opaLine.append(20, ' ').append(text);
+    listing.opa.WriteLine(opaLine);
+
+    if (a <= 0x7FF && locals.LabelTargetList[a]) {
+      asmLine.assign("LBL").append(address).append(18, ' ');
+    } else {
+      asmLine.assign(kIndent);
+    }
+    asmLine.append(text);
+    listing.asm_.WriteLine(asmLine);
+
+    if (isTris) {
+      listing.Both(kBank0Line);
+      ++trisPosition;
+    }
+  }
+}
+
+RunOutcome FileError(const std::string& what, const std::string& path, const std::string& reason) {
+  return {RunOutcome::FileError, what + " " + SanitizeUtf8(path) + ": " + reason};
+}
+
+}  // namespace
+
+RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterface& ui) {
+  state.DeviceName = options.Combo1;
+
+  // The input, whole, before anything is created.
+  std::string bytes;
+  std::string error;
+  if (!ReadFileBytes(state.InputPath, bytes, error)) {
+    return FileError("Cannot read the input file", state.InputPath, error);
+  }
+  const TextLines input = SplitLines(DecodeCp932(bytes));
+  bytes.clear();
+  bytes.shrink_to_fit();
+  if (input.size() > kMaxInputLines) {
+    return FileError("Cannot read the input file", state.InputPath,
+                     "it has " + std::to_string(input.size()) + " lines; at most " +
+                         std::to_string(kMaxInputLines) + " are read");
+  }
+  // The register file is read now too, so that a missing one touches no listing file.
+  const std::string registerPath = state.RegisterFile();
+  std::string registerBytes;
+  if (!ReadFileBytes(registerPath, registerBytes, error)) {
+    return FileError("Cannot read the register file", registerPath, error);
+  }
+  const TextLines registerFile = SplitLines(DecodeCp932(registerBytes));
+
+  Listing listing(options.encoding);
+  const std::string opaPath = state.OutputFolder + "Disassembler.opa";
+  const std::string asmPath = state.OutputFolder + "Disassembler.asm";
+  if (!listing.opa.Create(opaPath)) return FileError("Cannot create", opaPath, listing.opa.error());
+  if (!listing.asm_.Create(asmPath)) return FileError("Cannot create", asmPath, listing.asm_.error());
+
+  state.Subtitle = options.Text1.empty() ? kDefaultSubtitle : options.Text1;
+  state.IncludeFileName =
+      options.Text2.empty() ? "P" + Utf8Mid(state.DeviceName, 4) + ".inc" : options.Text2;
+
+  if (!LoadRegisterTable(registerFile, state.DeviceName, state.registers)) {
+    ui.ReportFailure(kRegisterFailureTitle, kRegisterFailureText);
+    listing.opa.Close();
+    listing.asm_.Close();
+    return {RunOutcome::Stopped, kRegisterFailureText};
+  }
+
+  for (const char* line : kHeader) listing.Both(line);
+  // Control characters would break the header's lines; the values themselves stay as they are.
+  listing.Both("                         TITLE                       \"<" +
+               ReplaceControlCharacters(SanitizeUtf8(state.InputPath)) + ">\"");
+  listing.Both("                         SUBTITLE                    \"<" +
+               ReplaceControlCharacters(state.Subtitle) + ">\"");
+  listing.Both("                         LIST                        P=" +
+               ReplaceControlCharacters(Utf8Mid(state.DeviceName, 4)));
+  listing.Both("                         INCLUDE                     \"" +
+               ReplaceControlCharacters(state.IncludeFileName) + "\"");
+  listing.Both("");
+
+  state.FileType = (options.FileT1 || options.Check4) ? 1 : 0;
+
+  RunLocals locals;
+  std::vector<ListingEntry> entries;
+  entries.reserve(input.size() * 8);
+  const WalkResult walked =
+      WalkHexRecords(input, LayoutOf(state.FileType, options.Check4),
+                     [&](std::uint16_t address, std::uint16_t bits) {
+                       DecodeResult decoded = DecodeWord(address, bits, state, locals, options, ui);
+                       if (decoded.store) {
+                         entries.push_back({address, bits, decoded.instruction});
+                       } else {
+                         listing.Both(std::string(28, ' ') + decoded.configLine);
+                       }
+                     });
+  if (walked != WalkResult::Completed) {
+    const FailureText failure = WalkFailureText(walked);
+    ui.ReportFailure(failure.title, failure.text);
+    const bool written = listing.opa.Close() & listing.asm_.Close();
+    if (!written) {
+      return FileError("Cannot write the listing in", state.OutputFolder.empty() ? "." : state.OutputFolder,
+                       listing.opa.ok() ? listing.asm_.error() : listing.opa.error());
+    }
+    return {RunOutcome::Stopped, failure.text};
+  }
+
+  listing.Both(";  ＭＥＳＳＡＧＥ ：" + std::to_string(state.MessageCount));
+  listing.Both(";  ＥＲＲＯＲ     ：" + std::to_string(state.ErrorCount));
+  if (!locals.ConfigLineWritten) listing.Both(std::string(28, ' ') + ComposeConfigLine(options, state));
+  WriteEquSection(listing, locals.UserRegisterList);
+  listing.Both("");
+  WriteBody(listing, entries, locals, state.registers);
+  listing.Both(kEndLine);
+
+  const bool opaWritten = listing.opa.Close();
+  const bool asmWritten = listing.asm_.Close();
+  if (!opaWritten) return FileError("Cannot write", opaPath, listing.opa.error());
+  if (!asmWritten) return FileError("Cannot write", asmPath, listing.asm_.error());
+  return {RunOutcome::Completed, {}};
+}
+
+}  // namespace hitaki

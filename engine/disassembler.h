@@ -1,0 +1,31 @@
+// One disassembly run: from the input file to Disassembler.asm and Disassembler.opa.
+#pragma once
+
+#include <string>
+
+#include "run_state.h"
+#include "user_interface.h"
+
+namespace hitaki {
+
+struct RunOutcome {
+  enum Kind {
+    Completed,  // both listing files are complete
+    Stopped,    // a failure the run reported itself through the UserInterface
+    FileError,  // a file could not be read or written; `message` names it and the reason
+  };
+  Kind kind = Completed;
+  std::string message;
+};
+
+// The texts of the register failure.
+inline constexpr const char* kRegisterFailureTitle = "レジスタ設定エラー";
+inline constexpr const char* kRegisterFailureText =
+    "INCLUDEファイルから指定されたデバイスのレジスタ設定が見つかりません";
+
+// Performs one run with `state` and the window's `options` as they stand. The input and the
+// register file are read before any listing file is touched, so a file error there leaves the old
+// listings alone. Saving the settings, starting the viewer and ending the program are the caller's.
+RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterface& ui);
+
+}  // namespace hitaki

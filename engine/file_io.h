@@ -1,0 +1,19 @@
+// The thin layer that touches the disk; everything above it works on text in memory.
+#pragma once
+
+#include <string>
+
+namespace hitaki {
+
+// Reads a whole file. False, with the reason in `error`, when it cannot be opened or read (a
+// folder is refused as such).
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error);
+
+// Writes `bytes` to a temporary file beside `path`, then renames it over `path`, so a failed write
+// never leaves a half file. False with the reason in `error`.
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+// "/" ends a folder; the folder of "a/b/c" is "a/b/", of "c" it is "".
+std::string FolderOf(const std::string& path);
+
+}  // namespace hitaki

@@ -1,0 +1,252 @@
+#include "text_codec.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace hitaki {
+namespace {
+
+class Iconv {
+ public:
+  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+      throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
+    }
+  }
+  ~Iconv() { iconv_close(cd_); }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+bool IsAscii(unsigned char c) { return c < 0x80; }
+
+// Length of the UTF-8 sequence that begins with `lead`, or 0 when it cannot begin one.
+std::size_t Utf8SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// Decodes one UTF-8 character at `pos`; gives its code point and advances `pos`. An invalid
+// sequence gives U+FFFD and advances by one byte.
+char32_t NextCodePoint(std::string_view s, std::size_t& pos) {
+  const auto lead = static_cast<unsigned char>(s[pos]);
+  const std::size_t n = Utf8SequenceLength(lead);
+  if (n == 1) {
+    ++pos;
+    return lead;
+  }
+  if (n == 0 || pos + n > s.size()) {
+    ++pos;
+    return 0xFFFD;
+  }
+  char32_t cp = lead & (0x7F >> n);
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(s[pos + i]);
+    if ((c & 0xC0) != 0x80) {
+      ++pos;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not characters.
+  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    ++pos;
+    return 0xFFFD;
+  }
+  pos += n;
+  return cp;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::u16string DecodeCp932(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    // Plain ASCII needs no converter: code page 932 keeps 00-7F as they are.
+    if (IsAscii(static_cast<unsigned char>(bytes[pos]))) {
+      out += static_cast<char16_t>(bytes[pos]);
+      ++pos;
+      continue;
+    }
+    // A double-byte character, a half-width katakana or an invalid byte: one character at a time.
+    static thread_local Iconv cd("UTF-16LE", "CP932");
+    const std::size_t take = std::min<std::size_t>(2, bytes.size() - pos);
+    bool decoded = false;
+    for (std::size_t len = 1; len <= take && !decoded; ++len) {
+      char* in = const_cast<char*>(bytes.data() + pos);
+      std::size_t inLeft = len;
+      char buf[8];
+      char* outp = buf;
+      std::size_t outLeft = sizeof buf;
+      iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+      const std::size_t r = iconv(cd.get(), &in, &inLeft, &outp, &outLeft);
+      if (r != static_cast<std::size_t>(-1) && inLeft == 0 && outp - buf == 2) {
+        out += static_cast<char16_t>(static_cast<unsigned char>(buf[0]) |
+                                     (static_cast<unsigned char>(buf[1]) << 8));
+        pos += len;
+        decoded = true;
+      }
+    }
+    if (!decoded) {
+      out += u'\uFFFD';
+      ++pos;
+    }
+  }
+  return out;
+}
+
+void AppendCp932(std::string& out, std::string_view utf8) {
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    std::size_t run = pos;
+    while (run < utf8.size() && IsAscii(static_cast<unsigned char>(utf8[run]))) ++run;
+    out.append(utf8.data() + pos, run - pos);
+    pos = run;
+    if (pos >= utf8.size()) break;
+    const std::size_t start = pos;
+    const char32_t cp = NextCodePoint(utf8, pos);
+    if (cp == 0xFFFD) {
+      out += '?';
+      continue;
+    }
+    static thread_local Iconv cd("CP932", "UTF-8");
+    char* in = const_cast<char*>(utf8.data() + start);
+    std::size_t inLeft = pos - start;
+    char buf[8];
+    char* outp = buf;
+    std::size_t outLeft = sizeof buf;
+    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+    const std::size_t r = iconv(cd.get(), &in, &inLeft, &outp, &outLeft);
+    if (r == static_cast<std::size_t>(-1) || inLeft != 0 || outp == buf) {
+      out += '?';
+    } else {
+      out.append(buf, outp - buf);
+    }
+  }
+}
+
+std::string EncodeCp932(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  AppendCp932(out, utf8);
+  return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const char32_t cp = NextCodePoint(utf8, pos);
+    if (cp < 0x10000) {
+      out += static_cast<char16_t>(cp);
+    } else {
+      const char32_t v = cp - 0x10000;
+      out += static_cast<char16_t>(0xD800 | (v >> 10));
+      out += static_cast<char16_t>(0xDC00 | (v & 0x3FF));
+    }
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+std::string SanitizeUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t pos = 0;
+  while (pos < bytes.size()) AppendUtf8(out, NextCodePoint(bytes, pos));
+  return out;
+}
+
+std::string Utf8Mid(std::string_view utf8, std::size_t first, std::size_t count) {
+  std::size_t pos = 0;
+  std::size_t index = 1;
+  while (pos < utf8.size() && index < first) {
+    NextCodePoint(utf8, pos);
+    ++index;
+  }
+  const std::size_t begin = pos;
+  std::size_t taken = 0;
+  while (pos < utf8.size() && taken < count) {
+    NextCodePoint(utf8, pos);
+    ++taken;
+  }
+  return std::string(utf8.substr(begin, pos - begin));
+}
+
+std::string ReplaceControlCharacters(std::string_view utf8) {
+  std::string out(utf8);
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+  }
+  return out;
+}
+
+TextLines SplitLines(std::u16string text) {
+  TextLines lines;
+  const std::size_t n = text.size();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t c = text[i];
+    if (c != u'\r' && c != u'\n') continue;
+    lines.starts.push_back(static_cast<std::uint32_t>(start));
+    lines.lengths.push_back(static_cast<std::uint32_t>(i - start));
+    if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < n) {
+    lines.starts.push_back(static_cast<std::uint32_t>(start));
+    lines.lengths.push_back(static_cast<std::uint32_t>(n - start));
+  }
+  lines.text = std::move(text);
+  return lines;
+}
+
+}  // namespace hitaki

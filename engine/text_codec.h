@@ -1,0 +1,52 @@
+// Text at the file boundary: the listing, register and settings files are code page 932 with CR LF.
+// Inside the program text is UTF-8 (std::string) or, where columns are counted, UTF-16 code units
+// (every code page 932 character lies in the basic plane, so one unit is one character).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hitaki {
+
+// Decodes code page 932 bytes. A byte that does not begin a valid character becomes one U+FFFD and
+// decoding goes on with the next byte, so no input stops a run.
+std::u16string DecodeCp932(std::string_view bytes);
+
+// Encodes UTF-8 text as code page 932. Every character that code page 932 cannot hold (and every
+// byte that is not valid UTF-8) becomes "?".
+std::string EncodeCp932(std::string_view utf8);
+
+// Appends the encoding of `utf8` to `out`; ASCII runs are copied as they stand.
+void AppendCp932(std::string& out, std::string_view utf8);
+
+// UTF-8 <-> UTF-16 for text already decoded. Invalid UTF-8 becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+// Replaces invalid UTF-8 by U+FFFD, so the text is safe to show on a UTF-8 terminal.
+std::string SanitizeUtf8(std::string_view bytes);
+
+// The characters of `text` from 1-based position `first`, at most `count` of them (npos: to the
+// end). A piece that starts beyond the end is empty.
+std::string Utf8Mid(std::string_view utf8, std::size_t first, std::size_t count = std::string::npos);
+
+// Characters U+0000-U+001F and U+007F become "?", so a value cannot break a listing line.
+std::string ReplaceControlCharacters(std::string_view utf8);
+
+// Splits decoded text into lines. A line ends at CR LF, a lone CR or a lone LF; the text after the
+// last line end is a last line when it is not empty. Empty text gives no lines.
+struct TextLines {
+  std::u16string text;                 // the decoded file
+  std::vector<std::uint32_t> starts;   // start of each line in `text`
+  std::vector<std::uint32_t> lengths;  // length of each line, line end excluded
+
+  std::size_t size() const { return starts.size(); }
+  std::u16string_view line(std::size_t i) const {
+    return std::u16string_view(text).substr(starts[i], lengths[i]);
+  }
+};
+TextLines SplitLines(std::u16string text);
+
+}  // namespace hitaki

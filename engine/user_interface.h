@@ -1,0 +1,21 @@
+// The one seam between a run and the person who started it.
+#pragma once
+
+#include <string>
+
+namespace hitaki {
+
+class UserInterface {
+ public:
+  virtual ~UserInterface() = default;
+
+  // A failure that the run reports itself: the beep, then a modal box with the title, the text and
+  // an OK button. Returns when the box is closed.
+  virtual void ReportFailure(const std::string& title, const std::string& text) = 0;
+
+  // The configuration-word question: the beep, then a modal box with Yes and No and the question
+  // icon. True for Yes.
+  virtual bool AskYesNo(const std::string& title, const std::string& text) = 0;
+};
+
+}  // namespace hitaki

@@ -1,0 +1,76 @@
+// The settings file Disassembler.ini: the file type, the device name and the oscillator name, one
+// a line, kept in the program's folder between starts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hitaki {
+
+inline constexpr const char* kSettingsFileName = "Disassembler.ini";
+inline constexpr const char* kRegisterFileName = "INC.INC";
+
+// Reads items from decoded text: an item ends at a comma or a line end, blanks in front of it are
+// skipped, an item that begins with a double quote runs to the next one. An empty or blank line is
+// an empty item.
+class ItemReader {
+ public:
+  explicit ItemReader(std::u16string_view text) : text_(text) {}
+  // The next item, or nothing when the text has no more.
+  std::optional<std::string> Next();
+
+ private:
+  void SkipLineEnd();
+  std::u16string_view text_;
+  std::size_t pos_ = 0;
+};
+
+struct StoredSettings {
+  std::string fileTypeText;
+  std::string deviceName;
+  std::string oscillatorName;
+};
+
+// The three items of the settings file's text; nothing when it holds fewer.
+std::optional<StoredSettings> ParseSettings(std::u16string_view text);
+
+// Reads the settings file in `folder`. Nothing when it cannot be read or holds fewer than three items.
+std::optional<StoredSettings> LoadSettings(const std::string& folder);
+
+// The file's bytes for these three values: code page 932, CR LF.
+std::string SettingsFileBytes(std::string_view fileType, std::string_view device, std::string_view oscillator);
+
+// Replaces the settings file with "0", "PIC16F84" and "LP", not hidden. False with the reason.
+bool WriteDefaultSettings(const std::string& folder, std::string& error);
+
+// Replaces the settings file (a temporary file renamed over it) and hides it again.
+bool SaveSettings(const std::string& folder, int fileType, const std::string& deviceName,
+                  const std::string& oscillatorName, std::string& error);
+
+// The hidden attribute: the name listed in the folder's ".hidden" file, as file managers read it.
+bool SetHidden(const std::string& folder, const std::string& name, bool hidden, std::string& error);
+bool IsHidden(const std::string& folder, const std::string& name);
+
+// The settings as start-up turns them into the window's presets.
+struct WindowPresets {
+  std::string deviceName;
+  int fileType = 0;
+  std::string oscillatorName = "LP";
+  int selectedOscillator = 0;  // OSCc index, -1 for none
+};
+
+// "P16F84" becomes "PIC16F84": a name not beginning with "PIC" has its first character replaced;
+// an empty name becomes "PIC16F84".
+std::string RepairDeviceName(const std::string& name);
+
+// The file-type text's leading decimal number, rounded half to even. Nothing when it is not 0 or 1.
+std::optional<int> FileTypeFromText(const std::string& text);
+
+// Steps of start-up from the stored settings to the presets; nothing when the file type fails.
+std::optional<WindowPresets> PresetsFrom(const StoredSettings& settings);
+
+// The defaults: "0", "PIC16F84", "LP".
+WindowPresets DefaultPresets();
+
+}  // namespace hitaki
