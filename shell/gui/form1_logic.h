@@ -1,0 +1,76 @@
+// Everything the main window Form1 does apart from drawing its controls: the start-up Form_Load,
+// the run of a double-clicked file, the command-line run and the end of a completed run. It sees
+// the window only through Form1Controls and the system only through Platform, so the tests drive
+// it without a display, a message box or a viewer.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform.h"
+#include "run_state.h"
+
+namespace hitaki {
+
+// The 28 names of the device box, in the order start-up appends them (the list is not sorted).
+inline constexpr std::array<const char*, 28> kDeviceNames = {
+    "PIC16F84",  "PIC16C84",  "PIC16C5x",  "PIC16C61",  "PIC16C62",  "PIC16C62B", "PIC16C63",
+    "PIC16C63A", "PIC16C64",  "PIC16C64A", "PIC16C65",  "PIC16C65A", "PIC16C65B", "PIC16C66",
+    "PIC16C67",  "PIC16C70",  "PIC16C71",  "PIC16C71A", "PIC16C72",  "PIC16C72A", "PIC16C73",
+    "PIC16C73A", "PIC16C74",  "PIC16C74A", "PIC16C74B", "PIC16C76",  "PIC16C77",  "PIC16F83"};
+
+inline constexpr const char* kFilePattern = "*.HEX;*.OBJ";
+
+// Title of the boxes for files that a run or its end cannot read or write.
+inline constexpr const char* kFileErrorTitle = "ファイル･エラー";
+
+// The controls of Form1 that start-up presets and that a run reads.
+class Form1Controls {
+ public:
+  virtual ~Form1Controls() = default;
+  virtual void AddDevice(const std::string& name) = 0;          // appends to Combo1's list
+  virtual void SetDeviceText(const std::string& text) = 0;      // Combo1's text, as typed
+  virtual void SetFilePattern(const std::string& pattern) = 0;  // File1's pattern
+  virtual void SetFolder(const std::string& path) = 0;          // Dir1's path; File1 follows
+  virtual void SelectOscillator(int index) = 0;                 // OSCc(index), clearing the others
+  virtual void SelectFileType(int index) = 0;                   // FileT(index), clearing the other
+  virtual RunOptions Options() const = 0;                       // what a run reads
+};
+
+// "C:/WORK/TEST.HEX" gives "C:/WORK/": the text up to and including its last "/", or nothing.
+std::string OutputFolderFrom(const std::string& argumentString);
+
+class Form1Logic {
+ public:
+  Form1Logic(Form1Controls& controls, Platform& platform) : controls_(controls), platform_(platform) {}
+
+  // Start-up, once, before the window is shown. When a command-line run completes, the program
+  // has been asked to end and the window must not be shown (see ProgramEnded).
+  void Form_Load();
+
+  // A double-click on `fileName` in the file list, whose folder is `folderPath`.
+  void File1_DblClick(const std::string& folderPath, const std::string& fileName);
+
+  // True once a completed run has asked the program to end.
+  bool ProgramEnded() const { return ended_; }
+
+  // The window-level state: outlives every run, so a stopped run hands it on to the next.
+  RunState& State() { return state_; }
+
+ private:
+  bool RegisterFileTest(bool& itemRead);
+  bool LoadAndPreset(bool recovering);
+  void Recover(bool registerItemRead);
+  void ApplyDefaults();
+  void CommandLineRun();
+  void RunDisassembler();
+  void FinishCompletedRun(const RunOptions& options);
+
+  Form1Controls& controls_;
+  Platform& platform_;
+  RunState state_;
+  std::string argumentString_;
+  bool ended_ = false;
+};
+
+}  // namespace hitaki

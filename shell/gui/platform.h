@@ -1,0 +1,57 @@
+// What the desktop program needs from the system beyond its windows: message boxes, the viewer,
+// the end of the program, the program's folder and its command line. One implementation talks to
+// Qt and the desktop (QtPlatform); the tests use a recording double.
+#pragma once
+
+#include <string>
+
+#include "user_interface.h"
+
+namespace hitaki {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The system beep.
+  virtual void Beep() = 0;
+  // A modal message box with the title, the text and an OK button; returns when it is closed.
+  virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
+  // A modal message box with the question icon and the buttons Yes and No. True for Yes.
+  virtual bool AskQuestion(const std::string& title, const std::string& text) = 0;
+  // Starts the desktop's viewer for the file at `path` without waiting for it. False when no
+  // viewer could be started.
+  virtual bool LaunchViewer(const std::string& path) = 0;
+  // Ends the program with `status` as soon as control returns to the event loop.
+  virtual void EndProgram(int status) = 0;
+  // A line for the person at the terminal (stderr); never a box.
+  virtual void Warn(const std::string& text) = 0;
+
+  // The folder of the running executable, ending in "/".
+  virtual std::string ExecutableFolder() = 0;
+  // The current working folder, ending in "/".
+  virtual std::string CurrentFolder() = 0;
+  // The command-line argument string: the arguments after the program's name that the toolkit
+  // left, joined by single spaces.
+  virtual std::string ArgumentString() = 0;
+};
+
+// The run's seam to the user on top of a platform: every box is preceded by the beep.
+class PlatformUserInterface : public UserInterface {
+ public:
+  explicit PlatformUserInterface(Platform& platform) : platform_(platform) {}
+
+  void ReportFailure(const std::string& title, const std::string& text) override {
+    platform_.Beep();
+    platform_.ShowMessage(title, text);
+  }
+  bool AskYesNo(const std::string& title, const std::string& text) override {
+    platform_.Beep();
+    return platform_.AskQuestion(title, text);
+  }
+
+ private:
+  Platform& platform_;
+};
+
+}  // namespace hitaki

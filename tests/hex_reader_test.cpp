@@ -1,0 +1,114 @@
+#include "hex_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace hitaki {
+namespace {
+
+struct Walked {
+  WalkResult result;
+  std::vector<std::string> words;  // "address:bits" in hexadecimal
+};
+
+Walked Walk(const std::u16string& text, Layout layout) {
+  const TextLines lines = SplitLines(text);
+  Walked w;
+  w.result = WalkHexRecords(lines, layout, [&](std::uint16_t address, std::uint16_t bits) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04X:%04X", address, bits);
+    w.words.push_back(buf);
+  });
+  return w;
+}
+
+struct WalkCase {
+  const char* name;
+  std::u16string text;
+  Layout layout;
+  WalkResult result;
+  std::vector<std::string> words;
+};
+
+const WalkCase kCases[] = {
+    {"empty file", u"", Layout::Inhx8m, WalkResult::Completed, {}},
+    {"end-of-file record", u":00000001FF\r\n:02000000FF00FF", Layout::Inhx8m, WalkResult::Completed,
+     {"0000:00FF"}},
+    {"config word at 2007", u":02400E00F13F80", Layout::Inhx8m, WalkResult::Completed, {"2007:3FF1"}},
+    {"byte address FF00", u":02FF00000000FF", Layout::Inhx8m, WalkResult::Completed, {"FF80:0000"}},
+    {"byte address 8000", u":028000008C00F2", Layout::Inhx8m, WalkResult::Completed, {"C000:008C"}},
+    {"odd byte addresses 0003 and 0005", u":020003000000FB\n:020005000000F9", Layout::Inhx8m,
+     WalkResult::Completed, {"0002:0000", "0002:0000"}},
+    {"inhx16 two words", u":02001000280A3FFF7E", Layout::Inhx16, WalkResult::Completed,
+     {"0010:280A", "0011:3FFF"}},
+    {"byte count 3 reads the checksum as data", u":030000000A283F8C", Layout::Inhx8m,
+     WalkResult::FileType, {"0000:280A"}},
+    {"picee words", u"280A\r\n3FFF\r\n0000", Layout::Picee, WalkResult::Completed,
+     {"0000:280A", "0001:3FFF", "0002:0000"}},
+    {"picee short word", u"280A3F", Layout::Picee, WalkResult::Completed, {"0000:280A", "0001:003F"}},
+    {"picee blank line gives no word", u"\r\n0001", Layout::Picee, WalkResult::Completed,
+     {"0001:0001"}},
+    {"low byte first read as inhx16", u":02000000FF3FC0", Layout::Inhx16, WalkResult::FileType, {}},
+    {"lower case digits", u":02400e00f13f80", Layout::Inhx8m, WalkResult::Completed, {"2007:3FF1"}},
+    {"trailing space passes", u":02400E00F13F80 ", Layout::Inhx8m, WalkResult::Completed,
+     {"2007:3FF1"}},
+    {"trailing digit fails after its words", u":02400E00F13F80A", Layout::Inhx8m,
+     WalkResult::Checksum, {"2007:3FF1"}},
+    {"wrong checksum after the words", u":0400000007280000CE\n:00000001FF", Layout::Inhx8m,
+     WalkResult::Checksum, {"0000:2807", "0001:0000"}},
+    {"no record mark", u":00000001FF\nX", Layout::Inhx8m, WalkResult::RecordMark, {}},
+    {"blank line in hex", u"\n:00000001FF", Layout::Inhx8m, WalkResult::RecordMark, {}},
+    // Record types other than 00 give no word; their checksum is still tested.
+    {"extended address record", u":020000040000FA", Layout::Inhx8m, WalkResult::Completed, {}},
+    {"extended address record, bad sum", u":020000040000FB", Layout::Inhx8m, WalkResult::Checksum, {}},
+    // Addresses FF80 to FF87 skip the plausibility test; FF88 is tested again.
+    {"ff80 to ff87 untested", u":04FF0E00FFFFFFFFF2", Layout::Inhx8m, WalkResult::FileType,
+     {"FF87:3FFF"}},
+    {"inhx16 wraps past 7FFF", u":027FFF003FFF3FFF04", Layout::Inhx16, WalkResult::Completed,
+     {"7FFF:3FFF", "8000:3FFF"}},
+    {"byte count of one gives no word", u":01000000AB54", Layout::Inhx8m, WalkResult::Completed,
+     {}},
+};
+
+class WalkTable : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(WalkTable, WordsAndResult) {
+  const WalkCase& c = GetParam();
+  const Walked w = Walk(c.text, c.layout);
+  EXPECT_EQ(w.result, c.result);
+  EXPECT_EQ(w.words, c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, WalkTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param.name)) {
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           }
+                           return name;
+                         });
+
+TEST(WalkHexRecords, InhxShortWordAndPiceeLengths) {
+  // A word cut short by the line's end: its two pieces overlap, AB1 becomes B1AB.
+  const Walked shortWord = Walk(u":040000000102AB1", Layout::Inhx8m);
+  EXPECT_EQ(shortWord.words, (std::vector<std::string>{"0000:0201", "0001:31AB"}));
+  EXPECT_EQ(shortWord.result, WalkResult::Checksum);
+  // PICEE word counts: length 6 gives 2 words, 10 gives 2, 14 gives 4, 5 gives 1.
+  for (const auto& [text, count] : std::vector<std::pair<std::u16string, std::size_t>>{
+           {u"000100", 2}, {u"0001000200", 2}, {u"00010002000300", 4}, {u"00010", 1}, {u"0001000", 2}}) {
+    EXPECT_EQ(Walk(text, Layout::Picee).words.size(), count);
+  }
+}
+
+TEST(WalkHexRecords, FailureTexts) {
+  EXPECT_STREQ(WalkFailureText(WalkResult::Checksum).title, "チェックサムによる確認作業失敗！");
+  EXPECT_STREQ(WalkFailureText(WalkResult::Checksum).text, "データ又はチェック・サムが間違っています");
+  EXPECT_STREQ(WalkFailureText(WalkResult::FileType).title, "ファイル･タイプの確認作業失敗！");
+  EXPECT_STREQ(WalkFailureText(WalkResult::FileType).text, "ファイル･タイプの設定が間違っています");
+  EXPECT_STREQ(WalkFailureText(WalkResult::RecordMark).title, "ﾚｺｰﾄﾞ検出失敗");
+  EXPECT_STREQ(WalkFailureText(WalkResult::RecordMark).text, "レコード･マークが検出できませんでした");
+}
+
+}  // namespace
+}  // namespace hitaki

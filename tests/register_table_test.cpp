@@ -1,0 +1,161 @@
+#include "register_table.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace hitaki {
+namespace {
+
+TextLines Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  return SplitLines(Utf8ToUtf16(text));
+}
+
+const TextLines& DefaultFile() {
+  static const TextLines file = SplitLines(DecodeCp932(DefaultRegisterFileBytes()));
+  return file;
+}
+
+TEST(DefaultRegisterFile, HasItsLinesInCodePage932WithCrLf) {
+  const std::string bytes = DefaultRegisterFileBytes();
+  const std::vector<std::string> lines = test::SplitCrLf(test::FromCp932(bytes));
+  ASSERT_EQ(lines.size(), 962u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+  EXPECT_EQ(bytes.find('\n'), bytes.find("\r\n") + 1);
+  EXPECT_EQ(lines[0], ";inc.incファイルの設定を変更しても構いませんが");
+  EXPECT_EQ(lines[7], ";そのときユーザの設定が変更されることはありません.");
+  EXPECT_EQ(lines[9], ";" + std::string(48, '-'));
+  EXPECT_EQ(lines[12], ";①inc.incファイルから指定のデバイスを探すとき");
+  EXPECT_EQ(lines[15], ";②レジスタ名  EQU   H'XXXX'で書いて下さい．");
+  EXPECT_EQ(lines[19], "");
+  EXPECT_NE(lines[20].substr(0, 1), ";");
+  EXPECT_NE(lines[20].substr(0, 6), "DEVICE");
+  EXPECT_EQ(lines[21], "DEVICE=P16F84");
+  EXPECT_EQ(lines[22], "INDF                         EQU     H'0000'");
+  EXPECT_EQ(lines[42], "INTCON                       EQU     H'008B'");
+  EXPECT_EQ(lines[43], "PCLATH                       EQU     H'008A'");
+  EXPECT_EQ(lines[961], "EECON2                       EQU     H'0089'");
+  // ① and ② need the Windows extensions of code page 932.
+  EXPECT_NE(bytes.find("\x87\x40"), std::string::npos);
+  EXPECT_EQ(bytes.find('?'), std::string::npos);
+}
+
+TEST(DefaultRegisterFile, EveryDeviceFindsItsSection) {
+  const std::pair<const char*, std::size_t> devices[] = {
+      {"PIC16F84", 22},  {"PIC16C84", 22},  {"PIC16C5x", 7},   {"PIC16C61", 12},  {"PIC16C62", 30},
+      {"PIC16C62B", 30}, {"PIC16C63", 40},  {"PIC16C63A", 40}, {"PIC16C64", 34},  {"PIC16C64A", 34},
+      {"PIC16C65", 44},  {"PIC16C65A", 44}, {"PIC16C65B", 44}, {"PIC16C66", 40},  {"PIC16C67", 44},
+      {"PIC16C70", 16},  {"PIC16C71", 15},  {"PIC16C71A", 16}, {"PIC16C72", 23},  {"PIC16C72A", 23},
+      {"PIC16C73", 43},  {"PIC16C73A", 43}, {"PIC16C74", 47},  {"PIC16C74A", 47}, {"PIC16C74B", 47},
+      {"PIC16C76", 43},  {"PIC16C77", 47},  {"PIC16F83", 16}};
+  std::size_t total = 0;
+  for (const auto& [device, count] : devices) {
+    RegisterTables tables;
+    ASSERT_TRUE(LoadRegisterTable(DefaultFile(), device, tables)) << device;
+    EXPECT_EQ(tables.DeviceRegisterList.size(), count) << device;
+    total += count;
+  }
+  EXPECT_EQ(total, 913u);
+}
+
+TEST(LoadRegisterTable, FillsNamesAndDefaults) {
+  RegisterTables t;
+  ASSERT_TRUE(LoadRegisterTable(DefaultFile(), "PIC16F84", t));
+  EXPECT_EQ(t.RegisterNameTable[0x03], "STATUS");
+  EXPECT_EQ(t.RegisterNameTable[0x83], "STATUS");
+  EXPECT_EQ(t.RegisterNameTable[0x07], "A07");
+  EXPECT_EQ(t.RegisterNameTable[0x87], "A87");
+  EXPECT_EQ(t.RegisterNameTable[0x0C], "A0C");
+  EXPECT_EQ(t.RegisterNameTable[0xFF], "AFF");
+  EXPECT_TRUE(t.IsDeviceRegister("EECON2"));
+  EXPECT_FALSE(t.IsDeviceRegister("A0C"));
+
+  RegisterTables c63a;
+  ASSERT_TRUE(LoadRegisterTable(DefaultFile(), "PIC16C63A", c63a));
+  EXPECT_EQ(c63a.RegisterNameTable[0x17], "CON");
+  RegisterTables c72;
+  ASSERT_TRUE(LoadRegisterTable(DefaultFile(), "PIC16C72A", c72));
+  EXPECT_EQ(c72.RegisterNameTable[0x85], "A85");
+  // Only the characters from the 4th on count.
+  RegisterTables xyz;
+  ASSERT_TRUE(LoadRegisterTable(DefaultFile(), "XYZ16C73A", xyz));
+  EXPECT_EQ(xyz.DeviceRegisterList.size(), 43u);
+}
+
+TEST(LoadRegisterTable, ALaterLoadKeepsWhatItsSectionDoesNotName) {
+  RegisterTables t;
+  ASSERT_TRUE(LoadRegisterTable(DefaultFile(), "PIC16C74", t));
+  ASSERT_TRUE(LoadRegisterTable(DefaultFile(), "PIC16F84", t));
+  EXPECT_EQ(t.RegisterNameTable[0x0C], "PIR1");
+  EXPECT_EQ(t.DeviceRegisterList.size(), 22u);
+}
+
+TEST(LoadRegisterTable, MissingSectionChangesNothing) {
+  RegisterTables t;
+  ASSERT_TRUE(LoadRegisterTable(DefaultFile(), "PIC16F84", t));
+  const RegisterTables before = t;
+  for (const char* device : {"PIC16F877", "pic16f84", "PIC16f84", "PIC"}) {
+    EXPECT_FALSE(LoadRegisterTable(DefaultFile(), device, t)) << device;
+  }
+  EXPECT_FALSE(LoadRegisterTable(Lines({"DEVICE=P16F84 ", "X  EQU"}), "PIC16F84", t));
+  EXPECT_EQ(t.RegisterNameTable, before.RegisterNameTable);
+  EXPECT_EQ(t.DeviceRegisterList, before.DeviceRegisterList);
+}
+
+TEST(LoadRegisterTable, ClassifiesTheSectionsLines) {
+  const std::string tabbed = "TABBED\tEQU\tH'0005'";
+  const TextLines file = Lines({
+      "DEVICE=P",  // a device name of three characters finds this one
+      "FIRST                        EQU     H'0001'",
+      "DEVICE=P16X",
+      "; a comment",
+      "",
+      "FOO                          EQU     H'0010'",
+      "    ",  // spaces only: an empty name at address 0
+      tabbed,
+      "NOSPACE",
+      "BIG                          EQU     H'0123'",
+      RegisterLine("鶲鶲", 0x20),
+      "DEVICE=P16X",
+      "SECOND                       EQU     H'0011'",
+      "DEVICEX",
+      "AFTER                        EQU     H'0012'",
+  });
+  RegisterTables t;
+  ASSERT_TRUE(LoadRegisterTable(file, "PIC16X", t));
+  EXPECT_EQ(t.DeviceRegisterList,
+            (std::vector<std::string>{"FOO", "", tabbed, "NOSPACE", "BIG", "鶲鶲"}));
+  EXPECT_EQ(t.RegisterNameTable[0x10], "FOO");
+  EXPECT_EQ(t.RegisterNameTable[0x20], "鶲鶲");  // columns count characters
+  EXPECT_EQ(t.RegisterNameTable[0x00], "NOSPACE");  // the last line at address 0 wins
+  EXPECT_EQ(t.RegisterNameTable[0x11], "A11");
+  EXPECT_EQ(t.RegisterNameTable[0x12], "A12");
+  // Above 00FF: no entry, but the name is the device's own.
+  EXPECT_TRUE(t.IsDeviceRegister("BIG"));
+  for (const std::string& name : t.RegisterNameTable) EXPECT_NE(name, "BIG");
+
+  RegisterTables shortName;
+  ASSERT_TRUE(LoadRegisterTable(file, "PI", shortName));
+  EXPECT_EQ(shortName.RegisterNameTable[0x01], "FIRST");
+}
+
+TEST(LoadRegisterTable, SpacesOnlyLineLeavesA00) {
+  RegisterTables t;
+  ASSERT_TRUE(LoadRegisterTable(Lines({"DEVICE=P1", "   "}), "PIC1", t));
+  EXPECT_EQ(t.RegisterNameTable[0], "A00");
+  EXPECT_EQ(t.DeviceRegisterList, (std::vector<std::string>{""}));
+  RegisterTables empty;
+  ASSERT_TRUE(LoadRegisterTable(Lines({"DEVICE=P1"}), "PIC1", empty));
+  EXPECT_TRUE(empty.DeviceRegisterList.empty());
+  EXPECT_EQ(empty.RegisterNameTable[0xA0], "AA0");
+}
+
+TEST(RegisterLine, FillsToColumn40) {
+  EXPECT_EQ(RegisterLine("STATUS", 3), "STATUS                       EQU     H'0003'");
+  EXPECT_EQ(Utf8ToUtf16(RegisterLine("鶲", 0x1F)).find(u"001F"), 39u);
+}
+
+}  // namespace
+}  // namespace hitaki

@@ -1,0 +1,297 @@
+#include "disassembler.h"
+
+#include <gtest/gtest.h>
+
+#include "register_table.h"
+#include "test_support.h"
+#include "text_codec.h"
+
+namespace hitaki {
+namespace {
+
+const std::string kSp25(25, ' ');
+const std::vector<std::string> kHeaderStart = {
+    ";ＰＩＣマイコン用 逆アセンブラー 鶲（Hitaki) ver2.57.0045",
+};
+const std::string kNotice1 = ";※注意①:本ソフトの使用によっていかなる損害が生じても作者はその責任を負いません｡";
+const std::string kNotice2 = ";※注意②:このソフトは完璧なものではありません．";
+
+std::string Field(const std::string& mnemonic) { return mnemonic + std::string(25 - mnemonic.size(), ' '); }
+std::string Bits(unsigned w) {
+  std::string s;
+  for (int b = 13; b >= 0; --b) s += ((w >> b) & 1) ? '1' : '0';
+  return s;
+}
+
+struct RunFixture : ::testing::Test {
+  test::ScratchFolder folder;
+  RunState state;
+  RunOptions options;
+  test::FakeUserInterface ui;
+
+  RunFixture() {
+    folder.Write("INC.INC", DefaultRegisterFileBytes());
+    state.ProgramFolder = folder.path();
+    state.OutputFolder = folder.path();
+    options.Combo1 = "PIC16F84";
+  }
+  RunOutcome Run(const std::string& inputBytes) {
+    state.InputPath = folder.Write("in.hex", inputBytes);
+    return Disassembler(state, options, ui);
+  }
+  std::vector<std::string> Asm() const { return test::SplitCrLf(test::FromCp932(folder.Read("Disassembler.asm"))); }
+  std::vector<std::string> Opa() const { return test::SplitCrLf(test::FromCp932(folder.Read("Disassembler.opa"))); }
+  std::vector<std::string> Header(const std::string& subtitle = "制作者：鶲", const std::string& list = "16F84",
+                                  const std::string& include = "P16F84.inc") const {
+    const std::vector<std::string> asmLines = Asm();
+    return {asmLines.at(0),
+            asmLines.at(1),
+            asmLines.at(2),
+            kNotice1,
+            kNotice2,
+            kSp25 + "TITLE" + std::string(23, ' ') + "\"<" + state.InputPath + ">\"",
+            kSp25 + "SUBTITLE" + std::string(20, ' ') + "\"<" + subtitle + ">\"",
+            kSp25 + "LIST" + std::string(24, ' ') + "P=" + list,
+            kSp25 + "INCLUDE" + std::string(21, ' ') + "\"" + include + "\"",
+            ""};
+  }
+};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(RunFixture, EmptyInputGivesTheBareListing) {
+  ASSERT_EQ(Run("").kind, RunOutcome::Completed);
+  const auto asmLines = Asm();
+  EXPECT_EQ(asmLines.at(0), kHeaderStart[0]);
+  EXPECT_EQ(asmLines.at(1).substr(0, 1), ";");
+  EXPECT_EQ(asmLines.at(2).substr(0, 1), ";");
+  const std::vector<std::string> expected = Concat(
+      Header(), {";  ＭＥＳＳＡＧＥ ：0", ";  ＥＲＲＯＲ     ：0",
+                 std::string(28, ' ') + "__CONFIG                  _CP_OFF & _WDT_OFF & _PWRTE_OFF & _LP_OSC",
+                 "", kSp25 + "END"});
+  EXPECT_EQ(asmLines, expected);
+  EXPECT_EQ(Opa(), expected);
+  // Every line ends in CR LF, the last one too, and the text is code page 932.
+  const std::string bytes = folder.Read("Disassembler.asm");
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+  EXPECT_NE(bytes.find("\xEA\x4F"), std::string::npos);  // 鶲
+}
+
+TEST_F(RunFixture, WholeListingWithLabelsTrisEquAndOrg) {
+  // 0000: GOTO 004, 0001: CALL 000, 0002: TRIS PORTB (0x0066), 0003: MOVWF 0C
+  // 0004: BSF STATUS,5  0005: MOVWF 0x06 (TRISB in bank 1)  0006: MOVWF 0x21 (AA1 in bank 1)
+  // 0007: BCF STATUS,5 (named STATUS in bank 1, back to bank 0)  0008: MOVWF 0x0A
+  // 2007: config 3FF1, 2008: 0x0000 (left out), 2100: data 41, FF80: anything
+  const std::string hex =
+      ":100000000428002066008C0083168600A10083125D\r\n"
+      ":020010008A0064\r\n"
+      ":02400E00F13F80\r\n"
+      ":02401000000000AE\r\n"
+      ":0242000041007B\r\n"
+      ":02FF0000FFFF01\r\n"
+      ":00000001FF\r\n";
+  options.Text1 = "Sub";
+  options.Text2 = "my.inc";
+  ASSERT_EQ(Run(hex).kind, RunOutcome::Completed);
+  ASSERT_EQ(ui.questions.size(), 1u);
+  const std::string config =
+      std::string(28, ' ') + "__CONFIG                  _CP_OFF & _WDT_OFF & _PWRTE_ON & _XT_OSC";
+  const std::vector<std::string> top = Concat(
+      Header("Sub", "16F84", "my.inc"),
+      {config, ";  ＭＥＳＳＡＧＥ ：1", ";  ＥＲＲＯＲ     ：0",
+       "A0C                      EQU                      0CH",
+       "AA1                      EQU                      0A1H", ""});
+  const std::string org = kSp25 + Field("ORG");
+  const std::string bank1 = kSp25 + Field("BSF") + "STATUS,RP0";
+  const std::string bank0 = kSp25 + Field("BCF") + "STATUS,RP0";
+  // The TRIS text holds a CR LF, so its body line reads back as two lines.
+  const std::vector<std::string> asmBody = {
+      org + "0000H",
+      "LBL0000" + std::string(18, ' ') + Field("GOTO") + "LBL0004",
+      kSp25 + Field("CALL") + "LBL0000",
+      bank1, kSp25 + Field("MOVWF") + "TRISB", "  ;tris命令の使用を避けるために変更しました．", bank0,
+      kSp25 + Field("MOVWF") + "A0C",
+      org + "0004H",
+      "LBL0004" + std::string(18, ' ') + Field("BSF") + "STATUS,5",
+      kSp25 + Field("MOVWF") + "TRISB",
+      kSp25 + Field("MOVWF") + "AA1",
+      kSp25 + Field("BCF") + "STATUS,5",
+      kSp25 + Field("MOVWF") + "PCLATH",
+      org + "2100H",
+      kSp25 + "DE                       041H",
+      kSp25 + ";MPASMにはない拡張命令です．多分ｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの設定です．",
+      kSp25 + "END"};
+  EXPECT_EQ(Asm(), Concat(top, asmBody));
+
+  auto opaLine = [](const char* a, unsigned w, const std::string& text) {
+    return std::string("B") + a + std::string(20, ' ') + Bits(w) + std::string(20, ' ') + text;
+  };
+  const std::vector<std::string> opaBody = {
+      org + "0000H",
+      opaLine("0000", 0x2804, Field("GOTO") + "LBL0004"),
+      opaLine("0001", 0x2000, Field("CALL") + "LBL0000"),
+      bank1, opaLine("0002", 0x0066, Field("MOVWF") + "TRISB"), "  ;tris命令の使用を避けるために変更しました．", bank0,
+      opaLine("0003", 0x008C, Field("MOVWF") + "A0C"),
+      org + "0004H",
+      opaLine("0004", 0x1683, Field("BSF") + "STATUS,5"),
+      opaLine("0005", 0x0086, Field("MOVWF") + "TRISB"),
+      opaLine("0006", 0x00A1, Field("MOVWF") + "AA1"),
+      opaLine("0007", 0x1283, Field("BCF") + "STATUS,5"),
+      opaLine("0008", 0x008A, Field("MOVWF") + "PCLATH"),
+      org + "2100H",
+      opaLine("2100", 0x0041, "DE                       041H"),
+      opaLine("FF80", 0x3FFF, ";MPASMにはない拡張命令です．多分ｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの設定です．"),
+      kSp25 + "END"};
+  EXPECT_EQ(Opa(), Concat(top, opaBody));
+}
+
+TEST_F(RunFixture, RegisterFailureLeavesBothFilesEmpty) {
+  folder.Write("Disassembler.asm", "old");
+  options.Combo1 = "PIC16F877";
+  const RunOutcome r = Run(":00000001FF\r\n");
+  EXPECT_EQ(r.kind, RunOutcome::Stopped);
+  ASSERT_EQ(ui.failures.size(), 1u);
+  EXPECT_EQ(ui.failures[0].title, "レジスタ設定エラー");
+  EXPECT_EQ(ui.failures[0].text, "INCLUDEファイルから指定されたデバイスのレジスタ設定が見つかりません");
+  EXPECT_EQ(folder.Read("Disassembler.asm"), "");
+  EXPECT_EQ(folder.Read("Disassembler.opa"), "");
+}
+
+TEST_F(RunFixture, ChecksumFailureKeepsHeaderAndConfigAndTheNextRunInheritsState) {
+  // The configuration word, then BSF STATUS,5, an undefined 3B00 and a TRIS on a line whose
+  // checksum is wrong.
+  const std::string bad =
+      ":02400E00F13F80\r\n"
+      ":060000008316003B650000\r\n";
+  ASSERT_EQ(Run(bad).kind, RunOutcome::Stopped);
+  ASSERT_EQ(ui.failures.size(), 1u);
+  EXPECT_EQ(ui.failures[0].title, "チェックサムによる確認作業失敗！");
+  const auto stopped = Asm();
+  ASSERT_EQ(stopped.size(), 11u);
+  EXPECT_EQ(stopped[10].substr(0, 36), std::string(28, ' ') + "__CONFIG");
+  EXPECT_EQ(Opa(), stopped);
+  EXPECT_EQ(state.BankCounter, 1);
+  EXPECT_EQ(state.ErrorCount, 1);
+  EXPECT_EQ(state.MessageCount, 1);
+
+  // The next run counts on and starts in bank 1: MOVWF 0x06 names TRISB.
+  ASSERT_EQ(Run(":02000000860078\r\n").kind, RunOutcome::Completed);
+  const auto next = Asm();
+  EXPECT_EQ(next[10], ";  ＭＥＳＳＡＧＥ ：1");
+  EXPECT_EQ(next[11], ";  ＥＲＲＯＲ     ：1");
+  EXPECT_NE(std::find(next.begin(), next.end(), kSp25 + Field("MOVWF") + "TRISB"), next.end());
+}
+
+TEST_F(RunFixture, WalkFailuresStopWithTheirMessages) {
+  const std::pair<std::string, std::string> cases[] = {
+      {":00000001FF\r\nnot a record\r\n", "ﾚｺｰﾄﾞ検出失敗"},
+      {":02000000FF3F00\r\n", "ファイル･タイプの確認作業失敗！"},  // FF3F: low byte first, read as INHX16
+  };
+  options.FileT1 = true;
+  for (const auto& [input, title] : cases) {
+    ui.failures.clear();
+    EXPECT_EQ(Run(input).kind, RunOutcome::Stopped);
+    ASSERT_EQ(ui.failures.size(), 1u);
+    EXPECT_EQ(ui.failures[0].title, title);
+    EXPECT_EQ(Asm().size(), 10u);
+  }
+}
+
+TEST_F(RunFixture, DataWordAt2007AndTwoOrgsAt0000) {
+  // 0000 and 0000 again (a second record), 2007 holding 000D: a data word, no question.
+  const std::string hex =
+      ":020000000000FE\r\n"
+      ":020000000000FE\r\n"
+      ":02400E000D00A3\r\n";
+  options.SelectedOscillator = 3;
+  ASSERT_EQ(Run(hex).kind, RunOutcome::Completed);
+  EXPECT_TRUE(ui.questions.empty());
+  const auto lines = Asm();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kSp25 + Field("ORG") + "0000H"), 2);
+  EXPECT_EQ(state.OscillatorName, "RC");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), kSp25 + "DE                       00DH"), lines.end());
+}
+
+TEST_F(RunFixture, TrisAt2008IsLeftOutWithoutStickingTheBankLines) {
+  options.FileT1 = true;
+  const std::string hex =
+      ":01200800006572\r\n"   // 2008: TRIS PORTA, left out
+      ":01000500006694\r\n";  // 0005: TRIS PORTB
+  ASSERT_EQ(Run(hex).kind, RunOutcome::Completed);
+  const auto lines = Asm();
+  const std::string bank1 = kSp25 + Field("BSF") + "STATUS,RP0";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), bank1), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kSp25 + Field("MOVWF") + "TRISA"), 0);
+  EXPECT_EQ(state.MessageCount, 2);
+}
+
+TEST_F(RunFixture, HeaderFieldsCannotBreakLines) {
+  options.Text1 = "a\r\nb";
+  options.Text2 = "x\ty";
+  options.Combo1 = "PIC16F84";
+  state.InputPath = folder.Write("in\nput.hex", "");
+  ASSERT_EQ(Disassembler(state, options, ui).kind, RunOutcome::Completed);
+  const auto lines = Asm();
+  EXPECT_EQ(lines[5], kSp25 + "TITLE" + std::string(23, ' ') + "\"<" + folder.path() + "in?put.hex>\"");
+  EXPECT_EQ(lines[6], kSp25 + "SUBTITLE" + std::string(20, ' ') + "\"<a??b>\"");
+  EXPECT_EQ(lines[8], kSp25 + "INCLUDE" + std::string(21, ' ') + "\"x?y\"");
+}
+
+TEST_F(RunFixture, FileErrorsTouchNoListing) {
+  folder.Write("Disassembler.asm", "keep");
+  state.InputPath = folder.path() + "missing.hex";
+  RunOutcome r = Disassembler(state, options, ui);
+  EXPECT_EQ(r.kind, RunOutcome::FileError);
+  EXPECT_NE(r.message.find("missing.hex"), std::string::npos);
+
+  std::string many;
+  for (int i = 0; i < 32768; ++i) many += ":00000001FF\r\n";
+  r = Run(many);
+  EXPECT_EQ(r.kind, RunOutcome::FileError);
+  EXPECT_NE(r.message.find("32768 lines"), std::string::npos);
+
+  state.RegisterFilePath = folder.path() + "nope.inc";
+  r = Run("");
+  EXPECT_EQ(r.kind, RunOutcome::FileError);
+  EXPECT_NE(r.message.find("nope.inc"), std::string::npos);
+
+  state.RegisterFilePath.clear();
+  state.OutputFolder = folder.path() + "no-such-folder/";
+  r = Run("");
+  EXPECT_EQ(r.kind, RunOutcome::FileError);
+  EXPECT_NE(r.message.find("Disassembler.opa"), std::string::npos);
+
+  EXPECT_EQ(folder.Read("Disassembler.asm"), "keep");
+  EXPECT_FALSE(folder.Exists("Disassembler.opa"));
+  EXPECT_TRUE(ui.failures.empty());
+}
+
+TEST_F(RunFixture, PiceeAndDefaultsForPic16C5x) {
+  options.Combo1 = "PIC16C5x";
+  options.Check4 = true;
+  ASSERT_EQ(Run("0001\r\n0001\r\n3FFF\r\n").kind, RunOutcome::Completed);
+  EXPECT_EQ(state.FileType, 1);
+  const auto lines = Asm();
+  EXPECT_EQ(lines[7], kSp25 + "LIST" + std::string(24, ' ') + "P=16C5x");
+  EXPECT_EQ(lines[8], kSp25 + "INCLUDE" + std::string(21, ' ') + "\"P16C5x.inc\"");
+  // No ORG for 0001: the blank word, then an undefined one, then ADDLW.
+  const std::vector<std::string> body(lines.end() - 4, lines.end());
+  EXPECT_EQ(body, (std::vector<std::string>{kSp25, kSp25 + ";Undefined Instruction",
+                                            kSp25 + Field("ADDLW") + "0FFH", kSp25 + "END"}));
+}
+
+TEST_F(RunFixture, Utf8ListingOnRequest) {
+  options.encoding = ListingEncoding::Utf8;
+  options.Text1 = "€";
+  ASSERT_EQ(Run("").kind, RunOutcome::Completed);
+  const std::string bytes = folder.Read("Disassembler.asm");
+  EXPECT_NE(bytes.find("鶲"), std::string::npos);
+  EXPECT_NE(bytes.find("\"<€>\""), std::string::npos);
+  EXPECT_NE(bytes.find("\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace hitaki
