@@ -171,7 +171,7 @@ bool EnsureDefaultRegisterFile(const std::string& path, std::ostream& err) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && st.st_size > 0) return true;
   std::string error;
-  if (!WriteFileAtomically(path, DefaultRegisterFileBytes(), error)) {
+  if (!WriteDefaultRegisterFile(path, error)) {
     err << "hitaki-cli: cannot write the register file " << SanitizeUtf8(path) << ": " << error << "\n";
     return false;
   }

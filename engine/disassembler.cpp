@@ -135,18 +135,10 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   state.DeviceName = options.Combo1;
 
   // The input, whole, before anything is created.
-  std::string bytes;
   std::string error;
-  if (!ReadFileBytes(state.InputPath, bytes, error)) {
+  TextLines input;
+  if (!ReadInputLines(state.InputPath, input, error)) {
     return FileError("Cannot read the input file", state.InputPath, error);
-  }
-  const TextLines input = SplitLines(DecodeCp932(bytes));
-  bytes.clear();
-  bytes.shrink_to_fit();
-  if (input.size() > kMaxInputLines) {
-    return FileError("Cannot read the input file", state.InputPath,
-                     "it has " + std::to_string(input.size()) + " lines; at most " +
-                         std::to_string(kMaxInputLines) + " are read");
   }
   // The register file is read now too, so that a missing one touches no listing file.
   const std::string registerPath = state.RegisterFile();

@@ -1,5 +1,7 @@
 #include "hex_reader.h"
 
+#include "file_io.h"
+
 namespace hitaki {
 
 FailureText WalkFailureText(WalkResult result) {
@@ -14,6 +16,19 @@ FailureText WalkFailureText(WalkResult result) {
       break;
   }
   return {"", ""};
+}
+
+bool ReadInputLines(const std::string& path, TextLines& lines, std::string& error) {
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes, error)) return false;
+  lines = SplitLines(DecodeCp932(bytes));
+  if (lines.size() > kMaxInputLines) {
+    error = "it has " + std::to_string(lines.size()) + " lines; at most " + std::to_string(kMaxInputLines) +
+            " are read";
+    lines = TextLines();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace hitaki

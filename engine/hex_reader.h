@@ -29,6 +29,10 @@ FailureText WalkFailureText(WalkResult result);
 // The most lines a run takes from its input.
 inline constexpr std::size_t kMaxInputLines = 32767;
 
+// Reads the whole input file into lines (code page 932; a line ends at CR LF, CR or LF). False,
+// with the reason in `error`, when it cannot be read or holds more than kMaxInputLines lines.
+bool ReadInputLines(const std::string& path, TextLines& lines, std::string& error);
+
 // The words of one line's data: the k-th word (k from 1) and its 4 characters or fewer.
 inline std::u16string_view WordCharacters(std::u16string_view line, std::size_t dataColumn,
                                           std::size_t k) {

@@ -2,6 +2,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "file_io.h"
 #include "register_table.h"
 
 namespace hitaki {
@@ -174,6 +175,10 @@ std::string DefaultRegisterFileBytes() {
     out += "\r\n";
   }
   return out;
+}
+
+bool WriteDefaultRegisterFile(const std::string& path, std::string& error) {
+  return WriteFileAtomically(path, DefaultRegisterFileBytes(), error);
 }
 
 }  // namespace hitaki

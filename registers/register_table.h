@@ -40,4 +40,8 @@ const std::vector<std::string>& DefaultRegisterFileLines();
 // The built-in register file as it is stored: code page 932, every line ended by CR LF.
 std::string DefaultRegisterFileBytes();
 
+// Creates or replaces `path` with the built-in register file, through a temporary file renamed
+// over it. False, with the reason in `error`, when it cannot be written.
+bool WriteDefaultRegisterFile(const std::string& path, std::string& error);
+
 }  // namespace hitaki
