@@ -4,9 +4,11 @@
 
 #include <optional>
 #include <ostream>
+#include <utility>
 
 #include "disassembler.h"
 #include "file_io.h"
+#include "import_header.h"
 #include "register_table.h"
 #include "settings_file.h"
 #include "text_codec.h"
@@ -16,6 +18,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: hitaki-cli [options] INPUT\n"
+    "       hitaki-cli --import-registers HEADER [--register-file PATH]\n"
     "Disassembles a PIC16 (14-bit core) program image into Disassembler.asm and\n"
     "Disassembler.opa (code page 932, CR LF) in the input file's folder.\n"
     "\n"
@@ -33,11 +36,32 @@ constexpr const char* kUsage =
     "                         here (window) or the word's own bits (file, the default)\n"
     "  --output-dir DIR       folder of the two listing files (default: the input's folder)\n"
     "  --register-file PATH   register file (default: INC.INC in the program's folder)\n"
+    "  --encoding cp932|utf-8 encoding of both listing files (default: cp932); utf-8\n"
+    "                         has no byte-order mark and keeps the CR LF line ends\n"
+    "  --import-registers HEADER\n"
+    "                         append the registers of a chip maker's include file\n"
+    "                         (e.g. /usr/share/gputils/header/p16f877a.inc) to the\n"
+    "                         register file as a new section (DEVICE=P16F877A), then\n"
+    "                         stop; takes no INPUT and no other option but\n"
+    "                         --register-file. A device that already has a section is\n"
+    "                         refused.\n"
     "  --help, --version\n"
     "\n"
+    "The program's folder is the executable's own, or ~/.config/hitaki (XDG_CONFIG_HOME)\n"
+    "for an installed program. INC.INC there is written with the built-in register\n"
+    "names when missing or empty; Disassembler.ini there gives the defaults and is\n"
+    "never written by this command.\n"
+    "\n"
+    "The register file holds a section per device: the line DEVICE=P and the device\n"
+    "name from its 4th character on (DEVICE=P16F84), then a line per register: the\n"
+    "name filled to 29 characters, EQU, 5 spaces, H'XXXX' (the address in columns\n"
+    "40-43; 0080-00FF is bank 1). Lines beginning with \";\" are comments. Outside the\n"
+    "28 devices of the built-in list, __CONFIG holds the configuration word's value.\n"
+    "See hitaki-cli(1).\n"
+    "\n"
     "Exit status: 0 completed, 1 the run stopped at a failure it reports (wrong record\n"
-    "mark, file type or checksum, no register section for the device), 2 bad usage,\n"
-    "3 a file that cannot be read or written.\n";
+    "mark, file type or checksum, no register section for the device) or an import\n"
+    "was refused, 2 bad usage, 3 a file that cannot be read or written.\n";
 
 struct CliOptions {
   std::optional<std::string> device;
@@ -52,23 +76,31 @@ struct CliOptions {
   bool configFromWindow = false;
   std::optional<std::string> outputDir;
   std::optional<std::string> registerFile;
+  ListingEncoding encoding = ListingEncoding::Cp932;
+  std::optional<std::string> importHeader;
+  std::string runFlag;  // the first flag given that only a run reads, for the import's usage check
   std::string input;
   bool help = false;
   bool version = false;
 };
 
-// The seam as a terminal sees it: failures on stderr, the question answered by --config.
+// The seam as a terminal sees it: failures on stderr, the question answered by --config. A
+// failure names the file it is about: the register file for a missing section, else the input.
 class TerminalInterface : public UserInterface {
  public:
-  TerminalInterface(std::ostream& err, bool windowWins) : err_(err), windowWins_(windowWins) {}
+  TerminalInterface(std::ostream& err, bool windowWins, std::string input, std::string registerFile)
+      : err_(err), windowWins_(windowWins), input_(std::move(input)), registerFile_(std::move(registerFile)) {}
   void ReportFailure(const std::string& title, const std::string& text) override {
-    err_ << "hitaki-cli: " << title << ": " << text << "\n";
+    const std::string& file = title == kRegisterFailureTitle ? registerFile_ : input_;
+    err_ << "hitaki-cli: " << SanitizeUtf8(file) << ": " << title << ": " << text << "\n";
   }
   bool AskYesNo(const std::string&, const std::string&) override { return windowWins_; }
 
  private:
   std::ostream& err_;
   bool windowWins_;
+  std::string input_;
+  std::string registerFile_;
 };
 
 // Parses the flags; gives an error text on bad usage.
@@ -92,6 +124,10 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, CliOp
       return std::nullopt;
     };
     std::optional<std::string> v;
+    const bool takenByRun = flag != "--help" && flag != "-h" && flag != "--version" &&
+                            flag != "--register-file" && flag != "--import-registers" &&
+                            flag != "--" && flag.size() > 1 && flag[0] == '-';
+    if (takenByRun && o.runFlag.empty()) o.runFlag = flag;
     if (flag == "--help" || flag == "-h") {
       o.help = true;
     } else if (flag == "--version") {
@@ -142,6 +178,19 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, CliOp
     } else if (flag == "--register-file") {
       if (auto e = needs(v)) return e;
       o.registerFile = *v;
+    } else if (flag == "--encoding") {
+      if (auto e = needs(v)) return e;
+      if (*v == "cp932") {
+        o.encoding = ListingEncoding::Cp932;
+      } else if (*v == "utf-8") {
+        o.encoding = ListingEncoding::Utf8;
+      } else {
+        return "--encoding takes cp932 or utf-8, not " + SanitizeUtf8(*v);
+      }
+    } else if (flag == "--import-registers") {
+      if (auto e = needs(v)) return e;
+      if (o.importHeader) return "--import-registers given twice";
+      o.importHeader = *v;
     } else if (flag == "--") {
       for (++i; i < args.size(); ++i) {
         if (inputSeen) return "more than one INPUT given";
@@ -155,6 +204,11 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, CliOp
       o.input = args[i];
       inputSeen = true;
     }
+  }
+  if (o.importHeader && !o.help && !o.version) {
+    if (inputSeen) return "--import-registers takes no INPUT";
+    if (!o.runFlag.empty()) return "--import-registers does not go with " + SanitizeUtf8(o.runFlag);
+    return std::nullopt;
   }
   if (!inputSeen && !o.help && !o.version) return "no INPUT given";
   return std::nullopt;
@@ -196,6 +250,29 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
     return kExitCompleted;
   }
 
+  if (o.importHeader) {
+    RunState folder;
+    folder.ProgramFolder = programFolder;
+    folder.RegisterFilePath = o.registerFile.value_or("");
+    // The default file, when missing or empty, gets the built-in sections first, as a run would
+    // write it; a file given by --register-file must exist.
+    const ImportOutcome outcome =
+        ImportHeaderIntoRegisterFile(*o.importHeader, folder.RegisterFile(),
+                                     o.registerFile ? std::string() : DefaultRegisterFileBytes());
+    switch (outcome.kind) {
+      case ImportOutcome::Added:
+        out << "hitaki-cli: " << outcome.message << "\n";
+        return kExitCompleted;
+      case ImportOutcome::Refused:
+        err << "hitaki-cli: " << outcome.message << "\n";
+        return kExitStopped;
+      case ImportOutcome::FileError:
+        err << "hitaki-cli: " << outcome.message << "\n";
+        return kExitFileError;
+    }
+    return kExitFileError;
+  }
+
   // The settings file gives the defaults, read as start-up reads it; it is never written here.
   WindowPresets presets = DefaultPresets();
   if (const auto stored = LoadSettings(programFolder)) {
@@ -234,8 +311,9 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
   options.Check2 = o.powerReset;
   options.Check3 = o.wdt;
   options.SelectedOscillator = o.oscillator.value_or(presets.selectedOscillator);
+  options.encoding = o.encoding;
 
-  TerminalInterface ui(err, o.configFromWindow);
+  TerminalInterface ui(err, o.configFromWindow, state.InputPath, state.RegisterFile());
   const RunOutcome outcome = Disassembler(state, options, ui);
   switch (outcome.kind) {
     case RunOutcome::Completed:

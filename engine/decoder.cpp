@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "device_list.h"
 #include "hex_text.h"
 
 namespace hitaki {
@@ -138,6 +139,13 @@ std::string ComposeConfigLine(const RunOptions& options, RunState& state) {
 }
 
 std::string ComposeConfigLine(std::uint16_t bits, const std::string& deviceName) {
+  // Outside the device list the bits mean other things (the PIC16F628A's bit 4 is not code
+  // protection, for one), so the line holds the word itself, which any assembler takes back as is.
+  if (!IsListedDevice(deviceName)) {
+    char word[8];
+    std::snprintf(word, sizeof word, "0%04XH", bits & 0x3FFFu);
+    return std::string("__CONFIG                  ") + word;
+  }
   const unsigned cp = 1 - ((bits >> 4) & 1);  // code protection is active low
   const unsigned wdt = (bits >> 2) & 1;
   unsigned pwrte = 1 - ((bits >> 3) & 1);

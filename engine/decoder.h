@@ -51,7 +51,8 @@ std::string InstructionText(Instruction instruction, std::uint16_t bits,
 // The __CONFIG line from the window's options; sets OscillatorName from the selected option.
 std::string ComposeConfigLine(const RunOptions& options, RunState& state);
 
-// The __CONFIG line from the bits of a configuration word.
+// The __CONFIG line from the bits of a configuration word: CP, WDT, PWRTE and the oscillator for
+// a device of the device list, the word's 14 bits as a number ("03FEDH") for any other name.
 std::string ComposeConfigLine(std::uint16_t bits, const std::string& deviceName);
 
 // The fixed texts of the configuration-word question.

@@ -1,6 +1,9 @@
 #include "disassembler.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "decoder.h"
@@ -24,7 +27,6 @@ constexpr const char* kDefaultSubtitle = "制作者：鶲";
 constexpr const char* kBank1Line = "                         BSF                      STATUS,RP0";
 constexpr const char* kBank0Line = "                         BCF                      STATUS,RP0";
 constexpr const char* kEndLine = "                         END";
-const std::string kIndent(25, ' ');
 
 // A stored word of the body: enough to write both of its lines again.
 struct ListingEntry {
@@ -33,14 +35,16 @@ struct ListingEntry {
   Instruction instruction;
 };
 
-std::string Hex4(std::uint16_t value) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%04X", value);
-  return buf;
+// Four uppercase hexadecimal digits into `out`.
+void PutHex4(char* out, std::uint16_t value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int i = 3; i >= 0; --i, value >>= 4) out[i] = kDigits[value & 0xF];
 }
 
-void AppendBits(std::string& out, std::uint16_t bits) {
-  for (int bit = 13; bit >= 0; --bit) out += ((bits >> bit) & 1) ? '1' : '0';
+std::string Hex4(std::uint16_t value) {
+  std::string out(4, '0');
+  PutHex4(out.data(), value);
+  return out;
 }
 
 // Both listing files; a line goes to both unless written to one of them.
@@ -81,13 +85,94 @@ void WriteEquSection(Listing& listing, std::vector<std::string>& names) {
 
 bool IsOrgAddress(std::uint16_t a) { return a == 0x0000 || a == 0x0004 || a == 0x2100 || a == 0x2000; }
 
+// The body's instruction texts, each made and encoded once. A word's text depends only on its
+// kind, its bank and its 14 bits, and the register names stay as they are for the whole body, so
+// the words of a large image share a few thousand texts. One slot per bank and bits keeps the
+// text of the first kind met there; another kind on the same bits (the first 0001 word of a run,
+// a data word) is made anew each time. A text is kept with the CR LF that ends its line.
+class BodyTexts {
+ public:
+  BodyTexts(const RegisterTables& registers, const ListingFile& encoder)
+      : registers_(registers), encoder_(encoder), slots_(std::make_unique<Slot[]>(2 << 14)) {}
+
+  // The text in the listing's encoding, and CR LF; valid until the next call.
+  std::string_view Get(const ListingEntry& entry) {
+    Slot& slot = slots_[(std::size_t{entry.instruction.bank} << 14) | (entry.bits & 0x3FFF)];
+    if (slot.filled && slot.kind == entry.instruction.kind) {
+      return std::string_view(arena_).substr(slot.offset, slot.length);
+    }
+    utf8_.clear();
+    AppendInstructionText(utf8_, entry.instruction, entry.bits, registers_);
+    encoded_.clear();
+    encoder_.Encode(encoded_, utf8_);
+    encoded_ += "\r\n";
+    if (slot.filled || encoded_.size() > 0xFFFF) return encoded_;
+    slot = {static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint16_t>(encoded_.size()),
+            entry.instruction.kind, true};
+    arena_ += encoded_;
+    return encoded_;
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t offset;
+    std::uint16_t length;
+    std::uint8_t kind;
+    bool filled;
+  };
+  const RegisterTables& registers_;
+  const ListingFile& encoder_;
+  std::unique_ptr<Slot[]> slots_;
+  std::string arena_;
+  std::string utf8_;
+  std::string encoded_;
+};
+
+// The fixed start of a body line: in the opa file "B", the address, 20 spaces, the 14 bits and 20
+// spaces; in the asm file 25 spaces or "LBL", the address and 18 spaces. All ASCII, so the same
+// bytes in either encoding.
+class BodyLineStart {
+  // The characters '0' and '1' of every 7-bit value, highest bit first.
+  static constexpr auto kSevenBits = [] {
+    std::array<std::array<char, 7>, 128> table{};
+    for (unsigned v = 0; v < 128; ++v) {
+      for (unsigned b = 0; b < 7; ++b) table[v][b] = ((v >> (6 - b)) & 1) ? '1' : '0';
+    }
+    return table;
+  }();
+
+ public:
+  BodyLineStart() {
+    std::memset(opa_, ' ', sizeof opa_);
+    opa_[0] = 'B';
+    std::memset(asm_, ' ', sizeof asm_);
+    std::memcpy(label_, "LBL", 3);
+    std::memset(label_ + 3, ' ', sizeof label_ - 3);
+  }
+  std::string_view Opa(std::uint16_t address, std::uint16_t bits) {
+    PutHex4(opa_ + 1, address);
+    std::memcpy(opa_ + 25, kSevenBits[(bits >> 7) & 0x7F].data(), 7);
+    std::memcpy(opa_ + 32, kSevenBits[bits & 0x7F].data(), 7);
+    return {opa_, sizeof opa_};
+  }
+  std::string_view Asm() const { return {asm_, sizeof asm_}; }
+  std::string_view Label(std::uint16_t address) {
+    PutHex4(label_ + 3, address);
+    return {label_, sizeof label_};
+  }
+
+ private:
+  char opa_[59];
+  char asm_[25];
+  char label_[25];
+};
+
 void WriteBody(Listing& listing, const std::vector<ListingEntry>& entries, const RunLocals& locals,
                const RegisterTables& registers) {
   std::size_t trisPosition = 0;
   const auto& tris = locals.TrisAddressList;
-  std::string opaLine;
-  std::string asmLine;
-  std::string text;
+  BodyTexts texts(registers, listing.opa);
+  BodyLineStart start;
   for (const ListingEntry& entry : entries) {
     const std::uint16_t a = entry.address;
     const bool isTris = trisPosition < tris.size() && tris[trisPosition] == a;
@@ -101,22 +186,11 @@ void WriteBody(Listing& listing, const std::vector<ListingEntry>& entries, const
     }
     if (isTris) listing.Both(kBank1Line);
 
-    text.clear();
-    AppendInstructionText(text, entry.instruction, entry.bits, registers);
-    const std::string address = Hex4(a);
-
-    opaLine.assign("B").append(address).append(20, ' ');
-    AppendBits(opaLine, entry.bits);
-    opaLine.append(20, ' ').append(text);
-    listing.opa.WriteLine(opaLine);
-
-    if (a <= 0x7FF && locals.LabelTargetList[a]) {
-      asmLine.assign("LBL").append(address).append(18, ' ');
-    } else {
-      asmLine.assign(kIndent);
-    }
-    asmLine.append(text);
-    listing.asm_.WriteLine(asmLine);
+    const std::string_view textAndLineEnd = texts.Get(entry);
+    listing.opa.Append(start.Opa(a, entry.bits));
+    listing.opa.Append(textAndLineEnd);
+    listing.asm_.Append(a <= 0x7FF && locals.LabelTargetList[a] ? start.Label(a) : start.Asm());
+    listing.asm_.Append(textAndLineEnd);
 
     if (isTris) {
       listing.Both(kBank0Line);
@@ -151,6 +225,10 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   Listing listing(options.encoding);
   const std::string opaPath = state.OutputFolder + "Disassembler.opa";
   const std::string asmPath = state.OutputFolder + "Disassembler.asm";
+  // Neither file is replaced unless both can be: a Disassembler.asm that cannot be created must
+  // not cost the user the old Disassembler.opa.
+  std::string failedPath;
+  if (!CanCreateAll({opaPath, asmPath}, failedPath, error)) return FileError("Cannot create", failedPath, error);
   if (!listing.opa.Create(opaPath)) return FileError("Cannot create", opaPath, listing.opa.error());
   if (!listing.asm_.Create(asmPath)) return FileError("Cannot create", asmPath, listing.asm_.error());
 

@@ -77,6 +77,27 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   return true;
 }
 
+bool CanCreateAll(const std::vector<std::string>& paths, std::string& failedPath, std::string& error) {
+  std::vector<std::string> created;
+  for (const std::string& path : paths) {
+    bool isNew = true;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+      isNew = false;
+      fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    }
+    if (fd < 0) {
+      error = std::strerror(errno);
+      failedPath = path;
+      for (const std::string& p : created) ::unlink(p.c_str());
+      return false;
+    }
+    ::close(fd);
+    if (isNew) created.push_back(path);
+  }
+  return true;
+}
+
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace hitaki {
 
@@ -12,6 +13,12 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
 // Writes `bytes` to a temporary file beside `path`, then renames it over `path`, so a failed write
 // never leaves a half file. False with the reason in `error`.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+// Opens each of `paths` for writing without truncating it, creating it when missing, and closes it
+// again: true when all of them could be. Otherwise removes the files it created, gives the path
+// that failed in `failedPath` and the reason in `error`. Files that must be replaced together are
+// checked so before any of them is truncated.
+bool CanCreateAll(const std::vector<std::string>& paths, std::string& failedPath, std::string& error);
 
 // "/" ends a folder; the folder of "a/b/c" is "a/b/", of "c" it is "".
 std::string FolderOf(const std::string& path);

@@ -1,6 +1,7 @@
 // The input file as program words: INHX8M, INHX16 or the PICEE word dump.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -61,6 +62,83 @@ inline bool ChecksumPasses(std::u16string_view line) {
   return found == expected;
 }
 
+// The value of a hexadecimal digit, either case; -1 for any other character.
+inline constexpr auto kHexDigitValues = [] {
+  std::array<std::int8_t, 128> table{};
+  for (int c = 0; c < 128; ++c) {
+    table[c] = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  }
+  return table;
+}();
+inline int HexDigit(char16_t c) { return c < 128 ? kHexDigitValues[c] : -1; }
+
+// True when every character of `line` from index `first` on is a hexadecimal digit. On such a
+// line every field reads as its digits stand, with no blank to drop and no early end, which lets
+// the walk read words and checksum straight from the characters: the common case, and the fast one.
+inline bool AllHexDigits(std::u16string_view line, std::size_t first) {
+  for (std::size_t i = first; i < line.size(); ++i) {
+    if (HexDigit(line[i]) < 0) return false;
+  }
+  return true;
+}
+
+// The value of `count` hexadecimal digits from index `first`, all of them known to be digits.
+inline std::int64_t HexField(std::u16string_view line, std::size_t first, std::size_t count) {
+  std::int64_t value = 0;
+  for (std::size_t i = first; i < first + count; ++i) value = value * 16 + HexDigit(line[i]);
+  return value;
+}
+
+// A word as the walk reads it: its value (INHX8M after the byte swap) and the digit that the
+// plausibility test reads, the word's high digit.
+struct WordReading {
+  std::int32_t value;
+  std::int32_t highDigit;
+};
+
+inline WordReading ReadWord(std::u16string_view word, Layout layout) {
+  const std::int32_t high = ReadAsHex(Mid(word, layout == Layout::Inhx8m ? 3 : 1, 1));
+  if (layout != Layout::Inhx8m) return {ReadAsHex(word), high};
+  // Low byte first: the last two characters, then the first two (they overlap in a short word).
+  char16_t swapped[4];
+  const std::u16string_view last = word.substr(word.size() >= 2 ? word.size() - 2 : 0);
+  const std::u16string_view first = word.substr(0, 2);
+  std::size_t n = 0;
+  for (const char16_t c : last) swapped[n++] = c;
+  for (const char16_t c : first) swapped[n++] = c;
+  return {ReadAsHex(std::u16string_view(swapped, n)), high};
+}
+
+// ReadWord for a word of exactly four hexadecimal digits.
+inline WordReading ReadHexOnlyWord(std::u16string_view word, Layout layout) {
+  const std::int32_t d0 = HexDigit(word[0]), d1 = HexDigit(word[1]);
+  const std::int32_t d2 = HexDigit(word[2]), d3 = HexDigit(word[3]);
+  std::int32_t value = layout == Layout::Inhx8m ? (d2 << 12 | d3 << 8 | d0 << 4 | d1)
+                                                : (d0 << 12 | d1 << 8 | d2 << 4 | d3);
+  if (value >= 0x8000) value -= 0x10000;  // four digits from 8000 up read as negative
+  return {value, layout == Layout::Inhx8m ? d2 : d0};
+}
+
+// ChecksumPasses for a line whose characters after the record mark are all hexadecimal digits:
+// the pairs are bytes, and the pair after them is a byte, a single digit or absent (0).
+inline bool HexOnlyChecksumPasses(std::u16string_view line) {
+  const std::size_t length = line.size();
+  const auto pairs = static_cast<std::size_t>(HalfRoundedToEven(static_cast<std::int64_t>(length) - 2));
+  unsigned sum = 0;
+  for (std::size_t i = 1; i < 2 * pairs; i += 2) {
+    sum += static_cast<unsigned>(HexDigit(line[i]) * 16 + HexDigit(line[i + 1]));
+  }
+  const unsigned expected = (256 - (sum & 0xFF)) & 0xFF;
+  unsigned found = 0;
+  const std::size_t at = 2 * pairs + 1;
+  if (at + 1 < length) {
+    found = static_cast<unsigned>(HexDigit(line[at]) * 16 + HexDigit(line[at + 1]));
+  } else if (at < length) {
+    found = static_cast<unsigned>(HexDigit(line[at]));
+  }
+  return found == expected;
+}
+
 // Length / 4 rounded half to even.
 inline std::int64_t QuarterRoundedToEven(std::int64_t n) {
   const std::int64_t q = n / 4;
@@ -79,16 +157,28 @@ inline std::int64_t QuarterRoundedToEven(std::int64_t n) {
 template <typename WordStep>
 WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& wordStep) {
   const bool hex = layout != Layout::Picee;
-  const int fileType = layout == Layout::Inhx8m ? 0 : 1;
   for (std::size_t r = 0; r < lines.size(); ++r) {
     const std::u16string_view line = lines.line(r);
     std::int64_t start;
     std::int64_t wordCount;
     std::size_t dataColumn;
+    bool hexOnly;
     if (hex) {
       if (line.empty() || line[0] != u':') return WalkResult::RecordMark;
-      std::int64_t byteCount = ReadAsHex(detail::Mid(line, 2, 2));
-      const std::int64_t address = ReadAsHex(detail::Mid(line, 4, 4));
+      hexOnly = detail::AllHexDigits(line, 1);
+      std::int64_t byteCount;
+      std::int64_t address;
+      std::int64_t recordType;
+      if (hexOnly && line.size() >= 10) {
+        byteCount = detail::HexField(line, 1, 2);
+        address = detail::HexField(line, 3, 4);
+        if (address >= 0x8000) address -= 0x10000;  // four digits from 8000 up read as negative
+        recordType = detail::HexField(line, 7, 2);
+      } else {
+        byteCount = ReadAsHex(detail::Mid(line, 2, 2));
+        address = ReadAsHex(detail::Mid(line, 4, 4));
+        recordType = ReadAsHex(detail::Mid(line, 8, 2));
+      }
       if (layout == Layout::Inhx16) {
         byteCount *= 2;
         start = address;
@@ -96,9 +186,10 @@ WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& word
         start = HalfRoundedToEven(address);
       }
       wordCount = HalfRoundedToEven(byteCount);
-      if (ReadAsHex(detail::Mid(line, 8, 2)) != 0) wordCount = 0;
+      if (recordType != 0) wordCount = 0;
       dataColumn = 10;
     } else {
+      hexOnly = detail::AllHexDigits(line, 0);
       start = static_cast<std::int64_t>(r);
       wordCount = detail::QuarterRoundedToEven(static_cast<std::int64_t>(line.size()));
       dataColumn = 1;
@@ -107,24 +198,16 @@ WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& word
     for (std::int64_t k = 1; k <= wordCount; ++k) {
       const std::u16string_view word = WordCharacters(line, dataColumn, static_cast<std::size_t>(k));
       const auto address = static_cast<std::uint16_t>((start + k - 1) & 0xFFFF);
+      const detail::WordReading reading = hexOnly && word.size() == 4 ? detail::ReadHexOnlyWord(word, layout)
+                                                                      : detail::ReadWord(word, layout);
       // FF80 to FF87 hold configuration settings and are never tested.
-      if (address < 0xFF80 || address > 0xFF87) {
-        const std::u16string_view high = detail::Mid(word, fileType == 1 ? 1 : 3, 1);
-        if (ReadAsHex(high) > 3) return WalkResult::FileType;
-      }
-      std::int32_t value;
-      if (layout == Layout::Inhx8m) {
-        // Low byte first: the last two characters, then the first two.
-        std::u16string swapped(word.substr(word.size() >= 2 ? word.size() - 2 : 0));
-        swapped += word.substr(0, 2);
-        value = ReadAsHex(std::u16string_view(swapped));
-      } else {
-        value = ReadAsHex(word);
-      }
-      wordStep(address, static_cast<std::uint16_t>(value & 0x3FFF));
+      if ((address < 0xFF80 || address > 0xFF87) && reading.highDigit > 3) return WalkResult::FileType;
+      wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF));
     }
 
-    if (hex && !detail::ChecksumPasses(line)) return WalkResult::Checksum;
+    if (hex && !(hexOnly ? detail::HexOnlyChecksumPasses(line) : detail::ChecksumPasses(line))) {
+      return WalkResult::Checksum;
+    }
   }
   return WalkResult::Completed;
 }

@@ -6,9 +6,6 @@
 #include "text_codec.h"
 
 namespace hitaki {
-namespace {
-constexpr std::size_t kFlushSize = 1 << 20;
-}
 
 bool ListingFile::Create(const std::string& path) {
   Close();
@@ -18,26 +15,44 @@ bool ListingFile::Create(const std::string& path) {
     error_ = std::strerror(errno);
     return false;
   }
+  // The file's own buffer would only copy ours once more.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  size_ = 0;
   return true;
 }
 
 void ListingFile::WriteLine(std::string_view utf8) {
   if (!file_) return;
+  encoded_.clear();
+  Encode(encoded_, utf8);
+  encoded_ += "\r\n";
+  Append(encoded_);
+}
+
+void ListingFile::Encode(std::string& out, std::string_view utf8) const {
   if (encoding_ == ListingEncoding::Utf8) {
-    buffer_ += utf8;
+    out += utf8;
   } else {
-    AppendCp932(buffer_, utf8);
+    AppendCp932(out, utf8);
   }
-  buffer_ += "\r\n";
-  if (buffer_.size() >= kFlushSize) Flush();
+}
+
+void ListingFile::AppendPastTheBuffer(std::string_view encoded) {
+  if (!file_) return;
+  Flush();
+  if (encoded.size() <= kBufferSize) {
+    std::memcpy(buffer_.get(), encoded.data(), encoded.size());
+    size_ = encoded.size();
+  } else if (ok() && std::fwrite(encoded.data(), 1, encoded.size(), file_) != encoded.size()) {
+    error_ = std::strerror(errno);
+  }
 }
 
 void ListingFile::Flush() {
-  if (!file_ || buffer_.empty()) return;
-  if (ok() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
-    error_ = std::strerror(errno);
-  }
-  buffer_.clear();
+  if (!file_ || size_ == 0) return;
+  if (ok() && std::fwrite(buffer_.get(), 1, size_, file_) != size_) error_ = std::strerror(errno);
+  size_ = 0;
 }
 
 bool ListingFile::Close() {
@@ -45,6 +60,7 @@ bool ListingFile::Close() {
   Flush();
   if (std::fclose(file_) != 0 && ok()) error_ = std::strerror(errno);
   file_ = nullptr;
+  size_ = kBufferSize;
   return ok();
 }
 

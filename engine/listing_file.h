@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,21 @@ class ListingFile {
   // Appends one line (UTF-8, without its line end).
   void WriteLine(std::string_view utf8);
 
+  // Appends bytes already in the file's encoding (see Encode), as they stand: the body is written
+  // this way, its lines' pieces made and encoded once and then only copied. A line's CR LF is
+  // part of what the caller appends.
+  void Append(std::string_view encoded) {
+    if (encoded.size() < kBufferSize - size_) {
+      std::memcpy(buffer_.get() + size_, encoded.data(), encoded.size());
+      size_ += encoded.size();
+    } else {
+      AppendPastTheBuffer(encoded);
+    }
+  }
+
+  // Appends `utf8` to `out` in the file's encoding. ASCII stays as it is in either encoding.
+  void Encode(std::string& out, std::string_view utf8) const;
+
   // Writes what is buffered and closes the file. False when a write failed at any point.
   bool Close();
 
@@ -29,11 +46,19 @@ class ListingFile {
   const std::string& error() const { return error_; }
 
  private:
+  // The buffer goes to the file whenever it is full: few writes, and small enough to stay in the
+  // cache while it fills.
+  static constexpr std::size_t kBufferSize = 1 << 20;
+
+  void AppendPastTheBuffer(std::string_view encoded);
   void Flush();
 
   ListingEncoding encoding_;
   std::FILE* file_ = nullptr;
-  std::string buffer_;
+  // Empty (and size_ at kBufferSize, so every Append takes the slow way) while no file is open.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = kBufferSize;
+  std::string encoded_;  // WriteLine's line in the file's encoding
   std::string error_;
 };
 

@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace hitaki {
@@ -25,6 +27,73 @@ class Iconv {
 };
 
 bool IsAscii(unsigned char c) { return c < 0x80; }
+
+// The end of the run of ASCII bytes that begins at `pos`, tested eight bytes at a time.
+std::size_t AsciiRunEnd(std::string_view s, std::size_t pos) {
+  while (pos + 8 <= s.size()) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, s.data() + pos, 8);
+    if (chunk & 0x8080808080808080u) break;
+    pos += 8;
+  }
+  while (pos < s.size() && IsAscii(static_cast<unsigned char>(s[pos]))) ++pos;
+  return pos;
+}
+
+// The code page 932 bytes of one character of the basic plane, found once through iconv and then
+// kept: a listing repeats the same few Japanese texts on many lines. A slot holds 0 while unknown,
+// 1 when code page 932 has no such character, 0x100 + the byte of a single-byte character, or the
+// two bytes of a double-byte one (whose lead byte is 81 or above).
+class Cp932Memo {
+ public:
+  // Appends the encoding of `cp`; false when code page 932 cannot hold it.
+  bool Append(std::string& out, std::string_view utf8Character, char32_t cp) {
+    if (cp > 0xFFFF) return Convert(out, utf8Character) > 0;
+    if (!slots_) slots_ = std::make_unique<std::uint16_t[]>(0x10000);
+    std::uint16_t& slot = slots_[cp];
+    if (slot == 0) {
+      std::string bytes;
+      const std::size_t n = Convert(bytes, utf8Character);
+      if (n == 0) {
+        slot = 1;
+      } else if (n == 1) {
+        slot = static_cast<std::uint16_t>(0x100 | static_cast<unsigned char>(bytes[0]));
+      } else if (n == 2 && static_cast<unsigned char>(bytes[0]) >= 0x81) {
+        slot = static_cast<std::uint16_t>((static_cast<unsigned char>(bytes[0]) << 8) |
+                                          static_cast<unsigned char>(bytes[1]));
+      } else {
+        out += bytes;  // a form the slot cannot hold; never kept
+        return true;
+      }
+    }
+    if (slot == 1) return false;
+    if (slot < 0x200) {
+      out += static_cast<char>(slot & 0xFF);
+    } else {
+      out += static_cast<char>(slot >> 8);
+      out += static_cast<char>(slot & 0xFF);
+    }
+    return true;
+  }
+
+ private:
+  // Converts one character through iconv; gives the number of bytes appended (0: no such character).
+  static std::size_t Convert(std::string& out, std::string_view utf8Character) {
+    static thread_local Iconv cd("CP932", "UTF-8");
+    char* in = const_cast<char*>(utf8Character.data());
+    std::size_t inLeft = utf8Character.size();
+    char buf[8];
+    char* outp = buf;
+    std::size_t outLeft = sizeof buf;
+    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+    const std::size_t r = iconv(cd.get(), &in, &inLeft, &outp, &outLeft);
+    if (r == static_cast<std::size_t>(-1) || inLeft != 0 || outp == buf) return 0;
+    out.append(buf, static_cast<std::size_t>(outp - buf));
+    return static_cast<std::size_t>(outp - buf);
+  }
+
+  std::unique_ptr<std::uint16_t[]> slots_;
+};
 
 // Length of the UTF-8 sequence that begins with `lead`, or 0 when it cannot begin one.
 std::size_t Utf8SequenceLength(unsigned char lead) {
@@ -92,10 +161,14 @@ std::u16string DecodeCp932(std::string_view bytes) {
   out.reserve(bytes.size());
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    // Plain ASCII needs no converter: code page 932 keeps 00-7F as they are.
-    if (IsAscii(static_cast<unsigned char>(bytes[pos]))) {
-      out += static_cast<char16_t>(bytes[pos]);
-      ++pos;
+    // Plain ASCII needs no converter: code page 932 keeps 00-7F as they are. A HEX file is all
+    // ASCII, so its runs are widened in one go.
+    const std::size_t run = AsciiRunEnd(bytes, pos);
+    if (run > pos) {
+      const std::size_t at = out.size();
+      out.resize(at + (run - pos));
+      for (std::size_t i = pos; i < run; ++i) out[at + i - pos] = static_cast<unsigned char>(bytes[i]);
+      pos = run;
       continue;
     }
     // A double-byte character, a half-width katakana or an invalid byte: one character at a time.
@@ -128,30 +201,14 @@ std::u16string DecodeCp932(std::string_view bytes) {
 void AppendCp932(std::string& out, std::string_view utf8) {
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    std::size_t run = pos;
-    while (run < utf8.size() && IsAscii(static_cast<unsigned char>(utf8[run]))) ++run;
+    const std::size_t run = AsciiRunEnd(utf8, pos);
     out.append(utf8.data() + pos, run - pos);
     pos = run;
     if (pos >= utf8.size()) break;
     const std::size_t start = pos;
     const char32_t cp = NextCodePoint(utf8, pos);
-    if (cp == 0xFFFD) {
-      out += '?';
-      continue;
-    }
-    static thread_local Iconv cd("CP932", "UTF-8");
-    char* in = const_cast<char*>(utf8.data() + start);
-    std::size_t inLeft = pos - start;
-    char buf[8];
-    char* outp = buf;
-    std::size_t outLeft = sizeof buf;
-    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
-    const std::size_t r = iconv(cd.get(), &in, &inLeft, &outp, &outLeft);
-    if (r == static_cast<std::size_t>(-1) || inLeft != 0 || outp == buf) {
-      out += '?';
-    } else {
-      out.append(buf, outp - buf);
-    }
+    static thread_local Cp932Memo memo;
+    if (cp == 0xFFFD || !memo.Append(out, utf8.substr(start, pos - start), cp)) out += '?';
   }
 }
 
@@ -235,7 +292,7 @@ TextLines SplitLines(std::u16string text) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const char16_t c = text[i];
-    if (c != u'\r' && c != u'\n') continue;
+    if (c > u'\r' || (c != u'\r' && c != u'\n')) continue;  // one test for nearly every character
     lines.starts.push_back(static_cast<std::uint32_t>(start));
     lines.lengths.push_back(static_cast<std::uint32_t>(i - start));
     if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;

@@ -10,6 +10,7 @@ HITAKI_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
   fonts-noto-cjk xdg-utils
   clang libclang-rt-14-dev
+  dpkg-dev bash-completion desktop-file-utils
 )
 
 install_missing_packages() {

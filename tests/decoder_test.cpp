@@ -206,6 +206,7 @@ TEST_F(DecoderFixture, ConfigurationWordAsksAndComposesItsLine) {
   options.SelectedOscillator = 2;
   options.Check1 = 1;
   state.OscillatorName = "LP";
+  state.DeviceName = "PIC16F84";  // a device of the list: the word's bits are read one by one
 
   ui.answerYes = false;
   DecodeResult r = DecodeWord(0x2007, 0x3FF1, state, locals, options, ui);

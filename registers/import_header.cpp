@@ -1,0 +1,245 @@
+#include "import_header.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+
+#include "file_io.h"
+#include "register_table.h"
+
+namespace hitaki {
+namespace {
+
+// Registers that every device of the core has in both banks, but that the include files declare
+// at their bank 0 address only.
+constexpr std::array<std::string_view, 6> kCoreRegisters = {"INDF", "PCL", "STATUS",
+                                                             "FSR", "PCLATH", "INTCON"};
+
+// A register line's name must leave at least one space before "EQU", or the reader would take
+// "EQU" as part of the name and the address would leave columns 40 to 43.
+constexpr std::size_t kLongestName = 28;
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool StartsWith(std::u16string_view line, std::u16string_view prefix) {
+  return line.substr(0, prefix.size()) == prefix;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
+}
+
+// A heading such as ";-----Bank1------------------" names a bank; ";----- STATUS Bits ---" does not.
+bool NamesABank(std::u16string_view line) {
+  const auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; };
+  for (std::size_t i = 0; i + 4 <= line.size(); ++i) {
+    if (lower(line[i]) == u'b' && lower(line[i + 1]) == u'a' && lower(line[i + 2]) == u'n' &&
+        lower(line[i + 3]) == u'k') {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string_view> Tokens(std::string_view line) {
+  std::vector<std::string_view> tokens;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == line.size() || line[i] == ';') break;  // the rest is a comment
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != ';') ++i;
+    tokens.push_back(line.substr(start, i - start));
+  }
+  return tokens;
+}
+
+// The value of "H'00FF'" or "0x00FF"; nothing for any other form (a symbol, an expression).
+std::optional<unsigned> HexValue(std::string_view token) {
+  std::string_view digits;
+  if (token.size() >= 3 && (token[0] == 'H' || token[0] == 'h') && token[1] == '\'' &&
+      token.back() == '\'') {
+    digits = token.substr(2, token.size() - 3);
+  } else if (token.size() >= 3 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
+    digits = token.substr(2);
+  } else {
+    return std::nullopt;
+  }
+  if (digits.empty() || digits.size() > 8) return std::nullopt;
+  unsigned value = 0;
+  for (const char c : digits) {
+    const char u = Upper(c);
+    if (u >= '0' && u <= '9') {
+      value = value * 16 + static_cast<unsigned>(u - '0');
+    } else if (u >= 'A' && u <= 'F') {
+      value = value * 16 + static_cast<unsigned>(u - 'A' + 10);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return value;
+}
+
+std::string FileNameOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+std::string SectionNameFromHeaderName(std::string_view headerPath) {
+  std::string name = FileNameOf(headerPath);
+  if (name.size() >= 4 && EqualsIgnoringCase(std::string_view(name).substr(name.size() - 4), ".inc")) {
+    name.resize(name.size() - 4);
+  }
+  if (!name.empty() && (name[0] == 'p' || name[0] == 'P')) name.erase(0, 1);
+  for (char& c : name) {
+    if (c <= ' ' || c > '~') return {};
+    c = Upper(c);
+  }
+  return name;
+}
+
+bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, HeaderSection& section,
+                       std::string& error) {
+  const std::string shown = SanitizeUtf8(headerPath);
+  const std::string name = SectionNameFromHeaderName(headerPath);
+  if (name.empty()) {
+    error = "cannot form a device name from the file name of " + shown +
+            " (a name like p16f877a.inc gives the device PIC16F877A)";
+    return false;
+  }
+
+  std::size_t i = 0;
+  while (i < header.size() && !StartsWith(header.line(i), u";----- Register Files")) ++i;
+  if (i == header.size()) {
+    error = shown + " has no \";----- Register Files\" part";
+    return false;
+  }
+
+  struct Taken {
+    std::string name;
+    unsigned address;
+  };
+  std::vector<Taken> taken;
+  std::bitset<256> named;
+  for (++i; i < header.size(); ++i) {
+    const std::u16string_view line = header.line(i);
+    if (StartsWith(line, u";-----") && !NamesABank(line)) break;
+    const std::string text = Utf16ToUtf8(line);
+    const std::vector<std::string_view> tokens = Tokens(text);
+    if (tokens.size() != 3 || !EqualsIgnoringCase(tokens[1], "EQU")) continue;
+    const std::optional<unsigned> address = HexValue(tokens[2]);
+    if (!address || *address > 0xFF) continue;  // banks 2 and 3 have no place in the table
+    if (Utf8ToUtf16(tokens[0]).size() > kLongestName) {
+      error = shown + ":" + std::to_string(i + 1) + ": the register name " + std::string(tokens[0]) +
+              " is longer than " + std::to_string(kLongestName) + " characters";
+      return false;
+    }
+    taken.push_back({std::string(tokens[0]), *address});
+    named[*address] = true;
+  }
+  if (taken.empty()) {
+    error = shown + " names no register at H'0000' to H'00FF' in its Register Files part";
+    return false;
+  }
+
+  section = HeaderSection{};
+  section.sectionLine = "DEVICE=P" + name;
+  for (const Taken& t : taken) section.registerLines.push_back(RegisterLine(t.name, t.address));
+  section.fromHeader = taken.size();
+  for (const Taken& t : taken) {
+    const bool core = std::find(kCoreRegisters.begin(), kCoreRegisters.end(), t.name) != kCoreRegisters.end();
+    if (!core || t.address >= 0x80 || named[t.address + 0x80]) continue;
+    named[t.address + 0x80] = true;
+    section.registerLines.push_back(RegisterLine(t.name, t.address + 0x80));
+    ++section.mirrored;
+  }
+  return true;
+}
+
+bool HasSectionLine(const TextLines& registerFile, std::string_view sectionLine) {
+  const std::u16string wanted = Utf8ToUtf16(sectionLine);
+  for (std::size_t i = 0; i < registerFile.size(); ++i) {
+    if (registerFile.line(i) == wanted) return true;
+  }
+  return false;
+}
+
+std::string AppendSection(std::string bytes, const HeaderSection& section) {
+  if (!bytes.empty()) {
+    if (bytes.back() == '\r') {
+      bytes += '\n';
+    } else if (bytes.back() == '\n') {
+      if (bytes.size() < 2 || bytes[bytes.size() - 2] != '\r') bytes.insert(bytes.size() - 1, "\r");
+    } else {
+      bytes += "\r\n";
+    }
+  }
+  AppendCp932(bytes, section.sectionLine);
+  bytes += "\r\n";
+  for (const std::string& line : section.registerLines) {
+    AppendCp932(bytes, line);
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
+                                           const std::string& registerFilePath,
+                                           std::string_view startingContents) {
+  const std::string shownHeader = SanitizeUtf8(headerPath);
+  const std::string shownFile = SanitizeUtf8(registerFilePath);
+  std::string bytes;
+  std::string error;
+  if (!ReadFileBytes(headerPath, bytes, error)) {
+    return {ImportOutcome::FileError, "cannot read the include file " + shownHeader + ": " + error};
+  }
+  HeaderSection section;
+  if (!ReadHeaderSection(SplitLines(DecodeCp932(bytes)), headerPath, section, error)) {
+    return {ImportOutcome::Refused, error + "; nothing was imported"};
+  }
+
+  // A symbolic link keeps pointing at the user's file: the new file replaces its target.
+  std::string target = registerFilePath;
+  if (char* resolved = ::realpath(registerFilePath.c_str(), nullptr)) {
+    target = resolved;
+    std::free(resolved);
+  }
+  struct stat before {};
+  const bool exists = ::stat(target.c_str(), &before) == 0 || errno != ENOENT;
+  if (!exists && !startingContents.empty()) {
+    bytes.clear();
+  } else if (!ReadFileBytes(target, bytes, error)) {
+    return {ImportOutcome::FileError, "cannot read the register file " + shownFile + ": " + error};
+  }
+  if (bytes.empty()) bytes = startingContents;
+  if (HasSectionLine(SplitLines(DecodeCp932(bytes)), section.sectionLine)) {
+    return {ImportOutcome::Refused, "the register file " + shownFile + " already has the section " +
+                                        section.sectionLine +
+                                        "; it is kept as it is (remove that section by hand to "
+                                        "import it again)"};
+  }
+
+  if (!WriteFileAtomically(target, AppendSection(std::move(bytes), section), error)) {
+    return {ImportOutcome::FileError, "cannot write the register file " + shownFile + ": " + error};
+  }
+  // The new file is the user's old one: it keeps its permissions.
+  if (before.st_mode != 0) ::chmod(target.c_str(), before.st_mode & 07777);
+
+  const std::string device = "PIC" + section.sectionLine.substr(8);
+  std::string message = "added " + section.sectionLine + " to " + shownFile + ": " +
+                        std::to_string(section.fromHeader) + " registers of banks 0 and 1";
+  if (section.mirrored > 0) {
+    message += " and " + std::to_string(section.mirrored) + " core registers repeated in bank 1";
+  }
+  return {ImportOutcome::Added, message + "; disassemble with --device " + device};
+}
+
+}  // namespace hitaki

@@ -1,0 +1,62 @@
+// Register names for devices beyond the built-in list, taken from an assembler include file of the
+// chip maker's format (gputils ships them as p16f877a.inc and so on) and appended to the register
+// file as one new section.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text_codec.h"
+
+namespace hitaki {
+
+// The section that an include file gives: its section line and register lines (UTF-8, no line ends).
+struct HeaderSection {
+  std::string sectionLine;                 // "DEVICE=P16F877A"
+  std::vector<std::string> registerLines;  // laid out by RegisterLine
+  std::size_t fromHeader = 0;              // register lines taken from the header, in its order
+  std::size_t mirrored = 0;                // core registers added at address + 80H after them
+};
+
+// The section's name from the include file's name (a path is allowed): the name without its
+// leading "p" and its ".inc" (either case), upper-cased, so "p16f877a.inc" gives "16F877A". Empty
+// when nothing is left or the rest is not printable ASCII without spaces.
+std::string SectionNameFromHeaderName(std::string_view headerPath);
+
+// Reads the "Register Files" part of a decoded include file: the lines from the one that begins
+// ";----- Register Files" up to the next one that begins ";-----" and does not name a bank. Takes
+// each "NAME EQU H'XXXX'" line at H'0000' to H'00FF' (banks 0 and 1) in file order, then adds
+// INDF, PCL, STATUS, FSR, PCLATH and INTCON at their address + 80H where the header leaves that
+// address unnamed, because bank 1 operands are named by address + 80H. Fails, with the reason in
+// `error` (naming the file and, where it can, the line), when the part is missing, names no
+// register in banks 0 and 1, or holds a name too long for the register line's layout.
+bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, HeaderSection& section,
+                       std::string& error);
+
+// True when a line of the decoded register file equals `sectionLine` exactly, which is how a run
+// finds its section.
+bool HasSectionLine(const TextLines& registerFile, std::string_view sectionLine);
+
+// The register file's bytes with the section appended: the existing bytes kept as they are, made
+// to end in CR LF, then the section line and its register lines in code page 932, each ended by
+// CR LF.
+std::string AppendSection(std::string registerFileBytes, const HeaderSection& section);
+
+// What importing an include file into a register file came to.
+struct ImportOutcome {
+  enum Kind { Added, Refused, FileError } kind = Added;
+  std::string message;  // for Added, a line saying what was added; otherwise the reason
+};
+
+// Reads the include file and the register file, refuses a device whose section is already there,
+// and writes the register file anew with the section appended (atomically, so a failed write
+// leaves the old file whole). With `startingContents` given, a register file that is missing or
+// has zero bytes starts from them (the default file's built-in sections); without, it must exist.
+// A file that cannot be read or written is a FileError; a header without registers to take, or a
+// device already present, is Refused; either way nothing is written.
+ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
+                                           const std::string& registerFilePath,
+                                           std::string_view startingContents = {});
+
+}  // namespace hitaki

@@ -1,0 +1,382 @@
+// Devices beyond the built-in list: their register names imported from the chip maker's include
+// files, their configuration word written as a number, and the listing in UTF-8 on request.
+#include "import_header.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "cli.h"
+#include "decoder.h"
+#include "device_list.h"
+#include "register_table.h"
+#include "test_support.h"
+
+namespace hitaki {
+namespace {
+
+const std::string kGputilsHeaders = "/usr/share/gputils/header/";
+
+TextLines Lines(const std::string& text) { return SplitLines(DecodeCp932(text)); }
+
+// A header in the layout gputils ships: W and F before the part, bank headings inside it, the
+// first "Bits" heading after it, LF line ends.
+const std::string kHeader =
+    ";==========================================================================\n"
+    ";       Register Definitions\n"
+    ";==========================================================================\n"
+    "\n"
+    "W                EQU  H'0000'\n"
+    "F                EQU  H'0001'\n"
+    "\n"
+    ";----- Register Files -----------------------------------------------------\n"
+    "\n"
+    ";-----Bank0------------------\n"
+    "INDF             EQU  H'0000'\n"
+    "PCL              EQU  H'0002'\n"
+    "STATUS           EQU  H'0003'\n"
+    "PORTB            EQU  H'0006'\n"
+    "PCLATH           EQU  H'000A'\n"
+    "TMR1             EQU  H'000E'\n"
+    "TMR1L            EQU  H'000E'\n"
+    "\n"
+    ";-----Bank1------------------\n"
+    "OPTION_REG       EQU  H'0081'\n"
+    "PCL2             EQU  H'0082'   ; the header names 0082 itself\n"
+    "TRISB\tEQU\t0x0086\n"
+    "ALIAS            EQU  PORTB+1\n"
+    "\n"
+    ";-----Bank2------------------\n"
+    "EEDATA           EQU  H'010C'\n"
+    "\n"
+    ";----- STATUS Bits -----------------------------------------------------\n"
+    "C                EQU  H'0000'\n";
+
+TEST(SectionNameFromHeaderName, DropsTheLeadingPAndTheExtensionAndUpperCases) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"p16f877a.inc", "16F877A"},
+      {"/usr/share/gputils/header/p16f88.inc", "16F88"},
+      {"P16F628A.INC", "16F628A"},
+      {"16f84a.inc", "16F84A"},  // no leading "p" to drop
+      {"p16f84a", "16F84A"},
+      {"dir.inc/p12f675.inc", "12F675"},
+      {"p.inc", ""},
+      {"p16 f.inc", ""},
+      {"p16f\n.inc", ""},
+      {"p16f\xC3\xA9.inc", ""},
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(SectionNameFromHeaderName(path), name) << path;
+}
+
+TEST(ReadHeaderSection, TakesBanks0And1InFileOrderAndRepeatsTheCoreRegisters) {
+  HeaderSection section;
+  std::string error;
+  ASSERT_TRUE(ReadHeaderSection(Lines(kHeader), "/x/p16f999.inc", section, error)) << error;
+  EXPECT_EQ(section.sectionLine, "DEVICE=P16F999");
+  const std::vector<std::string> expected = {
+      "INDF                         EQU     H'0000'",
+      "PCL                          EQU     H'0002'",
+      "STATUS                       EQU     H'0003'",
+      "PORTB                        EQU     H'0006'",
+      "PCLATH                       EQU     H'000A'",
+      "TMR1                         EQU     H'000E'",
+      "TMR1L                        EQU     H'000E'",
+      "OPTION_REG                   EQU     H'0081'",
+      "PCL2                         EQU     H'0082'",
+      "TRISB                        EQU     H'0086'",
+      // The core registers the header names, at address + 80H, except PCL: 0082 is named.
+      "INDF                         EQU     H'0080'",
+      "STATUS                       EQU     H'0083'",
+      "PCLATH                       EQU     H'008A'",
+  };
+  EXPECT_EQ(section.registerLines, expected);
+  EXPECT_EQ(section.fromHeader, 10u);
+  EXPECT_EQ(section.mirrored, 3u);
+}
+
+TEST(ReadHeaderSection, RefusesWhatItCannotImport) {
+  struct Case {
+    std::string header;
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"W EQU H'0000'\n;----- STATUS Bits ---\n", "p16x.inc",
+       "p16x.inc has no \";----- Register Files\" part"},
+      {";----- Register Files ---\n;-----Bank2---\nEEDATA EQU H'010C'\n;----- STATUS Bits ---\n",
+       "p16x.inc", "p16x.inc names no register at H'0000' to H'00FF' in its Register Files part"},
+      // The part ends at the first heading that names no bank, even when registers follow it.
+      {";----- Register Files ---\n;----- STATUS Bits ---\nINDF EQU H'0000'\n", "p16x.inc",
+       "p16x.inc names no register at H'0000' to H'00FF' in its Register Files part"},
+      {";----- Register Files ---\n" + std::string(29, 'N') + " EQU H'0020'\n", "p16x.inc",
+       "p16x.inc:2: the register name " + std::string(29, 'N') + " is longer than 28 characters"},
+      {kHeader, "p.inc",
+       "cannot form a device name from the file name of p.inc (a name like p16f877a.inc gives the "
+       "device PIC16F877A)"},
+  };
+  for (const Case& c : cases) {
+    HeaderSection section;
+    std::string error;
+    EXPECT_FALSE(ReadHeaderSection(Lines(c.header), c.path, section, error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+  // A name of 28 characters still leaves a space before "EQU".
+  HeaderSection section;
+  std::string error;
+  ASSERT_TRUE(ReadHeaderSection(Lines(";----- Register Files\n" + std::string(28, 'N') + " EQU H'00A0'\n"),
+                                "p16x.inc", section, error));
+  EXPECT_EQ(section.registerLines[0], std::string(28, 'N') + " EQU     H'00A0'");
+}
+
+TEST(AppendSection, KeepsTheFileAndEndsItsLastLineWithCrLf) {
+  HeaderSection section;
+  section.sectionLine = "DEVICE=P16F999";
+  section.registerLines = {RegisterLine("PORTB", 6)};
+  const std::string added = "DEVICE=P16F999\r\nPORTB                        EQU     H'0006'\r\n";
+  const std::string japanese = ";\x82\xA0\x8C\xEA";  // ";あ語" in code page 932
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {japanese + "\r\n", japanese + "\r\n"},
+      {japanese + "\r", japanese + "\r\n"},
+      {japanese + "\n", japanese + "\r\n"},
+      {japanese, japanese + "\r\n"},
+      {"A\nB\n", "A\nB\r\n"},
+  };
+  for (const auto& [before, kept] : cases) EXPECT_EQ(AppendSection(before, section), kept + added);
+}
+
+// --- The real include files of gputils, imported and then used by a run. ---
+
+int Shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct CliResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Program words of an Intel HEX file (INHX32 as gpasm writes it): byte address -> byte.
+std::map<unsigned, unsigned> HexBytes(const std::string& text) {
+  std::map<unsigned, unsigned> bytes;
+  std::istringstream in(text);
+  std::string line;
+  unsigned upper = 0;
+  while (std::getline(in, line)) {
+    if (line.size() < 11 || line[0] != ':') continue;
+    const unsigned count = std::stoul(line.substr(1, 2), nullptr, 16);
+    const unsigned address = std::stoul(line.substr(3, 4), nullptr, 16);
+    const unsigned type = std::stoul(line.substr(7, 2), nullptr, 16);
+    if (type == 4) upper = std::stoul(line.substr(9, 4), nullptr, 16) << 16;
+    if (type != 0) continue;
+    for (unsigned i = 0; i < count; ++i) {
+      bytes[upper + address + i] = std::stoul(line.substr(9 + 2 * i, 2), nullptr, 16);
+    }
+  }
+  return bytes;
+}
+
+struct ImportFixture : ::testing::Test {
+  test::ScratchFolder program;  // the program's folder
+  test::ScratchFolder work;
+
+  CliResult Run(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunCli(args, program.path(), out, err);
+    return {status, out.str(), err.str()};
+  }
+  std::vector<std::string> Asm() const {
+    return test::SplitCrLf(test::FromCp932(work.Read("Disassembler.asm")));
+  }
+};
+
+struct Device {
+  const char* header;  // file name under gputils' header folder
+  const char* name;    // the device name of a run
+  const char* bank1;   // a register of bank 1 only
+  const char* bank0;   // a register of bank 0 only
+};
+
+class GputilsHeader : public ImportFixture, public ::testing::WithParamInterface<Device> {};
+
+TEST_P(GputilsHeader, RunNamesBothBanksAndSwitchesBanks) {
+  const Device& d = GetParam();
+  const std::string header = kGputilsHeaders + d.header;
+  ASSERT_EQ(::access(header.c_str(), R_OK), 0) << header << " (package gputils)";
+
+  // The default register file is written with the built-in sections first.
+  CliResult r = Run({"--import-registers", header});
+  ASSERT_EQ(r.status, kExitCompleted) << r.err;
+  EXPECT_NE(r.out.find("--device " + std::string(d.name)), std::string::npos) << r.out;
+  const std::string file = program.Read("INC.INC");
+  const std::string builtIn = DefaultRegisterFileBytes();
+  ASSERT_GT(file.size(), builtIn.size());
+  EXPECT_EQ(file.substr(0, builtIn.size()), builtIn);
+  EXPECT_EQ(test::SplitCrLf(file.substr(builtIn.size()))[0], "DEVICE=P" + std::string(d.name).substr(3));
+
+  // A run for the device: bank 1 names, then STATUS seen in bank 1 through its repeated address,
+  // so the bank switches back and bank 0 names follow.
+  const std::string chip = std::string(d.name).substr(3);
+  work.Write("banks.asm", "        LIST P=" + chip + "\n        INCLUDE \"" + d.header +
+                              "\"\n        __CONFIG 0x3F72\n"
+                              "        BSF STATUS,RP0\n        MOVWF TRISB\n        MOVWF " +
+                              d.bank1 +
+                              "\n        BCF STATUS,RP0\n        MOVWF PORTB\n        MOVWF " +
+                              d.bank0 + "\n        END\n");
+  ASSERT_EQ(Shell("cd " + work.path() + " && gpasm -q -o banks.hex banks.asm"), 0);
+  r = Run({"--device", d.name, work.path() + "banks.hex"});
+  ASSERT_EQ(r.status, kExitCompleted) << r.err;
+  // The instructions: from the first ORG line to END, ORG lines left out.
+  const std::vector<std::string> lines = Asm();
+  std::vector<std::string> body;
+  bool inBody = false;
+  for (const std::string& line : lines) {
+    const std::string text = line.size() > 25 ? line.substr(25) : "";
+    if (text.rfind("ORG", 0) == 0) {
+      inBody = true;
+    } else if (text.rfind("END", 0) == 0) {
+      break;
+    } else if (inBody) {
+      body.push_back(text);
+    }
+  }
+  const std::vector<std::string> expected = {
+      "BSF                      STATUS,5",
+      "MOVWF                    TRISB",
+      "MOVWF                    " + std::string(d.bank1),
+      "BCF                      STATUS,5",
+      "MOVWF                    PORTB",
+      "MOVWF                    " + std::string(d.bank0),
+  };
+  EXPECT_EQ(body, expected);
+  // Outside the device list the configuration word is written as its value.
+  bool configLine = false;
+  for (const std::string& line : lines) configLine |= line == std::string(28, ' ') + "__CONFIG                  03F72H";
+  EXPECT_TRUE(configLine);
+
+  // The listing assembles back into the same words, configuration word included.
+  ASSERT_EQ(Shell("cd " + work.path() + " && gpasm -q -o again.hex Disassembler.asm > gpasm.log 2>&1"), 0)
+      << work.Read("gpasm.log");
+  EXPECT_EQ(HexBytes(work.Read("again.hex")), HexBytes(work.Read("banks.hex")));
+
+  // A second import of the same device is refused and leaves the file as it was.
+  r = Run({"--import-registers", header});
+  EXPECT_EQ(r.status, kExitStopped);
+  EXPECT_NE(r.err.find("already has the section DEVICE=P" + chip), std::string::npos) << r.err;
+  EXPECT_EQ(program.Read("INC.INC"), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, GputilsHeader,
+                         ::testing::Values(Device{"p16f628a.inc", "PIC16F628A", "VRCON", "CMCON"},
+                                           Device{"p16f877a.inc", "PIC16F877A", "TRISD", "PORTD"},
+                                           Device{"p16f88.inc", "PIC16F88", "ANSEL", "ADCON0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImportFixture, RegisterFileFlagAppendsToThatFileOnly) {
+  const std::string header = work.Write("p16f999.inc", kHeader);
+  const std::string mine = work.Write("mine.inc", "DEVICE=P16F84\r\nPORTB EQU H'0006'");
+  struct stat st {};
+  ASSERT_EQ(::chmod(mine.c_str(), 0600), 0);
+
+  const CliResult r = Run({"--register-file", mine, "--import-registers", header});
+  ASSERT_EQ(r.status, kExitCompleted) << r.err;
+  EXPECT_EQ(r.out,
+            "hitaki-cli: added DEVICE=P16F999 to " + mine +
+                ": 10 registers of banks 0 and 1 and 3 core registers repeated in bank 1; "
+                "disassemble with --device PIC16F999\n");
+  const std::vector<std::string> lines = test::SplitCrLf(work.Read("mine.inc"));
+  ASSERT_EQ(lines.size(), 2u + 1u + 13u);
+  EXPECT_EQ(lines[1], "PORTB EQU H'0006'");
+  EXPECT_EQ(lines[2], "DEVICE=P16F999");
+  ASSERT_EQ(::stat(mine.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // the user's file keeps its permissions
+  EXPECT_FALSE(program.Exists("INC.INC"));
+}
+
+TEST_F(ImportFixture, FailuresAndUsage) {
+  const std::string header = work.Write("p16f999.inc", kHeader);
+  const std::string noPart = work.Write("p16f998.inc", "W EQU H'0000'\n");
+  const std::string mine = work.Write("mine.inc", "DEVICE=P16F84\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;  // part of stderr
+  };
+  const Case cases[] = {
+      {{"--import-registers", work.path() + "p16none.inc"}, kExitFileError,
+       "cannot read the include file " + work.path() + "p16none.inc: No such file or directory"},
+      {{"--import-registers", header, "--register-file", work.path() + "none.inc"}, kExitFileError,
+       "cannot read the register file " + work.path() + "none.inc"},
+      {{"--import-registers", noPart, "--register-file", mine}, kExitStopped,
+       "has no \";----- Register Files\" part; nothing was imported"},
+      {{"--import-registers", header, "x.hex"}, kExitUsage, "--import-registers takes no INPUT"},
+      {{"--device", "PIC16F84", "--import-registers", header}, kExitUsage,
+       "--import-registers does not go with --device"},
+      {{"--import-registers", header, "--encoding=utf-8"}, kExitUsage,
+       "--import-registers does not go with --encoding"},
+      {{"--import-registers"}, kExitUsage, "option --import-registers needs a value"},
+      {{"--import-registers", header, "--import-registers", header}, kExitUsage, "given twice"},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(work.Read("mine.inc"), "DEVICE=P16F84\r\n");
+  EXPECT_FALSE(work.Exists("none.inc"));
+  EXPECT_FALSE(program.Exists("INC.INC"));
+}
+
+TEST_F(ImportFixture, EncodingFlagWritesTheSameLinesInUtf8) {
+  const std::string input = work.Write("a.hex", ":020000000528D1\r\n:00000001FF\r\n");
+  ASSERT_EQ(Run({"--encoding", "cp932", input}).status, kExitCompleted);
+  const std::string asmCp932 = work.Read("Disassembler.asm");
+  const std::string opaCp932 = work.Read("Disassembler.opa");
+  ASSERT_EQ(Run({"--encoding", "utf-8", input}).status, kExitCompleted);
+  const std::string asmUtf8 = work.Read("Disassembler.asm");
+  EXPECT_NE(asmUtf8, asmCp932);  // the Japanese header lines differ in bytes
+  EXPECT_EQ(asmUtf8, test::FromCp932(asmCp932));
+  EXPECT_EQ(work.Read("Disassembler.opa"), test::FromCp932(opaCp932));
+  EXPECT_EQ(asmUtf8.rfind("\xEF\xBB\xBF", 0), std::string::npos);  // no byte-order mark
+  EXPECT_NE(asmUtf8.find("鶲"), std::string::npos);
+
+  const CliResult bad = Run({"--encoding", "utf8", input});
+  EXPECT_EQ(bad.status, kExitUsage);
+  EXPECT_NE(bad.err.find("--encoding takes cp932 or utf-8, not utf8"), std::string::npos);
+}
+
+// --- The configuration word outside the device list. ---
+
+TEST(ComposeConfigLine, OutsideTheDeviceListWritesTheWordsValue) {
+  struct Case {
+    std::uint16_t bits;
+    const char* device;
+    const char* value;
+  };
+  const Case cases[] = {
+      {0x3FED, "PIC16F628A", "03FEDH"}, {0x3F72, "PIC16F877A", "03F72H"},
+      {0x2F50, "PIC16F88", "02F50H"},   {0x0000, "", "00000H"},
+      {0xFFED, "PIC16F628A", "03FEDH"},  // only the word's 14 bits
+      {0x3FED, "pic16f84", "03FEDH"},    // the list is matched exactly
+      {0x3FED, "PIC16F84 ", "03FEDH"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ComposeConfigLine(c.bits, c.device), std::string("__CONFIG                  ") + c.value)
+        << c.device;
+  }
+  // Every name of the list still gets the bit reading.
+  for (const std::string_view device : kDeviceList) {
+    EXPECT_EQ(ComposeConfigLine(0x3FF1, std::string(device)).substr(26, 4), "_CP_") << device;
+  }
+}
+
+}  // namespace
+}  // namespace hitaki
