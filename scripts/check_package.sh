@@ -50,6 +50,7 @@ if [ $gui -eq 1 ]; then
     expect_in "$depends" "$p" "Depends"
   done
   expect_in "$recommends" "fonts-noto-cjk" "Recommends"
+  expect_in "$recommends" "fonts-ipafont-gothic" "Recommends"
   expected_files+=(
     ./usr/bin/hitaki
     ./usr/share/man/man1/hitaki.1.gz

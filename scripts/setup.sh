@@ -8,7 +8,7 @@ HITAKI_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gputils
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
-  fonts-noto-cjk xdg-utils
+  fonts-noto-cjk fonts-ipafont-gothic xdg-utils
   clang libclang-rt-14-dev
   dpkg-dev bash-completion desktop-file-utils
 )

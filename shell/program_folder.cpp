@@ -24,6 +24,7 @@ std::string PerUserFolder() {
   std::string base;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
     base = xdg;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
   } else if (const char* home = std::getenv("HOME"); home && *home) {
     base = std::string(home) + "/.config";
   } else {

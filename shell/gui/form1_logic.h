@@ -4,20 +4,12 @@
 // it without a display, a message box or a viewer.
 #pragma once
 
-#include <array>
 #include <string>
 
 #include "platform.h"
 #include "run_state.h"
 
 namespace hitaki {
-
-// The 28 names of the device box, in the order start-up appends them (the list is not sorted).
-inline constexpr std::array<const char*, 28> kDeviceNames = {
-    "PIC16F84",  "PIC16C84",  "PIC16C5x",  "PIC16C61",  "PIC16C62",  "PIC16C62B", "PIC16C63",
-    "PIC16C63A", "PIC16C64",  "PIC16C64A", "PIC16C65",  "PIC16C65A", "PIC16C65B", "PIC16C66",
-    "PIC16C67",  "PIC16C70",  "PIC16C71",  "PIC16C71A", "PIC16C72",  "PIC16C72A", "PIC16C73",
-    "PIC16C73A", "PIC16C74",  "PIC16C74A", "PIC16C74B", "PIC16C76",  "PIC16C77",  "PIC16F83"};
 
 inline constexpr const char* kFilePattern = "*.HEX;*.OBJ";
 

@@ -44,7 +44,7 @@ bool ReplaceWithDefaultRegisterFile(const std::string& path, std::string& error)
     const bool same = S_ISREG(st.st_mode) && ReadFileBytes(path, bytes, readError) && bytes == builtIn;
     if (!same && !KeepBackup(path, error)) return false;
   }
-  if (!WriteFileAtomically(path, builtIn, error)) {
+  if (!WriteDefaultRegisterFile(path, error)) {
     error = "cannot write " + SanitizeUtf8(path) + ": " + error;
     return false;
   }

@@ -1,0 +1,273 @@
+#include "form1.h"
+
+#include <unistd.h>
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <cerrno>
+#include <cstring>
+
+#include "window_look.h"
+
+namespace hitaki {
+namespace {
+
+constexpr const char* kDriveErrorTitle = "ドライブ･エラー";
+
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+std::string ToUtf8(const QString& text) { return text.toStdString(); }
+QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Red text for a label, a text box, the device box or a frame's caption.
+void SetRedText(QWidget* widget) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, kRed);
+  palette.setColor(QPalette::Text, kRed);
+  palette.setColor(QPalette::ButtonText, kRed);
+  widget->setPalette(palette);
+}
+
+template <typename W, typename... Args>
+W* Control(QWidget* parent, const char* name, Args&&... args) {
+  auto* widget = new W(std::forward<Args>(args)..., parent);
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QLabel* RedLabel(QWidget* parent, const char* name, const QString& text) {
+  auto* label = Control<QLabel>(parent, name, text);
+  SetRedText(label);
+  return label;
+}
+
+}  // namespace
+
+void WrappingCheckBox::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  QStyleOptionButton indicator = option;
+  indicator.rect = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+  painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, indicator);
+  const QRect textRect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+  const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+  painter.drawText(textRect, flags, text());
+  if (hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = painter.boundingRect(textRect, flags, text()).adjusted(-1, 0, 1, 0);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+  }
+}
+
+Form1::Form1(Platform& platform, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      platform_(platform),
+      logic_(*this, platform) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("鶲 Vertion2.57.0045"));
+  setWindowIcon(HitakiIcon());
+  // At 8.25 pt every caption fits its place.
+  setFont(JapaneseFont(8.25));
+  // The outer size is 4680 x 4890 twips; the window manager adds its frame around the client
+  // area, which is made just tall enough for the attribution line at the bottom.
+  resize(Twips(4680), Twips(4995));
+  CreateControls();
+}
+
+void Form1::CreateControls() {
+  Dir1 = Control<FolderList>(this, "Dir1");
+  PlaceTwips(Dir1, 120, 120, 2055, 2400);
+  File1 = Control<FileList>(this, "File1");
+  PlaceTwips(File1, 2280, 120, 2295, 2790);
+  Drive1 = Control<DriveList>(this, "Drive1");
+  PlaceTwips(Drive1, 120, 2640, 2055, 300);
+
+  Check1 = Control<WrappingCheckBox>(this, "Check1", QStringLiteral("Code Protect"));
+  PlaceTwips(Check1, 120, 3000, 855, 615);
+  Check2 = Control<WrappingCheckBox>(this, "Check2", QStringLiteral("Power Reset Enable"));
+  PlaceTwips(Check2, 1080, 3000, 855, 615);
+  Check3 = Control<WrappingCheckBox>(this, "Check3", QStringLiteral("WDT"));
+  PlaceTwips(Check3, 1920, 3120, 735, 375);
+
+  // The open-topped red box around the oscillators, made first so that it lies under the rest.
+  new LineControl(this, "Line1", 3000, 3000, 2760, 3000, kRed, 1);
+  new LineControl(this, "Line2", 4320, 3000, 4560, 3000, kRed, 1);
+  new LineControl(this, "Line3", 2760, 3000, 2760, 3600, kRed, 1);
+  new LineControl(this, "Line4", 4560, 3000, 4560, 3600, kRed, 1);
+  new LineControl(this, "Line5", 2760, 3600, 4560, 3600, kRed, 1);
+  // The box's caption stands in the gap of its top edge, opaque over the line where the text runs
+  // longer than the gap.
+  QLabel* label1 = RedLabel(this, "Label1", QStringLiteral("Oscillator"));
+  label1->setAutoFillBackground(true);
+  label1->setFont(JapaneseFont(14.25));
+  label1->move(Twips(3120), Twips(2880));
+  label1->adjustSize();  // sized to its text
+
+  static constexpr const char* kOscNames[4] = {"OSCc(0)", "OSCc(1)", "OSCc(2)", "OSCc(3)"};
+  static constexpr int kOscPlaces[4][4] = {
+      {2880, 3120, 615, 255}, {3840, 3120, 615, 255}, {2880, 3360, 615, 180}, {3840, 3360, 615, 180}};
+  auto* oscillators = new QButtonGroup(this);
+  for (int i = 0; i < 4; ++i) {
+    OSCc[i] = Control<QRadioButton>(this, kOscNames[i], QString::fromLatin1(kOscillatorCaptions[i]));
+    const int* p = kOscPlaces[i];
+    PlaceTwips(OSCc[i], p[0], p[1], p[2], p[3]);
+    oscillators->addButton(OSCc[i], i);
+  }
+
+  QLabel* label2 = RedLabel(this, "Label2", QStringLiteral("Sub Title"));
+  label2->move(Twips(120), Twips(3600));
+  label2->adjustSize();  // sized to its text
+  Text1 = Control<QLineEdit>(this, "Text1");
+  SetRedText(Text1);
+  PlaceTwips(Text1, 840, 3600, 1815, 270);
+
+  Frame1 = Control<QGroupBox>(this, "Frame1", QStringLiteral("FileType"));
+  SetRedText(Frame1);
+  PlaceTwips(Frame1, 2760, 3620, 1840, 600);
+  auto* fileTypes = new QButtonGroup(this);
+  FileT[0] = Control<QRadioButton>(Frame1, "FileT(0)", QStringLiteral("INHX8M"));
+  PlaceTwips(FileT[0], 20, 240, 915, 255);
+  FileT[1] = Control<QRadioButton>(Frame1, "FileT(1)", QStringLiteral("INHX16"));
+  // As wide as the frame allows (863 twips would cut the caption's last digit).
+  PlaceTwips(FileT[1], 930, 240, 890, 255);
+  for (int i = 0; i < 2; ++i) {
+    FileT[i]->setPalette(palette());  // the frame's red is for its caption only
+    fileTypes->addButton(FileT[i], i);
+  }
+  FileT[0]->setChecked(true);
+
+  QLabel* label3 = RedLabel(this, "Label3", QStringLiteral("  Include File_Name"));
+  label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  label3->setWordWrap(true);
+  PlaceTwips(label3, 0, 3840, 795, 420);
+  Text2 = Control<QLineEdit>(this, "Text2");
+  SetRedText(Text2);
+  PlaceTwips(Text2, 840, 3960, 1815, 270);
+
+  QLabel* label4 = RedLabel(this, "Label4", QStringLiteral("  Device       Name"));
+  label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label4->setWordWrap(true);
+  PlaceTwips(label4, 0, 4320, 855, 375);
+  Combo1 = Control<QComboBox>(this, "Combo1");
+  Combo1->setEditable(true);
+  // Names are exact, case included: no completion that could change what the user typed, and
+  // typing a name does not add it to the list.
+  Combo1->setCompleter(nullptr);
+  Combo1->setInsertPolicy(QComboBox::NoInsert);
+  Combo1->setMaxVisibleItems(28);
+  SetRedText(Combo1);
+  PlaceTwips(Combo1, 840, 4320, 1815, 300);
+
+  Check4 = Control<WrappingCheckBox>(this, "Check4", QStringLiteral("PICEE"));
+  PlaceTwips(Check4, 2760, 4320, 855, 255);
+  Command1 = Control<QPushButton>(this, "Command1", QStringLiteral("All Clear"));
+  PlaceTwips(Command1, 3720, 4320, 855, 255);
+
+  QLabel* label5 =
+      Control<QLabel>(this, "Label5", QStringLiteral("Hitaki for Linux: PIC16 (14-bit core) disassembler"));
+  PlaceTwips(label5, 240, 4680, 4215, 255);
+
+  auto* compact = new CompactStyle();
+  compact->setParent(this);
+  for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+           Check1, Check2, Check3, Check4, OSCc[0], OSCc[1], OSCc[2], OSCc[3], FileT[0], FileT[1]}) {
+    button->setStyle(compact);
+  }
+
+  connect(Drive1, &DriveList::Changed, this, &Form1::Drive1_Change);
+  connect(Dir1, &FolderList::PathChanged, this, &Form1::Dir1_Change);
+  connect(File1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    File1->setCurrentItem(item);
+    File1_DblClick();
+  });
+  connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+}
+
+void Form1::OpenModally() {
+  logic_.Form_Load();
+  if (logic_.ProgramEnded()) return;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+  setWindowModality(Qt::ApplicationModal);
+  show();
+}
+
+void Form1::AddDevice(const std::string& name) { Combo1->addItem(FromUtf8(name)); }
+
+void Form1::SetDeviceText(const std::string& text) { Combo1->setEditText(FromUtf8(text)); }
+
+void Form1::SetFilePattern(const std::string& pattern) { File1->setPattern(FromUtf8(pattern)); }
+
+void Form1::SetFolder(const std::string& path) { Dir1->setPath(FromPath(path)); }
+
+void Form1::SelectOscillator(int index) { OSCc.at(index)->setChecked(true); }
+
+void Form1::SelectFileType(int index) { FileT.at(index)->setChecked(true); }
+
+RunOptions Form1::Options() const {
+  RunOptions options;
+  options.Combo1 = ToUtf8(Combo1->currentText());
+  options.Text1 = ToUtf8(Text1->text());
+  options.Text2 = ToUtf8(Text2->text());
+  options.FileT1 = FileT[1]->isChecked();
+  options.Check4 = Check4->isChecked();
+  options.Check1 = Check1->isChecked() ? 1 : 0;
+  options.Check2 = Check2->isChecked() ? 1 : 0;
+  options.Check3 = Check3->isChecked() ? 1 : 0;
+  options.SelectedOscillator = -1;
+  for (int i = 0; i < 4; ++i) {
+    if (OSCc[i]->isChecked()) options.SelectedOscillator = i;
+  }
+  return options;
+}
+
+void Form1::Drive1_Change() {
+  const QString drive = Drive1->drive();
+  const std::string path = ToPath(drive);
+  if (::access(path.c_str(), R_OK | X_OK) != 0) {
+    // A volume that cannot be read leaves the lists where they were.
+    const std::string reason = std::strerror(errno);
+    platform_.Beep();
+    platform_.ShowMessage(kDriveErrorTitle, "Cannot read the drive " + ToUtf8(drive) + ": " + reason);
+    Drive1->showDriveOf(Dir1->path());
+    return;
+  }
+  Dir1->setPath(drive);
+}
+
+void Form1::Dir1_Change() { File1->setPath(Dir1->path()); }
+
+void Form1::File1_DblClick() {
+  const QListWidgetItem* item = File1->currentItem();
+  if (!item) return;
+  logic_.File1_DblClick(ToPath(Dir1->path()), ToPath(item->text()));
+  if (logic_.ProgramEnded()) hide();
+}
+
+void Form1::Command1_Click() {
+  OSCc[0]->setChecked(true);  // clears the other three: they form one group
+  Text1->clear();
+  Text2->clear();
+  Check1->setChecked(false);
+  Check2->setChecked(false);
+  Check3->setChecked(false);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  event->accept();
+  // Closing the window ends the program; nothing is saved on the way out.
+  if (!logic_.ProgramEnded()) platform_.EndProgram(0);
+}
+
+}  // namespace hitaki

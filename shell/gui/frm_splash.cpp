@@ -1,0 +1,70 @@
+#include "frm_splash.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include "window_look.h"
+
+namespace hitaki {
+namespace {
+
+QLabel* CentredLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
+                     int height) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  PlaceTwips(label, left, top, width, height);
+  return label;
+}
+
+}  // namespace
+
+frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+  setObjectName(QStringLiteral("frmSplash"));
+  setWindowIcon(HitakiIcon());
+  setFont(JapaneseFont(9));
+  QPalette background = palette();
+  background.setColor(QPalette::Window, kLightCyan);
+  background.setColor(QPalette::WindowText, QColor(0, 0, 0));
+  setPalette(background);
+  setAutoFillBackground(true);
+  setFixedSize(Twips(2910), Twips(1455));
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(3000);
+  connect(Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
+
+  CentredLabel(this, "Label1", QStringLiteral("PICマイコン用逆アセンブルソフト"), 120, 120, 2655, 255);
+  QLabel* title = CentredLabel(this, "Label2", QStringLiteral("鶲 Vertion2.57.45"), 120, 360, 2655, 255);
+  title->setFont(JapaneseFont(14.25, /*bold=*/true, /*italic=*/true));
+  CentredLabel(this, "Label3", QStringLiteral("PIC16 (14-bit core) disassembler"), 0, 720, 2895, 255);
+  CentredLabel(this, "Label4", QStringLiteral("Linux edition, Qt 6"), 0, 960, 2895, 255);
+  QLabel* note =
+      CentredLabel(this, "Label5", QStringLiteral("by the Hitaki developers"), 120, 1200, 2655, 255);
+  note->setFont(JapaneseFont(9.75, /*bold=*/false, /*italic=*/true));
+
+  // The border along the four edges, in the button-face colour.
+  const QColor face = palette().color(QPalette::Button);
+  new LineControl(this, "Line4", 0, 0, 0, 1440, face, 5);
+  new LineControl(this, "Line3", 2880, 0, 2880, 1440, face, 5);
+  new LineControl(this, "Line2", 0, 0, 3000, 0, face, 10);
+  new LineControl(this, "Line1", 0, 1440, 2880, 1440, face, 5);
+}
+
+void frmSplash::Open() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+  show();
+  Timer1->start();
+}
+
+void frmSplash::Timer1_Timer() {
+  Timer1->stop();
+  close();
+  emit Unloaded();
+}
+
+}  // namespace hitaki

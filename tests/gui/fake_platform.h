@@ -1,0 +1,59 @@
+// The test double of the platform: records every beep, box, viewer and end, answers the
+// configuration question as told, and never shows or starts anything.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace hitaki::test {
+
+class FakePlatform : public Platform {
+ public:
+  struct Box {
+    std::string title;
+    std::string text;
+  };
+
+  void Beep() override { events.push_back("beep"); }
+  void ShowMessage(const std::string& title, const std::string& text) override {
+    events.push_back("box");
+    messages.push_back({title, text});
+  }
+  bool AskQuestion(const std::string& title, const std::string& text) override {
+    events.push_back("question");
+    questions.push_back({title, text});
+    return answerYes;
+  }
+  bool LaunchViewer(const std::string& path) override {
+    events.push_back("viewer");
+    viewed.push_back(path);
+    return viewerFound;
+  }
+  void EndProgram(int status) override {
+    events.push_back("end");
+    endStatus.push_back(status);
+  }
+  void Warn(const std::string& text) override { warnings.push_back(text); }
+  std::string ExecutableFolder() override { return executableFolder; }
+  std::string CurrentFolder() override { return currentFolder; }
+  std::string ArgumentString() override { return arguments; }
+
+  // What the test sets.
+  std::string executableFolder;
+  std::string currentFolder = "/";
+  std::string arguments;
+  bool answerYes = false;
+  bool viewerFound = true;
+
+  // What the program did, in order.
+  std::vector<std::string> events;
+  std::vector<Box> messages;
+  std::vector<Box> questions;
+  std::vector<std::string> viewed;
+  std::vector<int> endStatus;
+  std::vector<std::string> warnings;
+};
+
+}  // namespace hitaki::test

@@ -1,0 +1,538 @@
+// The main window through the platform's test double: start-up and its recovery, the
+// command-line run, the lists, "All Clear", and runs started by a double-click.
+#include "form1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "decoder.h"
+#include "fake_platform.h"
+#include "frm_splash.h"
+#include "gui_fixture.h"
+#include "register_table.h"
+#include "settings_file.h"
+
+namespace hitaki::test {
+
+// A double-click as the mouse makes it: a click, then the second press that the system reports
+// as a double-click.
+void DoubleClick(QAbstractItemView* view, const QRect& itemRect) {
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, itemRect.center());
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, itemRect.center());
+}
+
+// A program folder, a folder of input files and the main window over the test double.
+struct Harness {
+  // Most tests start with the built-in register file in place, so that start-up keeps the settings.
+  explicit Harness(bool withRegisterFile = true) {
+    platform.executableFolder = program.path();
+    platform.currentFolder = inputs.path();
+    if (withRegisterFile) program.Write("INC.INC", DefaultRegisterFileBytes());
+  }
+
+  Form1& Start(const std::string& arguments = "") {
+    platform.arguments = arguments;
+    form = std::make_unique<Form1>(platform);
+    form->OpenModally();
+    if (form->isVisible() && !QTest::qWaitForWindowExposed(form.get()))
+      qWarning("the window was not exposed");
+    return *form;
+  }
+
+  template <typename T>
+  T* Get(const char* name) const {
+    return form->findChild<T*>(QString::fromLatin1(name));
+  }
+
+  // The index of the selected OSCc option, or -1.
+  int SelectedOscillator() const {
+    int selected = -1;
+    for (int i = 0; i < 4; ++i) {
+      if (Get<QRadioButton>(("OSCc(" + std::to_string(i) + ")").c_str())->isChecked()) selected = i;
+    }
+    return selected;
+  }
+
+  int SelectedFileType() const {
+    const bool inhx8m = Get<QRadioButton>("FileT(0)")->isChecked();
+    const bool inhx16 = Get<QRadioButton>("FileT(1)")->isChecked();
+    return inhx8m == inhx16 ? -1 : (inhx16 ? 1 : 0);
+  }
+
+  QStringList Files() const {
+    QStringList names;
+    const auto* list = Get<QListWidget>("File1");
+    for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+    return names;
+  }
+
+  // Double-clicks the entry `name` of the file list with the mouse; false when it is not listed.
+  bool DoubleClickFile(const QString& name) {
+    auto* list = Get<QListWidget>("File1");
+    const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
+    if (items.size() != 1) return false;
+    list->scrollToItem(items[0]);
+    DoubleClick(list, list->visualItemRect(items[0]));
+    return true;
+  }
+
+  Folder program;
+  Folder inputs;
+  FakePlatform platform;
+  std::unique_ptr<Form1> form;
+};
+
+const std::string kDefaultSettings = "0\r\nPIC16F84\r\nLP\r\n";
+const std::string kPic16C71Settings = "1\r\nPIC16C71\r\nXT\r\n";
+// A register file with content of its own; start-up only reads its first item.
+const std::string kOwnRegisterFile = "DEVICE=P16F84\r\nSTATUS                       EQU     H'0003'\r\n";
+
+enum class RegisterFileAfter { Unchanged, BuiltIn };
+
+struct StartCase {
+  std::optional<std::string> registerFile;  // nothing: no file
+  std::optional<std::string> settings;
+  std::string device;          // Combo1's text afterwards
+  int oscillator;              // the selected OSCc, -1 for none
+  int fileType;                // the selected FileT
+  std::string oscillatorName;  // OscillatorName afterwards
+  RegisterFileAfter registerAfter;
+  std::string settingsAfter;
+  std::optional<std::string> backup;  // INC.INC.bak afterwards
+};
+
+}  // namespace hitaki::test
+
+Q_DECLARE_METATYPE(hitaki::test::StartCase)
+
+namespace hitaki::test {
+
+class Form1Test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startUp_data();
+  void startUp();
+  void deviceListHoldsTheNamesInOrder();
+  void replacedRegisterFileKeepsEveryEarlierBackup();
+  void registerFileThatIsAFolderIsMovedAside();
+  void installedProgramUsesPerUserFolderAndCurrentFolder();
+  void commandLineRunCompletes_data();
+  void commandLineRunCompletes();
+  void commandLineLowerCaseHexStartsNoRun();
+  void closingTheWindowEndsTheProgram();
+  void commandLineFileErrorShowsBoxAndNoRecovery();
+  void commandLineStoppedRunShowsWindow();
+  void fileListMatchesPatternWhateverTheCase();
+  void folderListOpensFolderAndFileListFollows();
+  void allClear();
+  void doubleClickRunCompletes_data();
+  void doubleClickRunCompletes();
+  void stoppedRunHandsCountsAndBankToNextRun();
+  void unreadableInputShowsBoxNamingFile();
+  void configurationQuestion_data();
+  void configurationQuestion();
+  void splashHandsOverOnFirstTick();
+};
+
+void Form1Test::startUp_data() {
+  QTest::addColumn<StartCase>("c");
+  const auto R = RegisterFileAfter::Unchanged;
+  const auto B = RegisterFileAfter::BuiltIn;
+  const std::string d = kDefaultSettings;
+  const std::string own = kOwnRegisterFile;
+  // clang-format off
+  QTest::newRow("no settings file")
+      << StartCase{own, {}, "PIC16F84", 0, 0, "LP", R, d, {}};
+  QTest::newRow("no register file: both reset")
+      << StartCase{{}, kPic16C71Settings, "PIC16F84", 0, 0, "LP", B, d, {}};
+  QTest::newRow("register file of zero bytes: both reset, nothing to keep")
+      << StartCase{"", kPic16C71Settings, "PIC16F84", 0, 0, "LP", B, d, {}};
+  QTest::newRow("blank first line: both reset, old file kept")
+      << StartCase{"  \r\n" + own, kPic16C71Settings, "PIC16F84", 0, 0, "LP", B, d, "  \r\n" + own};
+  QTest::newRow("stored settings")
+      << StartCase{own, kPic16C71Settings, "PIC16C71", 1, 1, "XT", R, kPic16C71Settings, {}};
+  QTest::newRow("device without PIC")
+      << StartCase{own, "0\r\nP16F84\r\nHS\r\n", "PIC16F84", 2, 0, "HS", R, "0\r\nP16F84\r\nHS\r\n", {}};
+  QTest::newRow("device repair is case-exact")
+      << StartCase{own, "0\r\npic16f84\r\nLP\r\n", "PICic16f84", 0, 0, "LP", R, "0\r\npic16f84\r\nLP\r\n", {}};
+  QTest::newRow("empty device keeps file type and oscillator")
+      << StartCase{own, "1\r\n\r\nRC\r\n", "PIC16F84", 3, 1, "RC", R, "1\r\n\r\nRC\r\n", {}};
+  QTest::newRow("device not in the list is shown as typed")
+      << StartCase{own, "0\r\nPIC12F675\r\nLP\r\n", "PIC12F675", 0, 0, "LP", R, "0\r\nPIC12F675\r\nLP\r\n", {}};
+  QTest::newRow("lower-case oscillator selects none")
+      << StartCase{own, "0\r\nPIC16F84\r\nxt\r\n", "PIC16F84", -1, 0, "xt", R, "0\r\nPIC16F84\r\nxt\r\n", {}};
+  QTest::newRow("empty oscillator is LP")
+      << StartCase{own, "0\r\nPIC16F84\r\n\r\n", "PIC16F84", 0, 0, "LP", R, "0\r\nPIC16F84\r\n\r\n", {}};
+  QTest::newRow("file type 2: recovery")
+      << StartCase{own, "2\r\nPIC16C71\r\nXT\r\n", "PIC16F84", 0, 0, "LP", R, d, {}};
+  QTest::newRow("file type beyond 16 bits: recovery")
+      << StartCase{own, "70000\r\nPIC16C71\r\nXT\r\n", "PIC16F84", 0, 0, "LP", R, d, {}};
+  QTest::newRow("two lines: recovery")
+      << StartCase{own, "1\r\nPIC16C71\r\n", "PIC16F84", 0, 0, "LP", R, d, {}};
+  // clang-format on
+}
+
+void Form1Test::startUp() {
+  QFETCH(StartCase, c);
+  Harness h(/*withRegisterFile=*/false);
+  if (c.registerFile) h.program.Write("INC.INC", *c.registerFile);
+  if (c.settings) h.program.Write("Disassembler.ini", *c.settings);
+
+  Form1& form = h.Start();
+
+  QCOMPARE(h.Get<QComboBox>("Combo1")->currentText().toStdString(), c.device);
+  QCOMPARE(h.SelectedOscillator(), c.oscillator);
+  QCOMPARE(h.SelectedFileType(), c.fileType);
+  QCOMPARE(form.Logic().State().OscillatorName, c.oscillatorName);
+  QCOMPARE(form.Logic().State().DeviceName, c.device);
+  QCOMPARE(h.program.Read("INC.INC"),
+           c.registerAfter == RegisterFileAfter::BuiltIn ? DefaultRegisterFileBytes() : *c.registerFile);
+  QCOMPARE(h.program.Read("Disassembler.ini"), c.settingsAfter);
+  QVERIFY(!IsHidden(h.program.path(), "Disassembler.ini"));
+  QCOMPARE(h.program.Exists("INC.INC.bak"), c.backup.has_value());
+  if (c.backup) QCOMPARE(h.program.Read("INC.INC.bak"), *c.backup);
+  // Start-up recovers silently and shows the window; the folder list shows the program's folder.
+  QVERIFY(h.platform.events.empty());
+  QVERIFY(form.isVisible());
+  QCOMPARE(static_cast<FolderList*>(h.Get<QTreeWidget>("Dir1"))->path().toStdString() + "/",
+           h.program.path());
+}
+
+void Form1Test::deviceListHoldsTheNamesInOrder() {
+  Harness h;
+  h.Start();
+  const auto* combo = h.Get<QComboBox>("Combo1");
+  QVERIFY(combo->isEditable());
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  // Unsorted: PIC16C5x before PIC16C61, PIC16F83 last.
+  const QStringList expected = {"PIC16F84",  "PIC16C84",  "PIC16C5x", "PIC16C61",  "PIC16C62", "PIC16C62B",
+                                "PIC16C63",  "PIC16C63A", "PIC16C64", "PIC16C64A", "PIC16C65", "PIC16C65A",
+                                "PIC16C65B", "PIC16C66",  "PIC16C67", "PIC16C70",  "PIC16C71", "PIC16C71A",
+                                "PIC16C72",  "PIC16C72A", "PIC16C73", "PIC16C73A", "PIC16C74", "PIC16C74A",
+                                "PIC16C74B", "PIC16C76",  "PIC16C77", "PIC16F83"};
+  QCOMPARE(items, expected);
+}
+
+void Form1Test::replacedRegisterFileKeepsEveryEarlierBackup() {
+  Harness h(/*withRegisterFile=*/false);
+  h.program.Write("INC.INC", "\r\n" + kOwnRegisterFile);
+  h.program.Write("INC.INC.bak", "first");
+  h.program.Write("INC.INC.bak1", "second");
+  h.Start();
+  QCOMPARE(h.program.Read("INC.INC"), DefaultRegisterFileBytes());
+  QCOMPARE(h.program.Read("INC.INC.bak"), std::string("first"));
+  QCOMPARE(h.program.Read("INC.INC.bak1"), std::string("second"));
+  QCOMPARE(h.program.Read("INC.INC.bak2"), "\r\n" + kOwnRegisterFile);
+}
+
+void Form1Test::registerFileThatIsAFolderIsMovedAside() {
+  // Step 7 cannot read it, so the recovery replaces it; what was there is kept.
+  Harness h(/*withRegisterFile=*/false);
+  QVERIFY(QDir().mkpath(QString::fromStdString(h.program.path() + "INC.INC")));
+  h.program.Write("INC.INC/mine.txt", "keep me");
+  h.program.Write("Disassembler.ini", kPic16C71Settings);
+  h.Start();
+  QCOMPARE(h.program.Read("INC.INC"), DefaultRegisterFileBytes());
+  QCOMPARE(h.program.Read("INC.INC.bak/mine.txt"), std::string("keep me"));
+  QCOMPARE(h.program.Read("Disassembler.ini"), kDefaultSettings);
+}
+
+void Form1Test::installedProgramUsesPerUserFolderAndCurrentFolder() {
+  Harness h;
+  Folder prefix;
+  Folder config;
+  QVERIFY(QDir().mkpath(QString::fromStdString(prefix.path() + "bin")));
+  QVERIFY(QDir().mkpath(QString::fromStdString(prefix.path() + "share/hitaki")));
+  const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()).chopped(1));
+  h.platform.executableFolder = prefix.path() + "bin/";
+  h.Start();
+  saved.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", saved);
+
+  QCOMPARE(h.form->Logic().State().ProgramFolder, config.path() + "hitaki/");
+  QCOMPARE(config.Read("hitaki/INC.INC"), DefaultRegisterFileBytes());
+  QVERIFY(!prefix.Exists("bin/INC.INC"));
+  QCOMPARE(static_cast<FolderList*>(h.Get<QTreeWidget>("Dir1"))->path().toStdString() + "/", h.inputs.path());
+}
+
+void Form1Test::commandLineRunCompletes_data() {
+  QTest::addColumn<bool>("relative");
+  QTest::newRow("full path") << false;
+  QTest::newRow("name alone: no output folder") << true;
+}
+
+void Form1Test::commandLineRunCompletes() {
+  QFETCH(bool, relative);
+  Harness h;
+  h.program.Write("Disassembler.ini", "0\r\nPIC16C84\r\nHS\r\n");
+  h.inputs.Write("TEST.HEX", Record(0, {0x3FFF}) + kEndRecord);
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(h.inputs.path()));
+  Form1& form = h.Start(relative ? "TEST.HEX" : h.inputs.path() + "TEST.HEX");
+  QDir::setCurrent(previous);
+
+  const std::string outputFolder = relative ? "" : h.inputs.path();
+  QCOMPARE(form.Logic().State().OutputFolder, outputFolder);
+  const std::string listing = h.inputs.Listing("Disassembler.asm");
+  QVERIFY(listing.find("LIST                        P=16C84\r\n") != std::string::npos);
+  QVERIFY(listing.find("_HS_OSC\r\n") != std::string::npos);
+  QVERIFY(listing.find("ADDLW                    0FFH\r\n") != std::string::npos);
+  QCOMPARE(h.program.Read("Disassembler.ini"), std::string("0\r\nPIC16C84\r\nHS\r\n"));
+  QVERIFY(IsHidden(h.program.path(), "Disassembler.ini"));
+  QCOMPARE(h.platform.viewed, std::vector<std::string>{outputFolder + "Disassembler.asm"});
+  QCOMPARE(h.platform.events, (std::vector<std::string>{"viewer", "end"}));
+  QCOMPARE(h.platform.endStatus, std::vector<int>{0});
+  QVERIFY(!form.isVisible());
+}
+
+void Form1Test::commandLineLowerCaseHexStartsNoRun() {
+  Harness h;
+  h.inputs.Write("TEST.hex", Record(0, {0x3FFF}) + kEndRecord);
+  Form1& form = h.Start(h.inputs.path() + "TEST.hex");
+  QCOMPARE(form.Logic().State().OutputFolder, h.inputs.path());
+  QVERIFY(!h.inputs.Exists("Disassembler.asm"));
+  QVERIFY(h.platform.events.empty());
+  QVERIFY(form.isVisible());
+}
+
+void Form1Test::closingTheWindowEndsTheProgram() {
+  Harness h;
+  h.program.Write("Disassembler.ini", kPic16C71Settings);
+  Form1& form = h.Start();
+  h.Get<QComboBox>("Combo1")->setEditText("PIC16C74");
+  QVERIFY(form.close());
+  QCOMPARE(h.platform.endStatus, std::vector<int>{0});
+  // Nothing is saved on the way out.
+  QCOMPARE(h.program.Read("Disassembler.ini"), kPic16C71Settings);
+  QVERIFY(!IsHidden(h.program.path(), "Disassembler.ini"));
+}
+
+void Form1Test::commandLineFileErrorShowsBoxAndNoRecovery() {
+  Harness h;
+  h.program.Write("INC.INC", DefaultRegisterFileBytes());
+  h.program.Write("Disassembler.ini", kPic16C71Settings);
+  const std::string missing = h.inputs.path() + "MISSING.HEX";
+  Form1& form = h.Start(missing);
+
+  QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
+  QCOMPARE(h.platform.messages[0].title, std::string(kFileErrorTitle));
+  QVERIFY(h.platform.messages[0].text.find(missing) != std::string::npos);
+  QVERIFY(h.platform.messages[0].text.find("No such file") != std::string::npos);
+  // The user's settings stay: no recovery for a mistyped path.
+  QCOMPARE(h.program.Read("Disassembler.ini"), kPic16C71Settings);
+  QCOMPARE(h.Get<QComboBox>("Combo1")->currentText(), QStringLiteral("PIC16C71"));
+  QCOMPARE(h.SelectedFileType(), 1);
+  QVERIFY(form.isVisible());
+}
+
+void Form1Test::commandLineStoppedRunShowsWindow() {
+  Harness h;
+  const std::string settings = "0\r\nPIC16C71\r\nXT\r\n";
+  h.program.Write("Disassembler.ini", settings);
+  h.inputs.Write("BAD.HEX", Record(0, {0x3FFF}, /*spoilChecksum=*/true));
+  Form1& form = h.Start(h.inputs.path() + "BAD.HEX");
+  QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
+  QCOMPARE(h.platform.messages[0].title, std::string("チェックサムによる確認作業失敗！"));
+  QCOMPARE(h.program.Read("Disassembler.ini"), settings);
+  QCOMPARE(form.Logic().State().InputPath, h.inputs.path() + "BAD.HEX");
+  QVERIFY(form.isVisible());
+}
+
+void Form1Test::fileListMatchesPatternWhateverTheCase() {
+  Harness h;
+  for (const char* name : {"a.HEX", "b.hex", "c.OBJ", "d.Obj", "e.txt", "f.HEX.bak", ".g.HEX"})
+    h.inputs.Write(name, "");
+  QVERIFY(QDir().mkpath(QString::fromStdString(h.inputs.path() + "folder.HEX")));
+  Form1& form = h.Start();
+  form.SetFolder(h.inputs.path());
+  QCOMPARE(h.Files(), (QStringList{"a.HEX", "b.hex", "c.OBJ", "d.Obj"}));
+}
+
+void Form1Test::folderListOpensFolderAndFileListFollows() {
+  Harness h;
+  QVERIFY(QDir().mkpath(QString::fromStdString(h.inputs.path() + "firmware")));
+  h.inputs.Write("firmware/blink.HEX", "");
+  Form1& form = h.Start();
+  form.SetFolder(h.inputs.path());
+  QVERIFY(h.Files().isEmpty());
+
+  auto* dir1 = static_cast<FolderList*>(h.Get<QTreeWidget>("Dir1"));
+  const QList<QTreeWidgetItem*> found = dir1->findItems("firmware", Qt::MatchExactly | Qt::MatchRecursive);
+  QCOMPARE(found.size(), 1);
+  DoubleClick(dir1, dir1->visualItemRect(found[0]));
+  QCOMPARE(dir1->path().toStdString(), h.inputs.path() + "firmware");
+  QCOMPARE(h.Files(), QStringList{"blink.HEX"});
+
+  // Choosing a drive moves the folder list, and the file list with it, to the drive's root.
+  auto* drive1 = h.Get<QComboBox>("Drive1");
+  const int root = drive1->findData(QStringLiteral("/"));
+  QVERIFY(root >= 0);
+  drive1->setCurrentIndex(root);
+  emit drive1->activated(root);
+  QCOMPARE(dir1->path(), QStringLiteral("/"));
+  QCOMPARE(static_cast<FileList*>(h.Get<QListWidget>("File1"))->path(), QStringLiteral("/"));
+}
+
+void Form1Test::allClear() {
+  Harness h;
+  h.program.Write("Disassembler.ini", "1\r\nPIC16C71\r\nRC\r\n");
+  h.Start();
+  h.Get<QRadioButton>("OSCc(2)")->click();
+  h.Get<QLineEdit>("Text1")->setText("sub");
+  h.Get<QLineEdit>("Text2")->setText("inc");
+  for (const char* name : {"Check1", "Check2", "Check3", "Check4"}) h.Get<QCheckBox>(name)->setChecked(true);
+  h.Get<QComboBox>("Combo1")->setEditText("PIC16C74");
+
+  QTest::mouseClick(h.Get<QPushButton>("Command1"), Qt::LeftButton);
+
+  QCOMPARE(h.SelectedOscillator(), 0);
+  QVERIFY(h.Get<QLineEdit>("Text1")->text().isEmpty());
+  QVERIFY(h.Get<QLineEdit>("Text2")->text().isEmpty());
+  for (const char* name : {"Check1", "Check2", "Check3"}) QVERIFY(!h.Get<QCheckBox>(name)->isChecked());
+  // Left as they were: "PICEE", the file type and the device.
+  QVERIFY(h.Get<QCheckBox>("Check4")->isChecked());
+  QCOMPARE(h.SelectedFileType(), 1);
+  QCOMPARE(h.Get<QComboBox>("Combo1")->currentText(), QStringLiteral("PIC16C74"));
+}
+
+void Form1Test::doubleClickRunCompletes_data() {
+  QTest::addColumn<QString>("fileName");
+  QTest::newRow(".HEX") << "prog.HEX";
+  QTest::newRow(".obj") << "prog.obj";
+}
+
+void Form1Test::doubleClickRunCompletes() {
+  QFETCH(QString, fileName);
+  Harness h;
+  h.program.Write("Disassembler.ini", "1\r\nPIC16F84\r\nLP\r\n");
+  h.inputs.Write(fileName.toStdString(), "0085\r\n");  // MOVWF 05 as a PICEE dump
+  Form1& form = h.Start();
+  form.SetFolder(h.inputs.path());
+  auto* combo = h.Get<QComboBox>("Combo1");
+  combo->lineEdit()->clear();
+  QTest::keyClicks(combo->lineEdit(), "PIC16C84");
+  // Read as PICEE, which reads like INHX16; but the stored file type is the selected option.
+  h.Get<QRadioButton>("FileT(0)")->click();
+  h.Get<QCheckBox>("Check4")->setChecked(true);
+
+  QVERIFY(h.DoubleClickFile(fileName));
+
+  QCOMPARE(form.Logic().State().InputPath, h.inputs.path() + fileName.toStdString());
+  const std::string listing = h.inputs.Listing("Disassembler.asm");
+  QVERIFY(listing.find("LIST                        P=16C84\r\n") != std::string::npos);
+  QVERIFY(listing.find("MOVWF                    PORTA\r\n") != std::string::npos);
+  QCOMPARE(h.program.Read("Disassembler.ini"), std::string("0\r\nPIC16C84\r\nLP\r\n"));
+  QVERIFY(IsHidden(h.program.path(), "Disassembler.ini"));
+  QCOMPARE(h.platform.viewed, std::vector<std::string>{h.inputs.path() + "Disassembler.asm"});
+  QCOMPARE(h.platform.endStatus, std::vector<int>{0});
+  QVERIFY(!form.isVisible());
+}
+
+void Form1Test::stoppedRunHandsCountsAndBankToNextRun() {
+  Harness h;
+  // BSF STATUS,RP0 (bank 1), TRIS PORTB (rewritten: 1 message), 0002 (undefined: 1 error), then a
+  // wrong checksum, found after the line's words have been decoded.
+  h.inputs.Write("bad.HEX", Record(0, {0x1683, 0x0066, 0x0002}, /*spoilChecksum=*/true) + kEndRecord);
+  h.inputs.Write("good.HEX", Record(0, {0x0085}) + kEndRecord);  // MOVWF 05: PORTA in bank 0, TRISA in bank 1
+  Form1& form = h.Start();
+  form.SetFolder(h.inputs.path());
+
+  QVERIFY(h.DoubleClickFile("bad.HEX"));
+  QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
+  QCOMPARE(h.platform.messages[0].title, std::string("チェックサムによる確認作業失敗！"));
+  QCOMPARE(h.platform.messages[0].text, std::string("データ又はチェック・サムが間違っています"));
+  QCOMPARE(h.program.Read("Disassembler.ini"), kDefaultSettings);  // written by start-up, not saved
+  QVERIFY(!IsHidden(h.program.path(), "Disassembler.ini"));
+  QVERIFY(form.isVisible());
+
+  QVERIFY(h.DoubleClickFile("good.HEX"));
+  const std::string listing = h.inputs.Listing("Disassembler.asm");
+  QVERIFY(listing.find(";  ＭＥＳＳＡＧＥ ：1\r\n") != std::string::npos);
+  QVERIFY(listing.find(";  ＥＲＲＯＲ     ：1\r\n") != std::string::npos);
+  QVERIFY(listing.find("MOVWF                    TRISA\r\n") != std::string::npos);
+  QCOMPARE(h.platform.endStatus, std::vector<int>{0});
+}
+
+void Form1Test::unreadableInputShowsBoxNamingFile() {
+  // A run from the root folder: the output folder gets no second "/".
+  Harness h;
+  h.program.Write("Disassembler.ini", kPic16C71Settings);
+  Form1& form = h.Start();
+  form.Logic().File1_DblClick("/", "no-such-file.HEX");
+  QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
+  QCOMPARE(h.platform.messages[0].title, std::string(kFileErrorTitle));
+  const std::string& text = h.platform.messages[0].text;
+  QVERIFY2(text.find(" /no-such-file.HEX: ") != std::string::npos, text.c_str());
+  QCOMPARE(h.program.Read("Disassembler.ini"), kPic16C71Settings);
+  QVERIFY(h.platform.endStatus.empty());
+}
+
+void Form1Test::configurationQuestion_data() {
+  QTest::addColumn<bool>("yes");
+  QTest::addColumn<QString>("configLine");
+  QTest::addColumn<QString>("storedOscillator");
+  // Yes: the window's options win (Code Protect, HS) and HS is stored; No: the word's own bits,
+  // and the oscillator that start-up read is stored again.
+  QTest::newRow("Yes") << true << "_CP_ON & _WDT_OFF & _PWRTE_OFF & _HS_OSC"
+                       << "HS";
+  QTest::newRow("No") << false << "_CP_OFF & _WDT_OFF & _PWRTE_ON & _XT_OSC"
+                      << "RC";
+}
+
+void Form1Test::configurationQuestion() {
+  QFETCH(bool, yes);
+  QFETCH(QString, configLine);
+  QFETCH(QString, storedOscillator);
+  Harness h;
+  h.program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nRC\r\n");
+  h.inputs.Write("conf.HEX", Record(0, {0x0000}) + Record(0x2007, {0x3FF1}) + kEndRecord);
+  Form1& form = h.Start();
+  form.SetFolder(h.inputs.path());
+  h.Get<QRadioButton>("OSCc(2)")->click();
+  h.Get<QCheckBox>("Check1")->setChecked(true);
+  h.platform.answerYes = yes;
+
+  QVERIFY(h.DoubleClickFile("conf.HEX"));
+
+  QCOMPARE(h.platform.questions.size(), std::size_t{1});
+  QCOMPARE(h.platform.questions[0].title, std::string(kConfigQuestionTitle));
+  QCOMPARE(h.platform.questions[0].text, std::string(kConfigQuestionText));
+  QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "question", "viewer", "end"}));
+  const std::string listing = h.inputs.Listing("Disassembler.asm");
+  QVERIFY(listing.find(std::string(28, ' ') + "__CONFIG                  " + configLine.toStdString() +
+                       "\r\n") != std::string::npos);
+  QCOMPARE(h.program.Read("Disassembler.ini"), "0\r\nPIC16F84\r\n" + storedOscillator.toStdString() + "\r\n");
+}
+
+void Form1Test::splashHandsOverOnFirstTick() {
+  frmSplash splash;
+  auto* timer = splash.findChild<QTimer*>(QStringLiteral("Timer1"));
+  QVERIFY(timer);
+  QCOMPARE(timer->interval(), 3000);
+  QSignalSpy unloaded(&splash, &frmSplash::Unloaded);
+  splash.Open();
+  QVERIFY(splash.isVisible());
+  QVERIFY(timer->isActive());
+  QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+  QVERIFY(!splash.isVisible());
+  QVERIFY(!timer->isActive());
+  QCOMPARE(unloaded.count(), 1);
+}
+
+}  // namespace hitaki::test
+
+QTEST_MAIN(hitaki::test::Form1Test)
+#include "form1_test.moc"

@@ -1,0 +1,82 @@
+// The hitaki executable itself, as a person or a script starts it: without a display, and on the
+// offscreen platform with a HEX file on its command line.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include "gui_fixture.h"
+#include "settings_file.h"
+
+namespace hitaki::test {
+
+class ProgramTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void noDisplayExitsWithoutTouchingAnyFile();
+  void commandLineRunOnOffscreenPlatformEndsTheProgram();
+
+ private:
+  // A copy of the program in its own folder, so that its program folder is a fresh one.
+  static QString CopyProgram(const Folder& folder) {
+    const QString copy = QString::fromStdString(folder.path() + "hitaki");
+    QFile::copy(QStringLiteral(HITAKI_GUI_EXE), copy);
+    return copy;
+  }
+  // The environment without any display.
+  static QProcessEnvironment WithoutDisplay() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      env.remove(QString::fromLatin1(name));
+    return env;
+  }
+};
+
+void ProgramTest::noDisplayExitsWithoutTouchingAnyFile() {
+  Folder folder;
+  Folder inputs;
+  inputs.Write("TEST.HEX", Record(0, {0x3FFF}) + kEndRecord);
+  QProcess program;
+  program.setProcessEnvironment(WithoutDisplay());
+  program.start(CopyProgram(folder), {QString::fromStdString(inputs.path() + "TEST.HEX")});
+  QVERIFY(program.waitForFinished(60000));
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program.exitCode(), 1);
+  QVERIFY(program.readAllStandardError().contains("no display"));
+  const auto all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+  QCOMPARE(QDir(QString::fromStdString(folder.path())).entryList(all), QStringList{"hitaki"});
+  QCOMPARE(QDir(QString::fromStdString(inputs.path())).entryList(all), QStringList{"TEST.HEX"});
+}
+
+void ProgramTest::commandLineRunOnOffscreenPlatformEndsTheProgram() {
+  // The platform comes as Qt's own option, which must not become part of the input path; no
+  // xdg-open can be found, and the run still completes.
+  Folder folder;
+  Folder inputs;
+  Folder emptyPath;
+  inputs.Write("TEST.HEX", Record(0, {0x3FFF}) + kEndRecord);
+  QProcessEnvironment env = WithoutDisplay();
+  env.insert(QStringLiteral("PATH"), QString::fromStdString(emptyPath.path()));
+  QProcess program;
+  program.setProcessEnvironment(env);
+  program.start(CopyProgram(folder),
+                {"-platform", "offscreen", QString::fromStdString(inputs.path() + "TEST.HEX")});
+  QVERIFY(program.waitForFinished(60000));
+  const QByteArray err = program.readAllStandardError();
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QVERIFY2(program.exitCode() == 0, err.constData());
+  QVERIFY2(err.contains("no viewer could be started for " + QByteArray::fromStdString(inputs.path()) +
+                        "Disassembler.asm"),
+           err.constData());
+  QVERIFY(inputs.Listing("Disassembler.asm")
+              .find("TITLE                       \"<" + inputs.path() + "TEST.HEX>\"") != std::string::npos);
+  QCOMPARE(folder.Read("Disassembler.ini"), std::string("0\r\nPIC16F84\r\nLP\r\n"));
+  QVERIFY(IsHidden(folder.path(), "Disassembler.ini"));
+  QVERIFY(folder.Exists("INC.INC"));
+}
+
+}  // namespace hitaki::test
+
+QTEST_GUILESS_MAIN(hitaki::test::ProgramTest)
+#include "program_test.moc"

@@ -1,0 +1,32 @@
+// Renders both windows into PNG files for the documentation:
+//   render_windows OUTDIR FOLDER
+// FOLDER stands in for the program's folder (it gets INC.INC and Disassembler.ini written into it
+// like a first start) and is what the folder and file lists show.
+#include <QApplication>
+#include <QPixmap>
+#include <iostream>
+
+#include "fake_platform.h"
+#include "form1.h"
+#include "frm_splash.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 3) {
+    std::cerr << "usage: render_windows OUTDIR FOLDER\n";
+    return 2;
+  }
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  hitaki::test::FakePlatform platform;
+  platform.executableFolder = std::string(argv[2]) + "/";
+
+  hitaki::frmSplash splash;
+  splash.show();
+  if (!splash.grab().save(out + "/splash.png")) return 1;
+
+  hitaki::Form1 form(platform);
+  form.Logic().Form_Load();
+  form.show();
+  if (!form.grab().save(out + "/main-window.png")) return 1;
+  return 0;
+}
