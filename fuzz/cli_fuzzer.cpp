@@ -1,0 +1,141 @@
+// A whole hitaki-cli run in a scratch folder. The input is text: one argument a line up to the
+// first empty line, then the bytes of the input file "in.hex". A line "ini:TEXT" adds the line TEXT
+// to the settings file in the program's folder instead. Every path the arguments name is kept
+// inside the working folder of the scratch folder: "/" becomes "_" and the working folder's path
+// goes in front.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli.h"
+#include "register_table.h"
+#include "fuzz_support.h"
+
+namespace {
+
+using namespace hitaki;
+
+fuzz::ScratchFolder* scratch = nullptr;
+std::string work;     // the working folder: in.hex, the listings, the folder "out"
+std::string program;  // the program's folder: INC.INC, Disassembler.ini
+const std::size_t builtinSize = DefaultRegisterFileBytes().size();
+
+std::string Confined(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '_';
+  }
+  return work + path;
+}
+
+bool TakesPath(std::string_view flag) {
+  return flag == "--output-dir" || flag == "--register-file" || flag == "--import-registers";
+}
+bool TakesValue(std::string_view flag) {
+  return flag == "--device" || flag == "--format" || flag == "--osc" || flag == "--subtitle" ||
+         flag == "--include" || flag == "--config" || flag == "--encoding";
+}
+
+// The arguments as given, with every path confined to the working folder.
+std::vector<std::string> ConfinedArgs(const std::vector<std::string>& raw) {
+  std::vector<std::string> args;
+  bool positionalOnly = false;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const std::string& a = raw[i];
+    if (positionalOnly || a.empty() || a[0] != '-') {
+      args.push_back(Confined(a));
+      continue;
+    }
+    const std::size_t eq = a.find('=');
+    const std::string flag = a.substr(0, eq);
+    if (eq != std::string::npos) {
+      args.push_back(TakesPath(flag) ? flag + "=" + Confined(a.substr(eq + 1)) : a);
+      continue;
+    }
+    args.push_back(a);
+    if (a == "--") positionalOnly = true;
+    if ((TakesPath(a) || TakesValue(a)) && i + 1 < raw.size()) {
+      ++i;
+      args.push_back(TakesPath(a) ? Confined(raw[i]) : raw[i]);
+    }
+  }
+  return args;
+}
+
+void Remove(const std::string& path) { ::unlink(path.c_str()); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  scratch = new fuzz::ScratchFolder();
+  work = scratch->path() + "work/";
+  program = scratch->path() + "program/";
+  std::filesystem::create_directories(work + "out");
+  std::filesystem::create_directories(program);
+  std::atexit([] { delete scratch; });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> raw;
+  std::string ini;
+  std::size_t pos = 0;
+  while (pos < input.size()) {
+    const std::size_t end = input.find('\n', pos);
+    const std::string_view line = input.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    pos = end == std::string_view::npos ? input.size() : end + 1;
+    if (line.empty()) break;
+    if (line.substr(0, 4) == "ini:") {
+      ini.append(line.substr(4)).append("\r\n");
+    } else {
+      raw.emplace_back(line);
+    }
+  }
+  const std::string_view file = input.substr(pos);
+
+  // Nothing from an earlier input stays behind, so each input runs alone.
+  for (const std::string& folder : {work, work + "out/"}) {
+    Remove(folder + "Disassembler.asm");
+    Remove(folder + "Disassembler.opa");
+  }
+  scratch->Write("work/in.hex", file);
+  // An import appends to the program's register file: start each input from the built-in one.
+  struct stat st {};
+  if (::stat((program + "INC.INC").c_str(), &st) == 0 && static_cast<std::size_t>(st.st_size) != builtinSize) {
+    Remove(program + "INC.INC");
+  }
+  if (ini.empty()) {
+    Remove(program + "Disassembler.ini");
+  } else {
+    scratch->Write("program/Disassembler.ini", ini);
+  }
+
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunCli(ConfinedArgs(raw), program, out, err);
+  switch (status) {
+    case kExitCompleted:
+      break;
+    case kExitStopped:
+    case kExitUsage:
+    case kExitFileError:
+      if (err.str().rfind("hitaki-cli: ", 0) != 0) fuzz::Fail("a failure without its message");
+      break;
+    default:
+      fuzz::Fail("an exit status outside 0-3");
+  }
+  if (!ini.empty() && scratch->Read("program/Disassembler.ini") != ini) fuzz::Fail("the command wrote the settings file");
+  if (status == kExitCompleted && out.str().find("Wrote ") != std::string::npos) {
+    for (const std::string& folder : {std::string("work/"), std::string("work/out/")}) {
+      const std::string listing = scratch->Read(folder + "Disassembler.asm");
+      if (!fuzz::LinesIntact(listing)) fuzz::Fail("Disassembler.asm has a broken line");
+    }
+  }
+  return 0;
+}

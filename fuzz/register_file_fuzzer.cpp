@@ -1,0 +1,67 @@
+// The register file reader: LoadRegisterTable over the decoded file, then the register names at
+// work in the decoder (both banks, the EQU collection). The input is the register file; the device
+// is the one of its first section line, so the fuzzer finds sections, else a name from a list.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "decoder.h"
+#include "fuzz_support.h"
+#include "register_table.h"
+#include "text_codec.h"
+
+namespace {
+
+using namespace hitaki;
+
+constexpr const char* kDevices[] = {"PIC16F84", "PIC16C74", "PIC16C5x", "PIC", ""};
+
+std::string DeviceFor(const TextLines& lines, std::uint32_t hash) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::u16string_view line = lines.line(i);
+    if (line.substr(0, 8) == u"DEVICE=P") return "PIC" + Utf16ToUtf8(line.substr(8));
+  }
+  return kDevices[hash % (sizeof kDevices / sizeof kDevices[0])];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const TextLines lines = SplitLines(DecodeCp932(input));
+
+  RunState state;
+  state.DeviceName = DeviceFor(lines, fuzz::Hash(input));
+  if (!LoadRegisterTable(lines, state.DeviceName, state.registers)) {
+    for (const std::string& name : state.registers.RegisterNameTable) {
+      if (!name.empty()) fuzz::Fail("a failed load changed the tables");
+    }
+    return 0;
+  }
+  const RegisterTables& tables = state.registers;
+  for (const std::string& name : tables.RegisterNameTable) {
+    if (name.empty()) fuzz::Fail("an address has no name after a load");
+  }
+  if (tables.DeviceRegisterList.size() > 256) fuzz::Fail("more than 256 device registers");
+  for (const std::string& name : tables.DeviceRegisterList) {
+    if (!tables.IsDeviceRegister(name)) fuzz::Fail("a listed name is not a device register");
+  }
+
+  // Every register of bank 0, then STATUS,RP0 set through whatever STATUS is called here, then
+  // every register of bank 1: the names as the decoder reads and collects them.
+  RunLocals locals;
+  RunOptions options;
+  fuzz::InputAnswers ui(input);
+  std::string text;
+  auto decode = [&](std::uint16_t bits) {
+    const DecodeResult r = DecodeWord(0x0010, bits, state, locals, options, ui);
+    text.clear();
+    AppendInstructionText(text, r.instruction, bits, tables);
+    if (text.find_first_of("\r\n") != std::string::npos) fuzz::Fail("a register name broke a line");
+  };
+  for (std::uint16_t f = 0; f < 0x80; ++f) decode(0x0080 | f);  // MOVWF f
+  decode(0x1683);                                              // BSF STATUS,RP0
+  for (std::uint16_t f = 0; f < 0x80; ++f) decode(0x0080 | f);
+  if (locals.UserRegisterList.size() > 256) fuzz::Fail("more EQU names than addresses");
+  return 0;
+}

@@ -1,0 +1,542 @@
+// Hostile input and faults: every bad input ends in its exit status and a message that names the
+// file and the reason, no user file is lost, and no name can change what is run or break a line.
+// The table here is the one in docs/errors.md.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <grp.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "cli.h"
+#include "register_table.h"
+#include "settings_file.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace hitaki {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Permissions do not bite root: rows about them run the command as "nobody" then.
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+// Runs hitaki-cli as a process, directly or (as root) through setpriv as an unprivileged user,
+// with its arguments passed as they are: no shell sees them.
+CliResult RunProcess(std::vector<std::string> args, const test::ScratchFolder& capture, bool unprivileged) {
+  std::vector<std::string> argv;
+  if (unprivileged && RunningAsRoot()) {
+    // A copy of the program in the capture folder: the build tree may lie where "nobody" cannot
+    // reach (a clone under /root).
+    const std::string copy = capture.path() + "hitaki-cli";
+    fs::copy_file(HITAKI_CLI, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms(0755));
+    argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy};
+  } else {
+    argv = {HITAKI_CLI};
+  }
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+
+  const std::string outPath = capture.path() + "stdout";
+  const std::string errPath = capture.path() + "stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return {-1, "", "cannot start " + argv[0]};
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, capture.Read("stdout"), capture.Read("stderr")};
+}
+
+// Lets "nobody" into a scratch folder (and, with `writable`, write there).
+void OpenTo(const test::ScratchFolder& folder, bool writable = false) {
+  fs::permissions(folder.path(), writable ? fs::perms::all : fs::perms(0755));
+}
+
+// A valid INHX8M data record: the words low byte first, the checksum at the end.
+std::string Inhx8mRecord(unsigned wordAddress, const std::vector<unsigned>& words) {
+  std::vector<unsigned> bytes = {static_cast<unsigned>(words.size() * 2), (wordAddress * 2) >> 8,
+                                 (wordAddress * 2) & 0xFF, 0};
+  for (const unsigned w : words) {
+    bytes.push_back(w & 0xFF);
+    bytes.push_back(w >> 8);
+  }
+  unsigned sum = 0;
+  std::string line = ":";
+  char buf[4];
+  for (const unsigned b : bytes) {
+    std::snprintf(buf, sizeof buf, "%02X", b);
+    line += buf;
+    sum += b;
+  }
+  std::snprintf(buf, sizeof buf, "%02X", (256 - (sum & 0xFF)) & 0xFF);
+  return line + buf;
+}
+
+const std::string kEndRecord = ":00000001FF";
+
+// Six words in three records: GOTO 0003, NOP, NOP, MOVWF 05, CLRF 06, SLEEP.
+std::string SixWords(const std::string& lineEnd) {
+  return Inhx8mRecord(0, {0x2803, 0x0000}) + lineEnd + Inhx8mRecord(2, {0x0000, 0x0085}) + lineEnd +
+         Inhx8mRecord(4, {0x0186, 0x0063}) + lineEnd + kEndRecord + lineEnd;
+}
+
+// The body lines of Disassembler.opa: one for each word.
+std::size_t OpaWords(const std::string& opaBytes) {
+  std::size_t n = 0;
+  for (const std::string& line : test::SplitCrLf(test::FromCp932(opaBytes))) n += !line.empty() && line[0] == 'B';
+  return n;
+}
+
+// An instruction as the listing writes it: the mnemonic in a field of 25 characters, the operand.
+std::string Instruction(const std::string& mnemonic, const std::string& operand) {
+  return mnemonic + std::string(25 - mnemonic.size(), ' ') + operand;
+}
+
+// The folders of one row: the user's files, the program's folder, and the captured output.
+struct Folders {
+  test::ScratchFolder work;
+  test::ScratchFolder program;
+  test::ScratchFolder capture;
+
+  Folders() {
+    OpenTo(work);
+    OpenTo(program);
+    OpenTo(capture, true);
+    program.Write("INC.INC", DefaultRegisterFileBytes());
+  }
+  // "{work}" and "{program}" in `text` become the folders' paths.
+  std::string Expand(std::string text) const {
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"{work}", work.path()},
+                                     std::pair<std::string, std::string>{"{program}", program.path()}}) {
+      for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
+        text.replace(at, key.size(), value);
+      }
+    }
+    return text;
+  }
+};
+
+struct BadInput {
+  const char* name;
+  // Lays out the row's files and gives the command's arguments ({work} and {program} expanded).
+  std::function<std::vector<std::string>(Folders&)> setup;
+  bool unprivileged;  // run as "nobody" when the tests run as root
+  int status;
+  std::string err;          // all of stderr
+  std::string out;          // all of stdout
+  bool listingsInWork;      // whether {work} holds Disassembler.asm afterwards
+  std::function<void(const Folders&)> check;  // what else must hold afterwards
+};
+
+std::ostream& operator<<(std::ostream& os, const BadInput& row) { return os << row.name; }
+
+const std::string kWrote = "Wrote {work}Disassembler.asm and {work}Disassembler.opa\n";
+
+// The end of the message of a reported stop at a line without ":".
+const std::string kRecordMarkStop = ": ﾚｺｰﾄﾞ検出失敗: レコード･マークが検出できませんでした\n";
+
+// Three items, the first of them no file type.
+const std::string kGarbageSettings("7\xFF\r\n\x00\x81\"garbage\r\n\x1A\x1A", 18);
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const BadInput kBadInputs[] = {
+    {"MissingInput", [](Folders&) { return std::vector<std::string>{"{work}missing.hex"}; }, false, kExitFileError,
+     "hitaki-cli: Cannot read the input file {work}missing.hex: No such file or directory\n", "", false, nullptr},
+    {"FolderAsInput",
+     [](Folders& f) {
+       fs::create_directory(f.work.path() + "images");
+       return std::vector<std::string>{"{work}images"};
+     },
+     false, kExitFileError, "hitaki-cli: Cannot read the input file {work}images: it is a folder, not a file\n", "",
+     false, nullptr},
+    {"UnreadableInput",
+     [](Folders& f) {
+       f.work.Write("secret.hex", SixWords("\r\n"));
+       fs::permissions(f.work.path() + "secret.hex", fs::perms::none);
+       return std::vector<std::string>{"--register-file", "{program}INC.INC", "{work}secret.hex"};
+     },
+     true, kExitFileError, "hitaki-cli: Cannot read the input file {work}secret.hex: Permission denied\n", "", false,
+     nullptr},
+    {"BinaryGarbage",
+     [](Folders& f) {
+       std::string elf = "\x7F" "ELF\x02\x01\x01";
+       for (int i = 0; i < 4096; ++i) elf += static_cast<char>((i * 151 + 7) & 0xFF);
+       f.work.Write("garbage.hex", elf);
+       return std::vector<std::string>{"{work}garbage.hex"};
+     },
+     false, kExitStopped, "hitaki-cli: {work}garbage.hex" + kRecordMarkStop, "", true, nullptr},
+    {"NulPaddingAfterTheRecords",
+     [](Folders& f) {
+       f.work.Write("padded.hex", SixWords("\r\n") + std::string(512, '\0'));
+       return std::vector<std::string>{"{work}padded.hex"};
+     },
+     false, kExitStopped, "hitaki-cli: {work}padded.hex" + kRecordMarkStop, "", true, nullptr},
+    {"InvalidCp932Bytes",
+     [](Folders& f) {
+       f.work.Write("cp932.hex", Inhx8mRecord(0, {0x2803}) + "\r\n\x82\xA0\xFF\xFE\x81\x20\r\n" + kEndRecord + "\r\n");
+       return std::vector<std::string>{"{work}cp932.hex"};
+     },
+     false, kExitStopped, "hitaki-cli: {work}cp932.hex" + kRecordMarkStop, "", true, nullptr},
+    {"CrOnlyLineEnds",
+     [](Folders& f) {
+       f.work.Write("cr.hex", SixWords("\r"));
+       return std::vector<std::string>{"{work}cr.hex"};
+     },
+     false, kExitCompleted, "", kWrote, true,
+     [](const Folders& f) { EXPECT_EQ(OpaWords(f.work.Read("Disassembler.opa")), 6u); }},
+    {"LfOnlyLineEnds",
+     [](Folders& f) {
+       f.work.Write("lf.hex", SixWords("\n"));
+       return std::vector<std::string>{"{work}lf.hex"};
+     },
+     false, kExitCompleted, "", kWrote, true,
+     [](const Folders& f) { EXPECT_EQ(OpaWords(f.work.Read("Disassembler.opa")), 6u); }},
+    {"OneLineOf10MB",
+     [](Folders& f) {
+       // Eight words announced, then 10 MB of zero digits, then the checksum of it all. An odd
+       // length keeps the checksum at the end, as in any record.
+       const std::size_t length = 10 * 1024 * 1024 + 3;
+       std::string line = ":10000000";
+       line.append(length - line.size() - 2, '0');
+       line += "F0";
+       f.work.Write("long.hex", line + "\r\n");
+       return std::vector<std::string>{"{work}long.hex"};
+     },
+     false, kExitCompleted, "", kWrote, true,
+     [](const Folders& f) { EXPECT_EQ(OpaWords(f.work.Read("Disassembler.opa")), 8u); }},
+    {"AFileOf100MB",
+     [](Folders& f) {
+       const std::string line = Inhx8mRecord(0, {0, 0, 0, 0, 0, 0, 0, 0}) + "\r\n";
+       std::string bytes;
+       bytes.reserve(100 * 1024 * 1024 + line.size());
+       while (bytes.size() < 100 * 1024 * 1024) bytes += line;
+       f.work.Write("huge.hex", bytes);
+       return std::vector<std::string>{"{work}huge.hex"};
+     },
+     false, kExitFileError,
+     "hitaki-cli: Cannot read the input file {work}huge.hex: it has 2330169 lines; at most 32767 are read\n", "",
+     false, nullptr},
+    {"Lines32768",
+     [](Folders& f) {
+       std::string bytes;
+       for (int i = 0; i < 32768; ++i) bytes += kEndRecord + "\r\n";
+       f.work.Write("many.hex", bytes);
+       return std::vector<std::string>{"{work}many.hex"};
+     },
+     false, kExitFileError,
+     "hitaki-cli: Cannot read the input file {work}many.hex: it has 32768 lines; at most 32767 are read\n", "", false,
+     nullptr},
+    {"Lines32767",
+     [](Folders& f) {
+       std::string bytes;
+       for (int i = 0; i < 32767; ++i) bytes += kEndRecord + "\r\n";
+       f.work.Write("most.hex", bytes);
+       return std::vector<std::string>{"{work}most.hex"};
+     },
+     false, kExitCompleted, "", kWrote, true, nullptr},
+    {"CountFarBeyondItsData",
+     [](Folders& f) {
+       // Sixteen bytes announced, three there: the file was cut in the middle of a record.
+       f.work.Write("cut.hex", ":10000000072800");
+       return std::vector<std::string>{"{work}cut.hex"};
+     },
+     false, kExitStopped,
+     "hitaki-cli: {work}cut.hex: チェックサムによる確認作業失敗！: データ又はチェック・サムが間違っています\n", "",
+     true, nullptr},
+    {"EmptyRegisterFile",
+     [](Folders& f) {
+       f.work.Write("in.hex", SixWords("\r\n"));
+       f.work.Write("empty.inc", "");
+       return std::vector<std::string>{"--register-file", "{work}empty.inc", "{work}in.hex"};
+     },
+     false, kExitStopped,
+     "hitaki-cli: {work}empty.inc: レジスタ設定エラー: INCLUDEファイルから指定されたデバイスのレジスタ設定が見つかりません\n",
+     "", true, [](const Folders& f) { EXPECT_EQ(f.work.Read("empty.inc"), ""); }},
+    {"GiantRegisterFile",
+     [](Folders& f) {
+       f.work.Write("in.hex", SixWords("\r\n"));
+       // The built-in file, then a section of 200,000 lines at its end.
+       std::string bytes = DefaultRegisterFileBytes() + "DEVICE=PBIG\r\n";
+       for (unsigned i = 0; i < 200000; ++i) {
+         bytes += RegisterLine("R" + std::to_string(i), 0x80 + i % 0x80) + "\r\n";
+       }
+       bytes += RegisterLine("PORTA", 5) + "\r\n";
+       f.work.Write("giant.inc", bytes);
+       return std::vector<std::string>{"--device", "PICBIG", "--register-file", "{work}giant.inc", "{work}in.hex"};
+     },
+     false, kExitCompleted, "", kWrote, true,
+     [](const Folders& f) {
+       const std::string text = test::FromCp932(f.work.Read("Disassembler.asm"));
+       EXPECT_NE(text.find(Instruction("MOVWF", "PORTA") + "\r\n"), std::string::npos);
+     }},
+    {"RegisterFileIsAFolder",
+     [](Folders& f) {
+       f.work.Write("in.hex", SixWords("\r\n"));
+       fs::create_directory(f.work.path() + "INC.INC");
+       return std::vector<std::string>{"--register-file", "{work}INC.INC", "{work}in.hex"};
+     },
+     false, kExitFileError, "hitaki-cli: Cannot read the register file {work}INC.INC: it is a folder, not a file\n", "",
+     false, nullptr},
+    {"DefaultRegisterFileIsAFolder",
+     [](Folders& f) {
+       f.work.Write("in.hex", SixWords("\r\n"));
+       fs::remove(f.program.path() + "INC.INC");
+       fs::create_directory(f.program.path() + "INC.INC");
+       return std::vector<std::string>{"{work}in.hex"};
+     },
+     false, kExitFileError,
+     "hitaki-cli: Cannot read the register file {program}INC.INC: it is a folder, not a file\n", "", false,
+     [](const Folders& f) { EXPECT_TRUE(fs::is_directory(f.program.path() + "INC.INC")); }},
+    {"UnreadableRegisterFile",
+     [](Folders& f) {
+       f.work.Write("in.hex", SixWords("\r\n"));
+       f.work.Write("secret.inc", DefaultRegisterFileBytes());
+       fs::permissions(f.work.path() + "secret.inc", fs::perms::none);
+       return std::vector<std::string>{"--register-file", "{work}secret.inc", "{work}in.hex"};
+     },
+     true, kExitFileError, "hitaki-cli: Cannot read the register file {work}secret.inc: Permission denied\n", "",
+     false, nullptr},
+    {"RegisterAddressesAbove00FF",
+     [](Folders& f) {
+       f.work.Write("in.hex", SixWords("\r\n"));
+       // PORTB at 0106 names no address; A05 at 0105 is still one of the device's own names.
+       f.work.Write("wide.inc", test::Cp932Lines({"DEVICE=P16F84", RegisterLine("STATUS", 3),
+                                                  RegisterLine("A05", 0x105), RegisterLine("PORTB", 0x106)}));
+       return std::vector<std::string>{"--register-file", "{work}wide.inc", "{work}in.hex"};
+     },
+     false, kExitCompleted, "", kWrote, true,
+     [](const Folders& f) {
+       const std::string text = test::FromCp932(f.work.Read("Disassembler.asm"));
+       EXPECT_NE(text.find(Instruction("MOVWF", "A05") + "\r\n"), std::string::npos) << text;
+       EXPECT_NE(text.find(Instruction("CLRF", "A06") + "\r\n"), std::string::npos) << text;
+       EXPECT_EQ(text.find("A05" + std::string(22, ' ') + "EQU"), std::string::npos);  // a device name: no EQU
+       EXPECT_NE(text.find("A06" + std::string(22, ' ') + "EQU" + std::string(22, ' ') + "06H"), std::string::npos);
+       EXPECT_EQ(text.find("PORTB"), std::string::npos);
+     }},
+    {"SettingsFileOfGarbage",
+     [](Folders& f) {
+       f.work.Write("in.hex", SixWords("\r\n"));
+       f.program.Write("Disassembler.ini", kGarbageSettings);
+       return std::vector<std::string>{"{work}in.hex"};
+     },
+     false, kExitCompleted, "", kWrote, true,
+     [](const Folders& f) {
+       const std::vector<std::string> lines = test::SplitCrLf(test::FromCp932(f.work.Read("Disassembler.asm")));
+       EXPECT_EQ(lines.at(7).substr(53), "P=16F84");  // the defaults
+       EXPECT_TRUE(lines.at(12).ends_with("_LP_OSC"));
+       EXPECT_EQ(f.program.Read("Disassembler.ini"), kGarbageSettings);  // never written
+     }},
+    {"ReadOnlyOutputFolder",
+     [](Folders& f) {
+       f.work.Write("in.hex", SixWords("\r\n"));
+       fs::create_directory(f.work.path() + "listings");
+       fs::permissions(f.work.path() + "listings", fs::perms(0555));
+       return std::vector<std::string>{"--register-file", "{program}INC.INC", "--output-dir", "{work}listings",
+                                       "{work}in.hex"};
+     },
+     true, kExitFileError, "hitaki-cli: Cannot create {work}listings/Disassembler.opa: Permission denied\n", "",
+     false, [](const Folders& f) { EXPECT_TRUE(fs::is_empty(f.work.path() + "listings")); }},
+    {"OutputFolderMissing",
+     [](Folders& f) {
+       f.work.Write("in.hex", SixWords("\r\n"));
+       return std::vector<std::string>{"--output-dir", "{work}nowhere", "{work}in.hex"};
+     },
+     false, kExitFileError, "hitaki-cli: the output folder {work}nowhere/ does not exist or is not a folder\n", "",
+     false, [](const Folders& f) { EXPECT_FALSE(f.work.Exists("nowhere")); }},
+    {"ListingThatCannotBeCreated",
+     [](Folders& f) {
+       // Disassembler.asm is a folder; the old Disassembler.opa beside it must stay whole.
+       f.work.Write("in.hex", SixWords("\r\n"));
+       f.work.Write("Disassembler.opa", "the listing of last week\r\n");
+       fs::create_directory(f.work.path() + "Disassembler.asm");
+       return std::vector<std::string>{"{work}in.hex"};
+     },
+     false, kExitFileError, "hitaki-cli: Cannot create {work}Disassembler.asm: Is a directory\n", "", true,
+     [](const Folders& f) { EXPECT_EQ(f.work.Read("Disassembler.opa"), "the listing of last week\r\n"); }},
+};
+
+class BadInputs : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputs, ExitStatusAndMessage) {
+  const BadInput& row = GetParam();
+  Folders f;
+  std::vector<std::string> args = row.setup(f);
+  for (std::string& a : args) a = f.Expand(a);
+
+  CliResult r;
+  if (row.unprivileged) {
+    r = RunProcess(args, f.capture, true);
+  } else {
+    std::ostringstream out;
+    std::ostringstream err;
+    r.status = RunCli(args, f.program.path(), out, err);
+    r.out = out.str();
+    r.err = err.str();
+  }
+  EXPECT_EQ(r.status, row.status);
+  EXPECT_EQ(r.err, f.Expand(row.err));
+  EXPECT_EQ(r.out, f.Expand(row.out));
+  EXPECT_EQ(f.work.Exists("Disassembler.asm"), row.listingsInWork);
+  if (row.status == kExitCompleted) {
+    EXPECT_TRUE(test::FromCp932(f.work.Read("Disassembler.asm")).ends_with("END\r\n"));
+  }
+  if (row.check) row.check(f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadInputs, ::testing::ValuesIn(kBadInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Nothing lost ---
+
+// Runs `body` as "nobody" in a child process when the tests run as root, else here; true when it
+// returned true.
+bool AsUnprivilegedUser(const std::function<bool()>& body) {
+  if (!RunningAsRoot()) return body();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const bool ok = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+                    ::setresuid(65534, 65534, 65534) == 0 && body();
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(NothingLost, SettingsFileIsReplacedWholeOrNotAtAll) {
+  test::ScratchFolder folder;
+  std::string error;
+  ASSERT_TRUE(SaveSettings(folder.path(), 1, "PIC16C74", "XT", error)) << error;
+  const std::string saved = folder.Read("Disassembler.ini");
+
+  // A save goes through a new file renamed over the old one: the old file's inode is never
+  // written, and no temporary file stays behind.
+  struct stat before {};
+  ASSERT_EQ(::stat((folder.path() + "Disassembler.ini").c_str(), &before), 0);
+  ASSERT_TRUE(SaveSettings(folder.path(), 0, "PIC16F84", "HS", error)) << error;
+  struct stat after {};
+  ASSERT_EQ(::stat((folder.path() + "Disassembler.ini").c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden", "Disassembler.ini"}));
+  EXPECT_TRUE(IsHidden(folder.path(), "Disassembler.ini"));
+
+  // A folder that cannot be written: the save fails with its reason and the file stays whole.
+  ASSERT_TRUE(SaveSettings(folder.path(), 1, "PIC16C74", "XT", error)) << error;
+  fs::permissions(folder.path(), fs::perms(0555));
+  const bool failedAsExpected = AsUnprivilegedUser([&] {
+    std::string reason;
+    return !SaveSettings(folder.path(), 0, "PIC16F84", "LP", reason) && reason == "Permission denied" &&
+           !WriteDefaultSettings(folder.path(), reason);
+  });
+  fs::permissions(folder.path(), fs::perms(0755));
+  EXPECT_TRUE(failedAsExpected);
+  EXPECT_EQ(folder.Read("Disassembler.ini"), saved);
+  EXPECT_TRUE(IsHidden(folder.path(), "Disassembler.ini"));
+}
+
+TEST(NothingLost, ListingsAreReplacedOnlyWhenBothCanBe) {
+  // Disassembler.asm cannot be created while Disassembler.opa could: neither is touched, and no
+  // Disassembler.opa is left where none was.
+  test::ScratchFolder work;
+  work.Write("in.hex", SixWords("\r\n"));
+  fs::create_directory(work.path() + "Disassembler.asm");
+  test::ScratchFolder program;
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunCli({work.path() + "in.hex"}, program.path(), out, err), kExitFileError);
+  EXPECT_FALSE(work.Exists("Disassembler.opa"));
+  EXPECT_TRUE(fs::is_directory(work.path() + "Disassembler.asm"));
+}
+
+// --- No injection ---
+
+// A name with a space, quotes, shell characters and control characters.
+const std::string kHostile = "a b'c\"$(touch pwned);`touch pwned`|&>x\t\x01\x7F";
+
+// The position of the first CR or LF that is not part of a CR LF, or npos.
+std::size_t LoneLineEnd(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) return i;
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return i;
+  }
+  return std::string::npos;
+}
+
+TEST(NoInjection, NamesNeitherRunNorBreakTheListing) {
+  test::ScratchFolder work;
+  OpenTo(work, true);
+  const std::string folder = work.path() + kHostile + "/";
+  fs::create_directory(folder);
+  const std::string input = folder + kHostile + ".hex";
+  {
+    std::ofstream(input, std::ios::binary) << SixWords("\r\n");
+  }
+  test::ScratchFolder program;
+  program.Write("INC.INC", DefaultRegisterFileBytes());
+  const std::string subtitle = "sub\r\ntitle \"$(touch pwned)\"\x1B[2J";
+  const std::string include = "inc\nlude;touch pwned.inc\x7F";
+  const std::vector<std::string> args = {"--subtitle", subtitle, "--include", include, input};
+
+  auto expectIntact = [&](const CliResult& r) {
+    ASSERT_EQ(r.status, kExitCompleted) << r.err;
+    const std::string bytes = test::FromCp932(ReadWhole(folder + "Disassembler.asm"));
+    EXPECT_EQ(LoneLineEnd(bytes), std::string::npos) << bytes;
+    const std::vector<std::string> lines = test::SplitCrLf(bytes);
+    const std::string shown = "a b'c\"$(touch pwned);`touch pwned`|&>x???";
+    EXPECT_EQ(lines.at(5).substr(53), "\"<" + work.path() + shown + "/" + shown + ".hex>\"");
+    EXPECT_EQ(lines.at(6).substr(53), "\"<sub??title \"$(touch pwned)\"?[2J>\"");
+    EXPECT_EQ(lines.at(8).substr(53), "\"inc?lude;touch pwned.inc?\"");
+    EXPECT_EQ(lines.at(9), "");
+    EXPECT_TRUE(bytes.ends_with("END\r\n"));
+  };
+
+  std::ostringstream out;
+  std::ostringstream err;
+  CliResult r{RunCli(args, program.path(), out, err), out.str(), err.str()};
+  expectIntact(r);
+  // The process, given the same names as its arguments.
+  fs::remove(folder + "Disassembler.asm");
+  std::vector<std::string> processArgs = {"--register-file", program.path() + "INC.INC"};
+  processArgs.insert(processArgs.end(), args.begin(), args.end());
+  expectIntact(RunProcess(processArgs, work, false));
+
+  // Nothing was run: no file of that name appeared anywhere near.
+  for (const auto& entry : fs::recursive_directory_iterator(work.path())) {
+    EXPECT_NE(entry.path().filename(), "pwned");
+  }
+  EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+}
+
+}  // namespace
+}  // namespace hitaki
