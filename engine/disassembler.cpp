@@ -227,6 +227,14 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   const std::string asmPath = state.OutputFolder + "Disassembler.asm";
   // Neither file is replaced unless both can be: a Disassembler.asm that cannot be created must
   // not cost the user the old Disassembler.opa.
+  // The input and the register file are the user's: a listing is never written over either.
+  for (const std::string& listingPath : {opaPath, asmPath}) {
+    for (const std::string& source : {state.InputPath, registerPath}) {
+      if (SameFile(listingPath, source)) {
+        return FileError("Cannot create", listingPath, "it is the file being read, " + SanitizeUtf8(source));
+      }
+    }
+  }
   std::string failedPath;
   if (!CanCreateAll({opaPath, asmPath}, failedPath, error)) return FileError("Cannot create", failedPath, error);
   if (!listing.opa.Create(opaPath)) return FileError("Cannot create", opaPath, listing.opa.error());
@@ -273,7 +281,8 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   if (walked != WalkResult::Completed) {
     const FailureText failure = WalkFailureText(walked);
     ui.ReportFailure(failure.title, failure.text);
-    const bool written = listing.opa.Close() & listing.asm_.Close();
+    const bool opaClosed = listing.opa.Close();  // both are closed, whatever the first gives
+    const bool written = listing.asm_.Close() && opaClosed;
     if (!written) {
       return FileError("Cannot write the listing in", state.OutputFolder.empty() ? "." : state.OutputFolder,
                        listing.opa.ok() ? listing.asm_.error() : listing.opa.error());

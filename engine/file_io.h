@@ -20,6 +20,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 // checked so before any of them is truncated.
 bool CanCreateAll(const std::vector<std::string>& paths, std::string& failedPath, std::string& error);
 
+// True when both paths name one existing file (the same device and inode).
+bool SameFile(const std::string& a, const std::string& b);
+
 // "/" ends a folder; the folder of "a/b/c" is "a/b/", of "c" it is "".
 std::string FolderOf(const std::string& path);
 

@@ -269,6 +269,20 @@ TEST_F(RunFixture, FileErrorsTouchNoListing) {
   EXPECT_TRUE(ui.failures.empty());
 }
 
+TEST_F(RunFixture, NeverWritesOverTheInputOrTheRegisterFile) {
+  state.InputPath = folder.Write("Disassembler.asm", ":00000001FF\r\n");
+  RunOutcome r = Disassembler(state, options, ui);
+  EXPECT_EQ(r.kind, RunOutcome::FileError);
+  EXPECT_NE(r.message.find("it is the file being read"), std::string::npos);
+  EXPECT_EQ(folder.Read("Disassembler.asm"), ":00000001FF\r\n");
+
+  state.InputPath = folder.Write("in.hex", "");
+  state.RegisterFilePath = folder.Write("Disassembler.opa", DefaultRegisterFileBytes());
+  r = Disassembler(state, options, ui);
+  EXPECT_EQ(r.kind, RunOutcome::FileError);
+  EXPECT_EQ(folder.Read("Disassembler.opa"), DefaultRegisterFileBytes());
+}
+
 TEST_F(RunFixture, PiceeAndDefaultsForPic16C5x) {
   options.Combo1 = "PIC16C5x";
   options.Check4 = true;
