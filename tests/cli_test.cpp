@@ -172,6 +172,8 @@ struct RoundTrip {
   const char* layout;  // gpasm's -a and hitaki-cli's --format
 };
 
+void PrintTo(const RoundTrip& r, std::ostream* os) { *os << r.source << " as " << r.layout; }
+
 class GpasmRoundTrip : public CliFixture, public ::testing::WithParamInterface<RoundTrip> {};
 
 TEST_P(GpasmRoundTrip, ReassemblesToTheSameWords) {

@@ -33,6 +33,8 @@ struct WordCase {
   std::string text;
 };
 
+void PrintTo(const WordCase& c, std::ostream* os) { *os << std::hex << "0x" << c.word << " " << c.text; }
+
 // The whole instruction set in bank 0, with the chain's overlaps.
 const WordCase kWords[] = {
     {0x0062, "OPTION"},

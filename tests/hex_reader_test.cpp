@@ -71,6 +71,8 @@ const WalkCase kCases[] = {
      {}},
 };
 
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
 class WalkTable : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(WalkTable, WordsAndResult) {
