@@ -89,26 +89,36 @@ bool IsOrgAddress(std::uint16_t a) { return a == 0x0000 || a == 0x0004 || a == 0
 // kind, its bank and its 14 bits, and the register names stay as they are for the whole body, so
 // the words of a large image share a few thousand texts. One slot per bank and bits keeps the
 // text of the first kind met there; another kind on the same bits (the first 0001 word of a run,
-// a data word) is made anew each time. A text is kept with the CR LF that ends its line.
+// a data word) is made anew each time. A text is kept with the CR LF that ends its line. A body of
+// fewer than 16K words (twice the largest program memory of the 14-bit core) repeats too little
+// to pay for the table's 256 KB, whose pages cost more to touch than its texts cost to make; it
+// makes every text anew.
 class BodyTexts {
  public:
-  BodyTexts(const RegisterTables& registers, const ListingFile& encoder)
-      : registers_(registers), encoder_(encoder), slots_(std::make_unique<Slot[]>(2 << 14)) {}
+  BodyTexts(const RegisterTables& registers, const ListingFile& encoder, std::size_t entries)
+      : registers_(registers), encoder_(encoder) {
+    if (entries < 16384) return;
+    slots_ = std::make_unique<Slot[]>(2 << 14);
+    // Room for every slot's text up front: pages cost only once written, while a growing buffer
+    // would copy itself, and fault in fresh pages, at every doubling.
+    arena_.reserve(std::size_t{4} << 20);
+  }
 
   // The text in the listing's encoding, and CR LF; valid until the next call.
   std::string_view Get(const ListingEntry& entry) {
-    Slot& slot = slots_[(std::size_t{entry.instruction.bank} << 14) | (entry.bits & 0x3FFF)];
-    if (slot.filled && slot.kind == entry.instruction.kind) {
-      return std::string_view(arena_).substr(slot.offset, slot.length);
+    const std::size_t key = (std::size_t{entry.instruction.bank} << 14) | (entry.bits & 0x3FFF);
+    Slot* slot = slots_ ? &slots_[key] : nullptr;
+    if (slot && slot->filled && slot->kind == entry.instruction.kind) {
+      return std::string_view(arena_).substr(slot->offset, slot->length);
     }
     utf8_.clear();
     AppendInstructionText(utf8_, entry.instruction, entry.bits, registers_);
     encoded_.clear();
     encoder_.Encode(encoded_, utf8_);
     encoded_ += "\r\n";
-    if (slot.filled || encoded_.size() > 0xFFFF) return encoded_;
-    slot = {static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint16_t>(encoded_.size()),
-            entry.instruction.kind, true};
+    if (!slot || slot->filled || encoded_.size() > 0xFFFF) return encoded_;
+    *slot = {static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint16_t>(encoded_.size()),
+             entry.instruction.kind, true};
     arena_ += encoded_;
     return encoded_;
   }
@@ -171,7 +181,7 @@ void WriteBody(Listing& listing, const std::vector<ListingEntry>& entries, const
                const RegisterTables& registers) {
   std::size_t trisPosition = 0;
   const auto& tris = locals.TrisAddressList;
-  BodyTexts texts(registers, listing.opa);
+  BodyTexts texts(registers, listing.opa, entries.size());
   BodyLineStart start;
   for (const ListingEntry& entry : entries) {
     const std::uint16_t a = entry.address;

@@ -66,7 +66,10 @@ inline bool ChecksumPasses(std::u16string_view line) {
 inline constexpr auto kHexDigitValues = [] {
   std::array<std::int8_t, 128> table{};
   for (int c = 0; c < 128; ++c) {
-    table[c] = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    table[c] = -1;
+    if (c >= '0' && c <= '9') table[c] = static_cast<std::int8_t>(c - '0');
+    if (c >= 'A' && c <= 'F') table[c] = static_cast<std::int8_t>(c - 'A' + 10);
+    if (c >= 'a' && c <= 'f') table[c] = static_cast<std::int8_t>(c - 'a' + 10);
   }
   return table;
 }();

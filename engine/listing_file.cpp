@@ -17,7 +17,7 @@ bool ListingFile::Create(const std::string& path) {
   }
   // The file's own buffer would only copy ours once more.
   std::setvbuf(file_, nullptr, _IONBF, 0);
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   size_ = 0;
   return true;
 }

@@ -46,9 +46,10 @@ class ListingFile {
   const std::string& error() const { return error_; }
 
  private:
-  // The buffer goes to the file whenever it is full: few writes, and small enough to stay in the
-  // cache while it fills.
-  static constexpr std::size_t kBufferSize = 1 << 20;
+  // The buffer goes to the file whenever it is full. 128 KB keeps the writes few (300 for the
+  // largest listing) while a short listing touches few fresh pages, each of which costs a page
+  // fault: on a 1 MB buffer an 8K-word listing spent more on those faults than on its writes.
+  static constexpr std::size_t kBufferSize = 1 << 17;
 
   void AppendPastTheBuffer(std::string_view encoded);
   void Flush();

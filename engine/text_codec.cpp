@@ -167,7 +167,9 @@ std::u16string DecodeCp932(std::string_view bytes) {
     if (run > pos) {
       const std::size_t at = out.size();
       out.resize(at + (run - pos));
-      for (std::size_t i = pos; i < run; ++i) out[at + i - pos] = static_cast<unsigned char>(bytes[i]);
+      const char* from = bytes.data() + pos;
+      char16_t* to = out.data() + at;
+      for (std::size_t n = run - pos; n > 0; --n) *to++ = static_cast<unsigned char>(*from++);
       pos = run;
       continue;
     }

@@ -6,7 +6,7 @@ set -euo pipefail
 HITAKI_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  gputils
+  gputils time
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
   fonts-noto-cjk fonts-ipafont-gothic xdg-utils
   clang libclang-rt-14-dev

@@ -1,0 +1,53 @@
+// Seeded program images for the benchmarks and bench/compare.sh: the same bytes on every run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hitaki::bench {
+
+enum class InputSize {
+  Tiny,     // 8 words at 0000
+  Words1K,  // 1K words from 0000 (a full PIC16F84), the configuration word, 64 EEPROM words
+  Words8K,  // 8K words from 0000, the configuration word, 64 EEPROM words
+  Largest,  // 32,766 records of 8 words and the end-of-file record: the most lines the reader takes
+};
+
+enum class InputLayout { Inhx8m, Inhx16, Picee };
+
+inline constexpr std::uint32_t kDefaultSeed = 20240517;
+
+// One record of the image: the address of its first word and its words (14-bit values).
+struct ImageRecord {
+  std::uint16_t address;
+  std::vector<std::uint16_t> words;
+};
+
+// The image of a size: random valid instructions with many CALL and GOTO targets and TRIS words;
+// a configuration word at every 2007 and EEPROM data (00xx) from 2100 to 213F. The largest image
+// counts its addresses the way an INHX8M file's 16-bit byte addresses wrap: each record is 16
+// bytes on from the one before, modulo 10000 hexadecimal.
+std::vector<ImageRecord> GenerateImage(InputSize size, std::uint32_t seed = kDefaultSeed);
+
+// The image as a file of the layout, one line per record. INHX8M and INHX16 end with the
+// end-of-file record; PICEE lines carry no address (a reader takes the line's index) and the last
+// line is a single NOP word in place of that record, so all three have the same number of lines.
+std::string FormatImage(const std::vector<ImageRecord>& image, InputLayout layout);
+
+// GenerateImage and FormatImage together.
+std::string GenerateInput(InputSize size, InputLayout layout, std::uint32_t seed = kDefaultSeed);
+
+// Names for files and benchmark labels: "tiny", "1k", "8k", "largest"; "inhx8m", "inhx16", "picee".
+const char* SizeName(InputSize size);
+const char* LayoutName(InputLayout layout);
+
+// The number of words in the image.
+std::size_t WordCount(const std::vector<ImageRecord>& image);
+
+inline constexpr InputSize kAllSizes[] = {InputSize::Tiny, InputSize::Words1K, InputSize::Words8K,
+                                          InputSize::Largest};
+inline constexpr InputLayout kAllLayouts[] = {InputLayout::Inhx8m, InputLayout::Inhx16,
+                                              InputLayout::Picee};
+
+}  // namespace hitaki::bench

@@ -1,0 +1,185 @@
+// Micro-benchmarks of the engine: DecodeWord over every 14-bit word, the input text and the HEX
+// walk, and whole runs into a temporary folder, on the seeded inputs of bench_inputs.h.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench_inputs.h"
+#include "decoder.h"
+#include "disassembler.h"
+#include "hex_reader.h"
+#include "register_table.h"
+#include "text_codec.h"
+
+namespace hitaki::bench {
+namespace {
+
+// Answers the configuration question with the word's own bits and counts failures, which a
+// generated input never causes.
+class QuietInterface : public UserInterface {
+ public:
+  void ReportFailure(const std::string&, const std::string&) override { ++failures; }
+  bool AskYesNo(const std::string&, const std::string&) override { return false; }
+  int failures = 0;
+};
+
+// A folder under the system's temporary folder with the built-in register file, removed at exit.
+class BenchFolder {
+ public:
+  BenchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "hitaki-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    path_ = pattern + "/";
+    std::ofstream(path_ + "INC.INC", std::ios::binary) << DefaultRegisterFileBytes();
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+RegisterTables F84Registers() {
+  RegisterTables tables;
+  const TextLines file = SplitLines(DecodeCp932(DefaultRegisterFileBytes()));
+  if (!LoadRegisterTable(file, "PIC16F84", tables)) std::abort();
+  return tables;
+}
+
+Layout ReaderLayout(InputLayout layout) {
+  switch (layout) {
+    case InputLayout::Inhx8m:
+      return Layout::Inhx8m;
+    case InputLayout::Inhx16:
+      return Layout::Inhx16;
+    case InputLayout::Picee:
+      return Layout::Picee;
+  }
+  return Layout::Inhx8m;
+}
+
+// DecodeWord on all 16,384 words at an ordinary program address, with a fresh run each time.
+void BM_DecodeWord(benchmark::State& bs) {
+  RunState state;
+  state.registers = F84Registers();
+  RunOptions options;
+  options.Combo1 = "PIC16F84";
+  QuietInterface ui;
+  for (auto _ : bs) {
+    RunLocals locals;
+    for (std::uint16_t bits = 0; bits < 0x4000; ++bits) {
+      benchmark::DoNotOptimize(DecodeWord(0x0100, bits, state, locals, options, ui));
+    }
+  }
+  bs.SetItemsProcessed(bs.iterations() * 0x4000);
+}
+
+// DecodeWord and the InstructionText of each word, as the body needs it.
+void BM_DecodeWordAndText(benchmark::State& bs) {
+  RunState state;
+  state.registers = F84Registers();
+  RunOptions options;
+  options.Combo1 = "PIC16F84";
+  QuietInterface ui;
+  std::string text;
+  for (auto _ : bs) {
+    RunLocals locals;
+    for (std::uint16_t bits = 0; bits < 0x4000; ++bits) {
+      const DecodeResult decoded = DecodeWord(0x0100, bits, state, locals, options, ui);
+      text.clear();
+      AppendInstructionText(text, decoded.instruction, bits, state.registers);
+      benchmark::DoNotOptimize(text.data());
+    }
+  }
+  bs.SetItemsProcessed(bs.iterations() * 0x4000);
+}
+
+// The input file's bytes to lines: code page 932 decoding and the split at line ends.
+void BM_InputLines(benchmark::State& bs, InputSize size, InputLayout layout) {
+  const std::string bytes = GenerateInput(size, layout);
+  for (auto _ : bs) {
+    const TextLines lines = SplitLines(DecodeCp932(bytes));
+    benchmark::DoNotOptimize(lines.size());
+  }
+  bs.SetBytesProcessed(bs.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+// WalkHexRecords over lines in memory, with a word step that only sums the words.
+void BM_WalkHexRecords(benchmark::State& bs, InputSize size, InputLayout layout) {
+  const TextLines lines = SplitLines(DecodeCp932(GenerateInput(size, layout)));
+  std::int64_t words = 0;
+  for (auto _ : bs) {
+    std::uint64_t sum = 0;
+    words = 0;
+    const auto step = [&](std::uint16_t address, std::uint16_t bits) {
+      sum += address ^ bits;
+      ++words;
+    };
+    const WalkResult result = WalkHexRecords(lines, ReaderLayout(layout), step);
+    if (result != WalkResult::Completed) bs.SkipWithError("the walk failed");
+    benchmark::DoNotOptimize(sum);
+  }
+  bs.SetItemsProcessed(bs.iterations() * words);
+}
+
+// One whole run: input file to both listing files, written into a temporary folder.
+void BM_Disassembler(benchmark::State& bs, InputSize size, InputLayout layout) {
+  BenchFolder folder;
+  const auto image = GenerateImage(size);
+  const std::string input = folder.path() + "input.hex";
+  std::ofstream(input, std::ios::binary) << FormatImage(image, layout);
+  RunOptions options;
+  options.Combo1 = "PIC16F84";
+  options.FileT1 = layout == InputLayout::Inhx16;
+  options.Check4 = layout == InputLayout::Picee;
+  for (auto _ : bs) {
+    RunState state;
+    state.ProgramFolder = folder.path();
+    state.OutputFolder = folder.path();
+    state.InputPath = input;
+    QuietInterface ui;
+    const RunOutcome outcome = Disassembler(state, options, ui);
+    if (outcome.kind != RunOutcome::Completed) bs.SkipWithError(outcome.message.c_str());
+  }
+  bs.SetItemsProcessed(bs.iterations() * static_cast<std::int64_t>(WordCount(image)));
+}
+
+void RegisterAll() {
+  benchmark::RegisterBenchmark("DecodeWord/all_16384_words", BM_DecodeWord);
+  benchmark::RegisterBenchmark("DecodeWordAndText/all_16384_words", BM_DecodeWordAndText);
+  for (const InputLayout layout : kAllLayouts) {
+    const std::string suffix = std::string(SizeName(InputSize::Largest)) + "/" + LayoutName(layout);
+    benchmark::RegisterBenchmark(("InputLines/" + suffix).c_str(), BM_InputLines, InputSize::Largest, layout);
+  }
+  for (const InputSize size : kAllSizes) {
+    for (const InputLayout layout : kAllLayouts) {
+      const std::string suffix = std::string(SizeName(size)) + "/" + LayoutName(layout);
+      benchmark::RegisterBenchmark(("WalkHexRecords/" + suffix).c_str(), BM_WalkHexRecords, size, layout);
+    }
+  }
+  for (const InputSize size : kAllSizes) {
+    for (const InputLayout layout : kAllLayouts) {
+      const std::string suffix = std::string(SizeName(size)) + "/" + LayoutName(layout);
+      benchmark::RegisterBenchmark(("Disassembler/" + suffix).c_str(), BM_Disassembler, size, layout)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hitaki::bench
+
+int main(int argc, char** argv) {
+  hitaki::bench::RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
