@@ -89,6 +89,26 @@ constexpr const char* kConfigComment_ =
     ";MPASMにはない拡張命令です．多分ｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの設定です．";
 constexpr const char* kTrisComment = "  ;tris命令の使用を避けるために変更しました．";
 
+// The first row at or after `from` that takes `bits`; kUndefined when none does.
+constexpr std::uint8_t MatchFrom(std::uint16_t bits, std::uint8_t from) {
+  for (std::uint8_t row = from; row < kChainRows; ++row) {
+    if ((bits & kChain[row].mask) == kChain[row].match) return row;
+  }
+  return kUndefined;
+}
+
+// The chain run once for every 14-bit value, so a word costs one lookup.
+const std::array<std::uint8_t, 0x4000>& FirstRows() {
+  static const std::array<std::uint8_t, 0x4000> rows = [] {
+    std::array<std::uint8_t, 0x4000> r{};
+    for (unsigned w = 0; w < 0x4000; ++w) r[w] = MatchFrom(static_cast<std::uint16_t>(w), 0);
+    return r;
+  }();
+  return rows;
+}
+
+std::uint8_t FirstRow(std::uint16_t bits) { return FirstRows()[bits & 0x3FFF]; }
+
 bool IsRegisterForm(Form f) {
   return f == Form::Register || f == Form::RegisterDest || f == Form::RegisterBit;
 }
@@ -100,10 +120,12 @@ void AppendField(std::string& out, const char* mnemonic) {
   out.append(25 - (out.size() - start), ' ');
 }
 
-void AppendHex(std::string& out, const char* format, unsigned value) {
-  char buf[16];
-  const int n = std::snprintf(buf, sizeof buf, format, value);
-  out.append(buf, static_cast<std::size_t>(n));
+// `prefix`, the low `digits` hexadecimal digits of `value` in upper case, then `suffix`.
+void AppendHex(std::string& out, const char* prefix, unsigned value, int digits, const char* suffix) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  out += prefix;
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+  out += suffix;
 }
 
 int Utf8Length(std::string_view s) {
@@ -180,12 +202,10 @@ DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& sta
     return result;
   }
 
-  std::uint8_t row = 0;
-  for (; row < kChainRows; ++row) {
-    const Row& r = kChain[row];
-    if ((bits & r.mask) != r.match) continue;
-    if (r.form == Form::BlankOnce && locals.BlankWordSeen) continue;
-    break;
+  std::uint8_t row = FirstRow(bits);
+  // Only the first 0001 word of a run is blank; a later one goes on down the chain.
+  if (row < kChainRows && kChain[row].form == Form::BlankOnce && locals.BlankWordSeen) {
+    row = MatchFrom(bits, static_cast<std::uint8_t>(row + 1));
   }
   result.instruction.kind = row;
   if (row == kUndefined) {
@@ -235,7 +255,7 @@ void AppendInstructionText(std::string& out, Instruction instruction, std::uint1
       return;
     case kDataWord:
       out += "DE                       ";
-      AppendHex(out, "0%02XH", bits & 0xFF);
+      AppendHex(out, "0", bits, 2, "H");
       return;
     case kConfigWord:
       return;
@@ -251,11 +271,11 @@ void AppendInstructionText(std::string& out, Instruction instruction, std::uint1
       return;
     case Form::Literal:
       AppendField(out, r.mnemonic);
-      AppendHex(out, "0%02XH", bits & 0xFF);
+      AppendHex(out, "0", bits, 2, "H");
       return;
     case Form::Jump:
       AppendField(out, r.mnemonic);
-      AppendHex(out, "LBL0%03X", bits & 0x7FF);
+      AppendHex(out, "LBL0", bits & 0x7FF, 3, "");
       return;
     case Form::Tris:
       AppendField(out, r.mnemonic);
