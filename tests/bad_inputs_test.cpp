@@ -19,6 +19,7 @@
 #include "cli.h"
 #include "register_table.h"
 #include "settings_file.h"
+#include "hex_records.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -76,25 +77,7 @@ void OpenTo(const test::ScratchFolder& folder, bool writable = false) {
   fs::permissions(folder.path(), writable ? fs::perms::all : fs::perms(0755));
 }
 
-// A valid INHX8M data record: the words low byte first, the checksum at the end.
-std::string Inhx8mRecord(unsigned wordAddress, const std::vector<unsigned>& words) {
-  std::vector<unsigned> bytes = {static_cast<unsigned>(words.size() * 2), (wordAddress * 2) >> 8,
-                                 (wordAddress * 2) & 0xFF, 0};
-  for (const unsigned w : words) {
-    bytes.push_back(w & 0xFF);
-    bytes.push_back(w >> 8);
-  }
-  unsigned sum = 0;
-  std::string line = ":";
-  char buf[4];
-  for (const unsigned b : bytes) {
-    std::snprintf(buf, sizeof buf, "%02X", b);
-    line += buf;
-    sum += b;
-  }
-  std::snprintf(buf, sizeof buf, "%02X", (256 - (sum & 0xFF)) & 0xFF);
-  return line + buf;
-}
+using test::Inhx8mRecord;
 
 const std::string kEndRecord = ":00000001FF";
 

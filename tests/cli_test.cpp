@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "hex_records.h"
 #include "register_table.h"
 #include "test_support.h"
 
@@ -139,28 +140,6 @@ TEST_F(CliFixture, OutputDirAndRunStoppedStatus) {
 
 // --- The round trip: gpasm -> hitaki-cli -> gpasm gives the same program words. ---
 
-// Program memory of an Intel HEX file as the assembler wrote it: data position -> byte. In the
-// INHX16 layout a record counts words, so it holds twice its count in bytes.
-std::map<unsigned, unsigned> HexBytes(const std::string& path, bool wordRecords) {
-  std::ifstream in(path);
-  std::map<unsigned, unsigned> bytes;
-  std::string line;
-  unsigned upper = 0;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() < 11 || line[0] != ':') continue;
-    const unsigned count = std::stoul(line.substr(1, 2), nullptr, 16);
-    const unsigned address = std::stoul(line.substr(3, 4), nullptr, 16);
-    const unsigned type = std::stoul(line.substr(7, 2), nullptr, 16);
-    if (type == 4) upper = std::stoul(line.substr(9, 4), nullptr, 16) << 16;
-    if (type != 0) continue;
-    const unsigned scale = wordRecords ? 2 : 1;
-    for (unsigned i = 0; i < count * scale; ++i) {
-      bytes[upper + address * scale + i] = std::stoul(line.substr(9 + 2 * i, 2), nullptr, 16);
-    }
-  }
-  return bytes;
-}
 
 int Shell(const std::string& command) {
   const int status = std::system(command.c_str());
@@ -191,8 +170,8 @@ TEST_P(GpasmRoundTrip, ReassemblesToTheSameWords) {
             0)
       << work.Read("gpasm.log");
   const bool wordRecords = std::string(p.layout) == "inhx16";
-  const auto before = HexBytes(original, wordRecords);
-  const auto after = HexBytes(work.path() + "again.hex", wordRecords);
+  const auto before = test::HexBytes(work.Read("original.hex"), wordRecords);
+  const auto after = test::HexBytes(work.Read("again.hex"), wordRecords);
   EXPECT_GT(before.size(), 30u);
   EXPECT_EQ(after, before);
 }

@@ -15,6 +15,7 @@
 #include "decoder.h"
 #include "device_list.h"
 #include "register_table.h"
+#include "hex_records.h"
 #include "test_support.h"
 
 namespace hitaki {
@@ -163,25 +164,7 @@ struct CliResult {
   std::string err;
 };
 
-// Program words of an Intel HEX file (INHX32 as gpasm writes it): byte address -> byte.
-std::map<unsigned, unsigned> HexBytes(const std::string& text) {
-  std::map<unsigned, unsigned> bytes;
-  std::istringstream in(text);
-  std::string line;
-  unsigned upper = 0;
-  while (std::getline(in, line)) {
-    if (line.size() < 11 || line[0] != ':') continue;
-    const unsigned count = std::stoul(line.substr(1, 2), nullptr, 16);
-    const unsigned address = std::stoul(line.substr(3, 4), nullptr, 16);
-    const unsigned type = std::stoul(line.substr(7, 2), nullptr, 16);
-    if (type == 4) upper = std::stoul(line.substr(9, 4), nullptr, 16) << 16;
-    if (type != 0) continue;
-    for (unsigned i = 0; i < count; ++i) {
-      bytes[upper + address + i] = std::stoul(line.substr(9 + 2 * i, 2), nullptr, 16);
-    }
-  }
-  return bytes;
-}
+using test::HexBytes;
 
 struct ImportFixture : ::testing::Test {
   test::ScratchFolder program;  // the program's folder

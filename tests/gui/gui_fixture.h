@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hex_records.h"
 #include "text_codec.h"
 
 // Failure messages that show the texts compared.
@@ -54,24 +55,7 @@ class Folder {
 // One INHX8M data record of `words` from word address `address`, CR LF ended. `spoilChecksum`
 // makes its checksum wrong.
 inline std::string Record(unsigned address, const std::vector<unsigned>& words, bool spoilChecksum = false) {
-  std::vector<unsigned> bytes = {static_cast<unsigned>(words.size() * 2), (address * 2) >> 8,
-                                 (address * 2) & 0xFF, 0};
-  for (const unsigned w : words) {
-    bytes.push_back(w & 0xFF);
-    bytes.push_back(w >> 8);
-  }
-  unsigned sum = 0;
-  std::string line = ":";
-  char pair[3];
-  for (const unsigned b : bytes) {
-    sum += b;
-    std::snprintf(pair, sizeof pair, "%02X", b & 0xFF);
-    line += pair;
-  }
-  unsigned checksum = (256 - sum % 256) % 256;
-  if (spoilChecksum) checksum ^= 0x01;
-  std::snprintf(pair, sizeof pair, "%02X", checksum);
-  return line + pair + "\r\n";
+  return test::Inhx8mRecord(address, words, spoilChecksum) + "\r\n";
 }
 
 inline const std::string kEndRecord = ":00000001FF\r\n";
