@@ -2,8 +2,8 @@
 // two listing files' bytes with one write each. One line per measurement goes to stdout:
 // LABEL <TAB> RUN <TAB> NANOSECONDS <TAB> PEAK_KB (the floor's peak is the timer's own, "-").
 //
-// Usage: hitaki_bench_timer RUNS SPEC
-// SPEC holds one command a line, fields separated by TABs:
+// Usage: hitaki_bench_timer RUNS PLAN
+// PLAN holds one command a line, fields separated by TABs:
 //   LABEL <TAB> STDOUT_FILE <TAB> PROGRAM <TAB> ARG...   a process; STDOUT_FILE "-" for /dev/null
 //   LABEL <TAB> @floor <TAB> FOLDER <TAB> FILE...        write each FILE's bytes into FOLDER
 #include <fcntl.h>
@@ -47,9 +47,9 @@ std::string ReadWhole(const std::string& path) {
 
 std::vector<Command> ReadSpec(const std::string& path) {
   std::vector<Command> commands;
-  std::istringstream spec(ReadWhole(path));
+  std::istringstream plan(ReadWhole(path));
   std::string line;
-  while (std::getline(spec, line)) {
+  while (std::getline(plan, line)) {
     if (line.empty()) continue;
     std::vector<std::string> fields;
     std::size_t start = 0;
@@ -59,7 +59,7 @@ std::vector<Command> ReadSpec(const std::string& path) {
       if (tab == std::string::npos) break;
       start = tab + 1;
     }
-    if (fields.size() < 3) Fail("a spec line needs a label, an output and a program: " + line);
+    if (fields.size() < 3) Fail("a plan line needs a label, an output and a program: " + line);
     Command c{fields[0], fields[1], {}, {}, {}};
     if (c.stdoutPath == "@floor") {
       for (std::size_t i = 3; i < fields.size(); ++i) {
@@ -116,7 +116,7 @@ void WriteFloor(const Command& c) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "Usage: hitaki_bench_timer RUNS SPEC\n");
+    std::fprintf(stderr, "Usage: hitaki_bench_timer RUNS PLAN\n");
     return 2;
   }
   const int runs = std::atoi(argv[1]);

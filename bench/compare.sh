@@ -42,7 +42,7 @@ peak_kb() {
   done | median
 }
 
-# One tab-separated spec line: LABEL, STDOUT, then the program and its arguments.
+# One tab-separated plan line: LABEL, STDOUT, then the program and its arguments.
 spec_line() {
   local IFS=$'\t'
   echo "$*"
@@ -68,7 +68,7 @@ for size in tiny 1k 8k largest; do
     ours=("$cli" "${common[@]}" "${flags[@]}" --output-dir "$out" "$input")
     # The first run writes the listing that the floor writes again; it is checked, then timed.
     "${ours[@]}" >/dev/null
-    spec="$work/spec.$size.$layout"
+    plan="$work/plan.$size.$layout"
     {
       spec_line hitaki - "${ours[@]}"
       if [ "$layout" = inhx8m ]; then
@@ -76,8 +76,8 @@ for size in tiny 1k 8k largest; do
         spec_line gpdasm-nos "$out/gpdasm-nos.dis" "$gpdasm" -nos -p16f84 "$input"
       fi
       spec_line floor @floor "$floor" "$out/Disassembler.opa" "$out/Disassembler.asm"
-    } >"$spec"
-    "$timer" "$runs" "$spec" >"$work/times.$size.$layout.tsv"
+    } >"$plan"
+    "$timer" "$runs" "$plan" >"$work/times.$size.$layout.tsv"
     for label in hitaki gpdasm gpdasm-nos floor; do
       ms="$(awk -v l="$label" '$1 == l { print $3 / 1e6 }' "$work/times.$size.$layout.tsv" | median)"
       [ "$ms" = "-" ] && continue
