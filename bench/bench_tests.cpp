@@ -1,17 +1,9 @@
 // Checks of the benchmark inputs and of the engine's fast paths that the benchmarks lean on.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 #include "bench_inputs.h"
-#include "disassembler.h"
 #include "hex_reader.h"
-#include "register_table.h"
 #include "text_codec.h"
 
 namespace hitaki::bench {
@@ -93,105 +85,5 @@ TEST(BenchInputs, TheSeedDecidesTheBytes) {
 
 // The walk reads lines of hexadecimal digits only straight from their characters; on such lines
 // that must give what the general reading gives, at every length and for every word.
-TEST(WalkFastPath, ChecksumAgreesWithTheGeneralTestAtEveryLength) {
-  std::mt19937 random(7);
-  const char16_t digits[] = u"0123456789ABCDEFabcdef";
-  for (std::size_t length = 1; length <= 48; ++length) {
-    for (int trial = 0; trial < 300; ++trial) {
-      std::u16string line(u":");
-      for (std::size_t i = 1; i < length; ++i) line += digits[random() % 22];
-      // Half the lines get a right checksum pair in place, so both answers are tried.
-      if (trial % 2 == 0 && length >= 3) {
-        unsigned sum = 0;
-        const auto pairs = static_cast<std::size_t>(HalfRoundedToEven(static_cast<std::int64_t>(length) - 2));
-        for (std::size_t j = 1; j + 1 <= 2 * pairs; j += 2) {
-          sum += ReadAsHex(std::u16string_view(line).substr(j, 2));
-        }
-        if (2 * pairs + 2 < length) {
-          char buf[3];
-          std::snprintf(buf, sizeof buf, "%02X", (256 - (sum & 0xFF)) & 0xFF);
-          line[2 * pairs + 1] = buf[0];
-          line[2 * pairs + 2] = buf[1];
-        }
-      }
-      ASSERT_TRUE(detail::AllHexDigits(line, 1));
-      ASSERT_EQ(detail::HexOnlyChecksumPasses(line), detail::ChecksumPasses(line)) << Utf16ToUtf8(line);
-    }
-  }
-}
-
-TEST(WalkFastPath, WordsAgreeWithTheGeneralReading) {
-  for (const Layout layout : {Layout::Inhx8m, Layout::Inhx16, Layout::Picee}) {
-    for (unsigned value = 0; value <= 0xFFFF; ++value) {
-      char buf[5];
-      std::snprintf(buf, sizeof buf, value & 1 ? "%04X" : "%04x", value);
-      const std::u16string word(buf, buf + 4);
-      const detail::WordReading fast = detail::ReadHexOnlyWord(word, layout);
-      const detail::WordReading general = detail::ReadWord(word, layout);
-      ASSERT_EQ(fast.value, general.value) << buf;
-      ASSERT_EQ(fast.highDigit, general.highDigit) << buf;
-    }
-  }
-}
-
-// The body keeps each instruction text for its bank and bits; these words share bits with
-// words of another kind or bank, and their texts must stay their own.
-TEST(BodyTexts, SameBitsKeepTheirOwnTextInEveryKindAndBank) {
-  std::string folder = (std::filesystem::temp_directory_path() / "hitaki-bench-test-XXXXXX").string();
-  ASSERT_TRUE(mkdtemp(folder.data()));
-  folder += "/";
-  // A register file whose PORTB has a Japanese name, so the kept texts are code page 932.
-  std::string registers = DefaultRegisterFileBytes();
-  const std::string portb = EncodeCp932(RegisterLine("PORTB", 6));
-  const std::string renamed = EncodeCp932(RegisterLine("ポートB", 6));
-  for (std::size_t at = registers.find(portb); at != std::string::npos; at = registers.find(portb, at)) {
-    registers.replace(at, portb.size(), renamed);
-  }
-  std::ofstream(folder + "INC.INC", std::ios::binary) << registers;
-  // 0000: 0001 (the first: an empty text), 0001: 0001 again (undefined), 0002: MOVWF 06 in bank 0,
-  // 0003: BSF STATUS,RP0, 0004: MOVWF 06 in bank 1, 0005: BCF STATUS,RP0, 0006: MOVWF 06 again.
-  // At 2100 the bits 0001 are a data word. NOP words after them make the body long enough for
-  // the texts to be kept.
-  std::vector<ImageRecord> image = {{0x0000, {0x0001, 0x0001, 0x0086, 0x1683, 0x0086, 0x1283, 0x0086}},
-                                    {0x2100, {0x0001}}};
-  for (std::uint32_t address = 0x0100; address < 0x0100 + 16384; address += 8) {
-    image.push_back({static_cast<std::uint16_t>(address), std::vector<std::uint16_t>(8, 0x0000)});
-  }
-  std::ofstream(folder + "in.hex", std::ios::binary) << FormatImage(image, InputLayout::Inhx8m);
-  RunState state;
-  state.ProgramFolder = folder;
-  state.OutputFolder = folder;
-  state.InputPath = folder + "in.hex";
-  RunOptions options;
-  options.Combo1 = "PIC16F84";
-  struct : UserInterface {
-    void ReportFailure(const std::string&, const std::string&) override {}
-    bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  } ui;
-  ASSERT_EQ(Disassembler(state, options, ui).kind, RunOutcome::Completed);
-  std::ifstream in(folder + "Disassembler.asm", std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::filesystem::remove_all(folder);
-
-  const std::string text = Utf16ToUtf8(DecodeCp932(bytes.str()));
-  const std::string sp25(25, ' ');
-  const auto field = [](const std::string& mnemonic) {
-    return mnemonic + std::string(25 - mnemonic.size(), ' ');
-  };
-  const std::string expected = sp25 + field("ORG") + "0000H\r\n" +  //
-                               sp25 + "\r\n" +                        // 0000: the first 0001
-                               sp25 + ";Undefined Instruction\r\n" +  // 0001: 0001 again
-                               sp25 + field("MOVWF") + "ポートB\r\n" +  // bank 0
-                               sp25 + field("BSF") + "STATUS,5\r\n" +   //
-                               sp25 + field("ORG") + "0004H\r\n" +      //
-                               sp25 + field("MOVWF") + "TRISB\r\n" +    // bank 1
-                               sp25 + field("BCF") + "STATUS,5\r\n" +   //
-                               sp25 + field("MOVWF") + "ポートB\r\n" +  // bank 0 again
-                               sp25 + field("ORG") + "2100H\r\n" +      //
-                               sp25 + field("DE") + "001H\r\n";         // 0001 as a data word
-  EXPECT_NE(text.find(expected), std::string::npos) << text;
-}
-
 }  // namespace
 }  // namespace hitaki::bench

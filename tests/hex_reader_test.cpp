@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 
 namespace hitaki {
 namespace {
@@ -110,6 +111,48 @@ TEST(WalkHexRecords, FailureTexts) {
   EXPECT_STREQ(WalkFailureText(WalkResult::FileType).text, "ファイル･タイプの設定が間違っています");
   EXPECT_STREQ(WalkFailureText(WalkResult::RecordMark).title, "ﾚｺｰﾄﾞ検出失敗");
   EXPECT_STREQ(WalkFailureText(WalkResult::RecordMark).text, "レコード･マークが検出できませんでした");
+}
+
+// Lines of hexadecimal digits only are read by a fast path; it must agree with the general one.
+TEST(WalkHexRecordsFastPath, ChecksumAgreesWithTheGeneralTestAtEveryLength) {
+  std::mt19937 random(7);
+  const char16_t digits[] = u"0123456789ABCDEFabcdef";
+  for (std::size_t length = 1; length <= 48; ++length) {
+    for (int trial = 0; trial < 300; ++trial) {
+      std::u16string line(u":");
+      for (std::size_t i = 1; i < length; ++i) line += digits[random() % 22];
+      // Half the lines get a right checksum pair in place, so both answers are tried.
+      if (trial % 2 == 0 && length >= 3) {
+        unsigned sum = 0;
+        const auto pairs = static_cast<std::size_t>(HalfRoundedToEven(static_cast<std::int64_t>(length) - 2));
+        for (std::size_t j = 1; j + 1 <= 2 * pairs; j += 2) {
+          sum += ReadAsHex(std::u16string_view(line).substr(j, 2));
+        }
+        if (2 * pairs + 2 < length) {
+          char buf[3];
+          std::snprintf(buf, sizeof buf, "%02X", (256 - (sum & 0xFF)) & 0xFF);
+          line[2 * pairs + 1] = buf[0];
+          line[2 * pairs + 2] = buf[1];
+        }
+      }
+      ASSERT_TRUE(detail::AllHexDigits(line, 1));
+      ASSERT_EQ(detail::HexOnlyChecksumPasses(line), detail::ChecksumPasses(line)) << Utf16ToUtf8(line);
+    }
+  }
+}
+
+TEST(WalkHexRecordsFastPath, WordsAgreeWithTheGeneralReading) {
+  for (const Layout layout : {Layout::Inhx8m, Layout::Inhx16, Layout::Picee}) {
+    for (unsigned value = 0; value <= 0xFFFF; ++value) {
+      char buf[5];
+      std::snprintf(buf, sizeof buf, value & 1 ? "%04X" : "%04x", value);
+      const std::u16string word(buf, buf + 4);
+      const detail::WordReading fast = detail::ReadHexOnlyWord(word, layout);
+      const detail::WordReading general = detail::ReadWord(word, layout);
+      ASSERT_EQ(fast.value, general.value) << buf;
+      ASSERT_EQ(fast.highDigit, general.highDigit) << buf;
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "hex_records.h"
 #include "register_table.h"
 #include "test_support.h"
 #include "text_codec.h"
@@ -281,6 +284,45 @@ TEST_F(RunFixture, NeverWritesOverTheInputOrTheRegisterFile) {
   r = Disassembler(state, options, ui);
   EXPECT_EQ(r.kind, RunOutcome::FileError);
   EXPECT_EQ(folder.Read("Disassembler.opa"), DefaultRegisterFileBytes());
+}
+
+// The body keeps each instruction text for its bank and bits once the body is long; words that
+// share bits with words of another kind or bank must keep texts of their own.
+TEST_F(RunFixture, KeptTextsStayApartByKindAndBank) {
+  // A register file whose PORTB has a Japanese name, so the kept texts are code page 932.
+  std::string registers = DefaultRegisterFileBytes();
+  const std::string portb = EncodeCp932(RegisterLine("PORTB", 6));
+  const std::string renamed = EncodeCp932(RegisterLine("ポートB", 6));
+  for (std::size_t at = registers.find(portb); at != std::string::npos; at = registers.find(portb, at)) {
+    registers.replace(at, portb.size(), renamed);
+  }
+  folder.Write("INC.INC", registers);
+  // 0000: 0001 (the first: an empty text), 0001: 0001 again (undefined), 0002: MOVWF 06 in bank 0,
+  // 0003: BSF STATUS,RP0, 0004: MOVWF 06 in bank 1, 0005: BCF STATUS,RP0, 0006: MOVWF 06 again.
+  // At 2100 the bits 0001 are a data word. NOP words after them make the body long enough for
+  // the texts to be kept.
+  std::string hex = test::Inhx8mRecord(0x0000, {0x0001, 0x0001, 0x0086, 0x1683, 0x0086, 0x1283, 0x0086}) +
+                    "\r\n" + test::Inhx8mRecord(0x2100, {0x0001}) + "\r\n";
+  for (unsigned address = 0x0100; address < 0x0100 + 16384; address += 8) {
+    hex += test::Inhx8mRecord(address, std::vector<unsigned>(8, 0x0000)) + "\r\n";
+  }
+  ASSERT_EQ(Run(hex).kind, RunOutcome::Completed);
+  const std::vector<std::string> expected = {
+      kSp25 + Field("ORG") + "0000H",
+      kSp25,                                  // 0000: the first 0001
+      kSp25 + ";Undefined Instruction",       // 0001: 0001 again
+      kSp25 + Field("MOVWF") + "ポートB",     // bank 0
+      kSp25 + Field("BSF") + "STATUS,5",
+      kSp25 + Field("ORG") + "0004H",
+      kSp25 + Field("MOVWF") + "TRISB",       // bank 1
+      kSp25 + Field("BCF") + "STATUS,5",
+      kSp25 + Field("MOVWF") + "ポートB",     // bank 0 again
+      kSp25 + Field("ORG") + "2100H",
+      kSp25 + "DE                       001H",  // 0001 as a data word
+  };
+  const std::vector<std::string> lines = Asm();
+  const auto at = std::search(lines.begin(), lines.end(), expected.begin(), expected.end());
+  EXPECT_NE(at, lines.end());
 }
 
 TEST_F(RunFixture, PiceeAndDefaultsForPic16C5x) {
