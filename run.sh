@@ -4,17 +4,21 @@
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
 install_missing_packages
-build_hitaki "$HITAKI_ROOT/build"
 
+# Only what the job needs: the desktop program, or the command (and the example image when no
+# file is given). ./test.sh builds the rest in the same folder.
 if [ "${1:-}" = "--gui" ]; then
   shift
+  build_preset default -- hitaki
   exec "$HITAKI_ROOT/build/shell/gui/hitaki" "$@"
 fi
 
 if [ $# -eq 0 ]; then
+  build_preset default -- hitaki-cli example_images
   input="$HITAKI_ROOT/build/examples/example.hex"
   outdir="$HITAKI_ROOT/build/examples/"
 else
+  build_preset default -- hitaki-cli
   input="$1"
   shift
   outdir="$(dirname "$input")/"

@@ -8,6 +8,7 @@
 
 #include "disassembler.h"
 #include "file_io.h"
+#include "hitaki_version.h"
 #include "import_header.h"
 #include "register_table.h"
 #include "settings_file.h"
@@ -246,7 +247,7 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
     return kExitCompleted;
   }
   if (o.version) {
-    out << "hitaki-cli 2.57.45\n";
+    out << "hitaki-cli " << kVersion << "\n";
     return kExitCompleted;
   }
 

@@ -10,14 +10,15 @@
 #include "file_io.h"
 #include "hex_reader.h"
 #include "hex_text.h"
+#include "hitaki_version.h"
 #include "listing_file.h"
 #include "text_codec.h"
 
 namespace hitaki {
 namespace {
 
-constexpr const char* kHeader[] = {
-    ";ＰＩＣマイコン用 逆アセンブラー 鶲（Hitaki) ver2.57.0045",
+const std::string kHeader[] = {
+    std::string(";ＰＩＣマイコン用 逆アセンブラー 鶲（Hitaki) ver") + kVersionPadded,
     ";  Hitaki: a disassembler for the PIC16 family (14-bit core), Linux edition",
     ";  Written and maintained by the Hitaki developers",
     ";※注意①:本ソフトの使用によっていかなる損害が生じても作者はその責任を負いません｡",
@@ -261,7 +262,7 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
     return {RunOutcome::Stopped, kRegisterFailureText};
   }
 
-  for (const char* line : kHeader) listing.Both(line);
+  for (const std::string& line : kHeader) listing.Both(line);
   // Control characters would break the header's lines; the values themselves stay as they are.
   listing.Both("                         TITLE                       \"<" +
                ReplaceControlCharacters(SanitizeUtf8(state.InputPath)) + ">\"");

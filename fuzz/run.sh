@@ -1,20 +1,18 @@
 #!/usr/bin/env bash
-# Builds every fuzz target with coverage instrumentation into build-fuzz/ and runs each for SECONDS
-# (default 300), two at a time. New inputs go to build-fuzz/corpus/NAME, crashes and hangs to
+# Builds every fuzz target with coverage instrumentation (the fuzz preset, into build-fuzz/) and
+# runs each for SECONDS (default 300), two at a time. New inputs go to build-fuzz/corpus/NAME, crashes and hangs to
 # build-fuzz/artifacts/NAME/; the figures of each run are printed at the end and kept in
 # build-fuzz/logs/NAME.log. A crash found belongs in fuzz/regressions/NAME with a test beside it.
 set -euo pipefail
 seconds="${1:-300}"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
-build="$root/build-fuzz"
 source "$root/scripts/setup.sh"
+build="$(preset_folder fuzz)"
 source "$here/targets.sh"
 install_missing_packages
 
-CXX=clang++ build_hitaki "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DHITAKI_BUILD_GUI=OFF -DHITAKI_BUILD_TESTS=OFF -DHITAKI_BUILD_BENCH=OFF \
-  "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+build_preset fuzz
 
 run_target() {
   local name="$1"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a fresh Debian 12 machine, then configures and
-# builds into build/. Sourced by run.sh and test.sh.
+# builds with the presets of CMakePresets.json. Sourced by run.sh, test.sh and fuzz/run.sh.
 set -euo pipefail
 
 HITAKI_PACKAGES=(
@@ -29,10 +29,44 @@ install_missing_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
+# Configures with a preset of CMakePresets.json (default, asan, fuzz) into its own folder
+# (build/, build-asan/, build-fuzz/). Further arguments go to CMake: -DHITAKI_WARNINGS_AS_ERRORS=ON.
+configure_preset() {
+  local name="$1"
+  shift
+  (cd "$HITAKI_ROOT" && cmake --preset "$name" "$@" >/dev/null)
+}
+
+# The folder of a preset.
+preset_folder() {
+  case "$1" in
+    default) echo "$HITAKI_ROOT/build" ;;
+    *) echo "$HITAKI_ROOT/build-$1" ;;
+  esac
+}
+
+# Configures and builds a preset, or only the targets named after "--":
+# build_preset NAME [CMAKE_ARGS...] [-- TARGET...]
+build_preset() {
+  local name="$1"
+  shift
+  local args=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  targets=("$@")
+  configure_preset "$name" "${args[@]}"
+  if [ ${#targets[@]} -eq 0 ]; then
+    cmake --build --preset "$name" --parallel 2
+  else
+    cmake --build "$(preset_folder "$name")" --parallel 2 --target "${targets[@]}"
+  fi
+}
+
+# The default preset built whole into another folder: build_hitaki DIR [CMAKE_ARGS...]
 build_hitaki() {
   local dir="$1"
   shift
-  cmake -S "$HITAKI_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  configure_preset default -B "$dir" "$@"
   cmake --build "$dir" --parallel 2
 }
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hitaki_version.h"
 #include "window_look.h"
 
 namespace hitaki {
@@ -74,7 +75,7 @@ Form1::Form1(Platform& platform, QWidget* parent)
       platform_(platform),
       logic_(*this, platform) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("鶲 Vertion2.57.0045"));
+  setWindowTitle(QStringLiteral("鶲 Vertion") + QString::fromLatin1(kVersionPadded));
   setWindowIcon(HitakiIcon());
   // At 8.25 pt every caption fits its place.
   setFont(JapaneseFont(8.25));

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScreen>
 
+#include "hitaki_version.h"
 #include "window_look.h"
 
 namespace hitaki {
@@ -37,7 +38,7 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
   connect(Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
 
   CentredLabel(this, "Label1", QStringLiteral("PICマイコン用逆アセンブルソフト"), 120, 120, 2655, 255);
-  QLabel* title = CentredLabel(this, "Label2", QStringLiteral("鶲 Vertion2.57.45"), 120, 360, 2655, 255);
+  QLabel* title = CentredLabel(this, "Label2", QStringLiteral("鶲 Vertion") + QString::fromLatin1(kVersion), 120, 360, 2655, 255);
   title->setFont(JapaneseFont(14.25, /*bold=*/true, /*italic=*/true));
   CentredLabel(this, "Label3", QStringLiteral("PIC16 (14-bit core) disassembler"), 0, 720, 2895, 255);
   CentredLabel(this, "Label4", QStringLiteral("Linux edition, Qt 6"), 0, 960, 2895, 255);
