@@ -21,7 +21,7 @@ namespace {
 
 using namespace hitaki;
 
-fuzz::ScratchFolder* scratch = nullptr;
+test::ScratchFolder* scratch = nullptr;
 std::string work;     // the working folder: in.hex, the listings, the folder "out"
 std::string program;  // the program's folder: INC.INC, Disassembler.ini
 const std::size_t builtinSize = DefaultRegisterFileBytes().size();
@@ -72,7 +72,7 @@ void Remove(const std::string& path) { ::unlink(path.c_str()); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  scratch = new fuzz::ScratchFolder();
+  scratch = new test::ScratchFolder(test::ScratchFolder::Place::Memory);
   work = scratch->path() + "work/";
   program = scratch->path() + "program/";
   std::filesystem::create_directories(work + "out");

@@ -1,18 +1,15 @@
-// Pieces shared by the fuzz targets: a scratch folder for the files a run reads and writes, and a
-// user interface whose answers come from the fuzzer's input.
+// Pieces shared by the fuzz targets: a user interface whose answers come from the fuzzer's input,
+// and checks of the listing files. Their scratch folder is the tests' (test_support.h), made in
+// memory.
 #pragma once
-
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
+#include "test_support.h"
 #include "user_interface.h"
 
 namespace hitaki::fuzz {
@@ -22,45 +19,6 @@ namespace hitaki::fuzz {
   std::fprintf(stderr, "fuzz check failed: %s\n", what);
   std::abort();
 }
-
-// A fresh folder in memory where there is one (/dev/shm), else in the temporary folder; removed at
-// exit. Every path a target uses lies inside it.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::error_code ec;
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "hitaki-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) Fail("cannot create a scratch folder");
-    path_ = pattern + "/";
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-
-  std::string Write(const std::string& name, std::string_view bytes) const {
-    const std::string p = path_ + name;
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) Fail("cannot write a scratch file");
-    return p;
-  }
-
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
- private:
-  std::string path_;
-};
 
 // Answers the configuration-word question with one bit of the input after another, so the
 // fuzzer reaches both answers, and counts the failures reported.

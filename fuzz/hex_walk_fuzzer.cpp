@@ -24,7 +24,7 @@ using namespace hitaki;
 constexpr const char* kDevices[] = {"PIC16F84", "PIC16C74", "PIC16C84", "PIC16C71", "PIC16C5x",
                                     "PIC16F83", "PIC16C65B", "PIC16C62", "PIC99X99", ""};
 
-fuzz::ScratchFolder* scratch = nullptr;
+test::ScratchFolder* scratch = nullptr;
 
 // The built-in register file cut down to the sections of kDevices: each run reads it whole, and
 // the other sections would only slow the fuzzer down.
@@ -46,7 +46,7 @@ std::string RegisterFileOfTheDevices() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  scratch = new fuzz::ScratchFolder();
+  scratch = new test::ScratchFolder(test::ScratchFolder::Place::Memory);
   scratch->Write("INC.INC", RegisterFileOfTheDevices());
   std::atexit([] { delete scratch; });
   return 0;

@@ -2,6 +2,7 @@
 // file and the reason, no user file is lost, and no name can change what is run or break a line.
 // The table here is the one in docs/errors.md.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -27,13 +28,12 @@ extern char** environ;
 namespace hitaki {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
+
 namespace fs = std::filesystem;
 
-struct CliResult {
-  int status;
-  std::string out;
-  std::string err;
-};
+using test::CliResult;
 
 // Permissions do not bite root: rows about them run the command as "nobody" then.
 bool RunningAsRoot() { return ::geteuid() == 0; }
@@ -278,7 +278,7 @@ const BadInput kBadInputs[] = {
      false, kExitCompleted, "", kWrote, true,
      [](const Folders& f) {
        const std::string text = test::FromCp932(f.work.Read("Disassembler.asm"));
-       EXPECT_NE(text.find(Instruction("MOVWF", "PORTA") + "\r\n"), std::string::npos);
+       EXPECT_THAT(text, HasSubstr(Instruction("MOVWF", "PORTA") + "\r\n"));
      }},
     {"RegisterFileIsAFolder",
      [](Folders& f) {
@@ -318,11 +318,11 @@ const BadInput kBadInputs[] = {
      false, kExitCompleted, "", kWrote, true,
      [](const Folders& f) {
        const std::string text = test::FromCp932(f.work.Read("Disassembler.asm"));
-       EXPECT_NE(text.find(Instruction("MOVWF", "A05") + "\r\n"), std::string::npos) << text;
-       EXPECT_NE(text.find(Instruction("CLRF", "A06") + "\r\n"), std::string::npos) << text;
-       EXPECT_EQ(text.find("A05" + std::string(22, ' ') + "EQU"), std::string::npos);  // a device name: no EQU
-       EXPECT_NE(text.find("A06" + std::string(22, ' ') + "EQU" + std::string(22, ' ') + "06H"), std::string::npos);
-       EXPECT_EQ(text.find("PORTB"), std::string::npos);
+       EXPECT_THAT(text, HasSubstr(Instruction("MOVWF", "A05") + "\r\n"));
+       EXPECT_THAT(text, HasSubstr(Instruction("CLRF", "A06") + "\r\n"));
+       EXPECT_THAT(text, Not(HasSubstr("A05" + std::string(22, ' ') + "EQU")));  // a device name: no EQU
+       EXPECT_THAT(text, HasSubstr("A06" + std::string(22, ' ') + "EQU" + std::string(22, ' ') + "06H"));
+       EXPECT_THAT(text, Not(HasSubstr("PORTB")));
      }},
     {"SettingsFileOfGarbage",
      [](Folders& f) {
@@ -374,16 +374,8 @@ TEST_P(BadInputs, ExitStatusAndMessage) {
   std::vector<std::string> args = row.setup(f);
   for (std::string& a : args) a = f.Expand(a);
 
-  CliResult r;
-  if (row.unprivileged) {
-    r = RunProcess(args, f.capture, true);
-  } else {
-    std::ostringstream out;
-    std::ostringstream err;
-    r.status = RunCli(args, f.program.path(), out, err);
-    r.out = out.str();
-    r.err = err.str();
-  }
+  const CliResult r =
+      row.unprivileged ? RunProcess(args, f.capture, true) : test::RunCommand(args, f.program.path());
   EXPECT_EQ(r.status, row.status);
   EXPECT_EQ(r.err, f.Expand(row.err));
   EXPECT_EQ(r.out, f.Expand(row.out));
@@ -455,9 +447,7 @@ TEST(NothingLost, ListingsAreReplacedOnlyWhenBothCanBe) {
   work.Write("in.hex", SixWords("\r\n"));
   fs::create_directory(work.path() + "Disassembler.asm");
   test::ScratchFolder program;
-  std::ostringstream out;
-  std::ostringstream err;
-  EXPECT_EQ(RunCli({work.path() + "in.hex"}, program.path(), out, err), kExitFileError);
+  EXPECT_EQ(test::RunCommand({work.path() + "in.hex"}, program.path()).status, kExitFileError);
   EXPECT_FALSE(work.Exists("Disassembler.opa"));
   EXPECT_TRUE(fs::is_directory(work.path() + "Disassembler.asm"));
 }
@@ -504,9 +494,7 @@ TEST(NoInjection, NamesNeitherRunNorBreakTheListing) {
     EXPECT_TRUE(bytes.ends_with("END\r\n"));
   };
 
-  std::ostringstream out;
-  std::ostringstream err;
-  CliResult r{RunCli(args, program.path(), out, err), out.str(), err.str()};
+  CliResult r = test::RunCommand(args, program.path());
   expectIntact(r);
   // The process, given the same names as its arguments.
   fs::remove(folder + "Disassembler.asm");

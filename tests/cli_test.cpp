@@ -1,6 +1,7 @@
 // The headless command as a user runs it, and the round trip through the real assembler.
 #include "cli.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,24 +18,15 @@
 namespace hitaki {
 namespace {
 
-struct CliResult {
-  int status;
-  std::string out;
-  std::string err;
-};
+using ::testing::HasSubstr;
 
-CliResult RunCommand(const std::vector<std::string>& args, const std::string& programFolder) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunCli(args, programFolder, out, err);
-  return {status, out.str(), err.str()};
-}
+using test::CliResult;
 
 struct CliFixture : ::testing::Test {
   test::ScratchFolder program;  // the program's folder: INC.INC and Disassembler.ini
   test::ScratchFolder work;     // the user's files
 
-  CliResult Run(std::vector<std::string> args) { return RunCommand(args, program.path()); }
+  CliResult Run(std::vector<std::string> args) { return test::RunCommand(args, program.path()); }
   std::vector<std::string> Asm() const {
     return test::SplitCrLf(test::FromCp932(work.Read("Disassembler.asm")));
   }
@@ -53,10 +45,10 @@ TEST_F(CliFixture, UsageErrorsAreStatus2) {
   for (const auto& args : bad) {
     const CliResult r = Run(args);
     EXPECT_EQ(r.status, kExitUsage) << (args.empty() ? "" : args[0]);
-    EXPECT_NE(r.err.find("hitaki-cli: "), std::string::npos);
+    EXPECT_THAT(r.err, HasSubstr("hitaki-cli: "));
   }
   EXPECT_EQ(Run({"--help"}).status, kExitCompleted);
-  EXPECT_NE(Run({"--help"}).out.find("--register-file"), std::string::npos);
+  EXPECT_THAT(Run({"--help"}).out, HasSubstr("--register-file"));
 }
 
 TEST_F(CliFixture, WritesTheDefaultRegisterFileOnlyWhenMissingOrEmpty) {
@@ -72,7 +64,7 @@ TEST_F(CliFixture, WritesTheDefaultRegisterFileOnlyWhenMissingOrEmpty) {
   program.Write("INC.INC", "DEVICE=PMINE\r\n");
   const CliResult r = Run({input});
   EXPECT_EQ(r.status, kExitStopped);
-  EXPECT_NE(r.err.find("レジスタ設定エラー"), std::string::npos);
+  EXPECT_THAT(r.err, HasSubstr("レジスタ設定エラー"));
   EXPECT_EQ(program.Read("INC.INC"), "DEVICE=PMINE\r\n");
   EXPECT_EQ(Run({"--device", "XXXMINE", input}).status, kExitCompleted);
   EXPECT_FALSE(program.Exists("Disassembler.ini"));  // never written by the command
@@ -93,7 +85,7 @@ TEST_F(CliFixture, FileErrorsAreStatus3AndNameTheFile) {
   for (const Case& c : cases) {
     const CliResult r = Run(c.args);
     EXPECT_EQ(r.status, kExitFileError) << c.named;
-    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.named));
   }
   EXPECT_FALSE(work.Exists("Disassembler.asm"));
   EXPECT_FALSE(work.Exists("none.inc"));
@@ -133,7 +125,7 @@ TEST_F(CliFixture, OutputDirAndRunStoppedStatus) {
   const std::string input = work.Write("bad.hex", ":020000000000FF\r\n");
   const CliResult r = Run({"--output-dir", out.path().substr(0, out.path().size() - 1), input});
   EXPECT_EQ(r.status, kExitStopped);
-  EXPECT_NE(r.err.find("チェックサムによる確認作業失敗！"), std::string::npos);
+  EXPECT_THAT(r.err, HasSubstr("チェックサムによる確認作業失敗！"));
   EXPECT_TRUE(out.Exists("Disassembler.asm"));
   EXPECT_FALSE(work.Exists("Disassembler.asm"));
 }
@@ -193,7 +185,7 @@ TEST(HitakiCliProcess, ExampleImageFromTheBuild) {
   const std::string command = std::string(HITAKI_CLI) + " --output-dir " + work.path() + " " + example +
                               " > " + work.path() + "out.txt 2>&1";
   ASSERT_EQ(Shell(command), 0) << work.Read("out.txt");
-  EXPECT_NE(work.Read("Disassembler.asm").find("__CONFIG"), std::string::npos);
+  EXPECT_THAT(work.Read("Disassembler.asm"), HasSubstr("__CONFIG"));
 }
 
 }  // namespace

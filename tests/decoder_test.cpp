@@ -26,7 +26,7 @@ struct DecoderFixture : ::testing::Test {
   }
 };
 
-std::string Field(const std::string& mnemonic) { return mnemonic + std::string(25 - mnemonic.size(), ' '); }
+using test::Field;
 
 struct WordCase {
   std::uint16_t word;

@@ -2,6 +2,7 @@
 // files, their configuration word written as a number, and the listing in UTF-8 on request.
 #include "import_header.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,10 @@
 
 namespace hitaki {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 const std::string kGputilsHeaders = "/usr/share/gputils/header/";
 
@@ -158,11 +163,7 @@ int Shell(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-struct CliResult {
-  int status;
-  std::string out;
-  std::string err;
-};
+using test::CliResult;
 
 using test::HexBytes;
 
@@ -170,12 +171,7 @@ struct ImportFixture : ::testing::Test {
   test::ScratchFolder program;  // the program's folder
   test::ScratchFolder work;
 
-  CliResult Run(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunCli(args, program.path(), out, err);
-    return {status, out.str(), err.str()};
-  }
+  CliResult Run(const std::vector<std::string>& args) { return test::RunCommand(args, program.path()); }
   std::vector<std::string> Asm() const {
     return test::SplitCrLf(test::FromCp932(work.Read("Disassembler.asm")));
   }
@@ -198,7 +194,7 @@ TEST_P(GputilsHeader, RunNamesBothBanksAndSwitchesBanks) {
   // The default register file is written with the built-in sections first.
   CliResult r = Run({"--import-registers", header});
   ASSERT_EQ(r.status, kExitCompleted) << r.err;
-  EXPECT_NE(r.out.find("--device " + std::string(d.name)), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("--device " + std::string(d.name)));
   const std::string file = program.Read("INC.INC");
   const std::string builtIn = DefaultRegisterFileBytes();
   ASSERT_GT(file.size(), builtIn.size());
@@ -253,7 +249,7 @@ TEST_P(GputilsHeader, RunNamesBothBanksAndSwitchesBanks) {
   // A second import of the same device is refused and leaves the file as it was.
   r = Run({"--import-registers", header});
   EXPECT_EQ(r.status, kExitStopped);
-  EXPECT_NE(r.err.find("already has the section DEVICE=P" + chip), std::string::npos) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("already has the section DEVICE=P" + chip));
   EXPECT_EQ(program.Read("INC.INC"), file);
 }
 
@@ -311,7 +307,7 @@ TEST_F(ImportFixture, FailuresAndUsage) {
   for (const Case& c : cases) {
     const CliResult r = Run(c.args);
     EXPECT_EQ(r.status, c.status) << c.message;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.message));
   }
   EXPECT_EQ(work.Read("mine.inc"), "DEVICE=P16F84\r\n");
   EXPECT_FALSE(work.Exists("none.inc"));
@@ -328,12 +324,12 @@ TEST_F(ImportFixture, EncodingFlagWritesTheSameLinesInUtf8) {
   EXPECT_NE(asmUtf8, asmCp932);  // the Japanese header lines differ in bytes
   EXPECT_EQ(asmUtf8, test::FromCp932(asmCp932));
   EXPECT_EQ(work.Read("Disassembler.opa"), test::FromCp932(opaCp932));
-  EXPECT_EQ(asmUtf8.rfind("\xEF\xBB\xBF", 0), std::string::npos);  // no byte-order mark
-  EXPECT_NE(asmUtf8.find("鶲"), std::string::npos);
+  EXPECT_THAT(asmUtf8, Not(StartsWith("\xEF\xBB\xBF")));  // no byte-order mark
+  EXPECT_THAT(asmUtf8, HasSubstr("鶲"));
 
   const CliResult bad = Run({"--encoding", "utf8", input});
   EXPECT_EQ(bad.status, kExitUsage);
-  EXPECT_NE(bad.err.find("--encoding takes cp932 or utf-8, not utf8"), std::string::npos);
+  EXPECT_THAT(bad.err, HasSubstr("--encoding takes cp932 or utf-8, not utf8"));
 }
 
 // --- The configuration word outside the device list. ---

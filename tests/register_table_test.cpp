@@ -1,11 +1,15 @@
 #include "register_table.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "test_support.h"
 
 namespace hitaki {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 TextLines Lines(const std::vector<std::string>& lines) {
   std::string text;
@@ -38,8 +42,8 @@ TEST(DefaultRegisterFile, HasItsLinesInCodePage932WithCrLf) {
   EXPECT_EQ(lines[43], "PCLATH                       EQU     H'008A'");
   EXPECT_EQ(lines[961], "EECON2                       EQU     H'0089'");
   // ① and ② need the Windows extensions of code page 932.
-  EXPECT_NE(bytes.find("\x87\x40"), std::string::npos);
-  EXPECT_EQ(bytes.find('?'), std::string::npos);
+  EXPECT_THAT(bytes, HasSubstr("\x87\x40"));
+  EXPECT_THAT(bytes, Not(HasSubstr("?")));
 }
 
 TEST(DefaultRegisterFile, EveryDeviceFindsItsSection) {

@@ -1,5 +1,6 @@
 #include "disassembler.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 namespace hitaki {
 namespace {
 
+using ::testing::HasSubstr;
+
 const std::string kSp25(25, ' ');
 const std::vector<std::string> kHeaderStart = {
     ";ＰＩＣマイコン用 逆アセンブラー 鶲（Hitaki) ver2.57.0045",
@@ -19,7 +22,7 @@ const std::vector<std::string> kHeaderStart = {
 const std::string kNotice1 = ";※注意①:本ソフトの使用によっていかなる損害が生じても作者はその責任を負いません｡";
 const std::string kNotice2 = ";※注意②:このソフトは完璧なものではありません．";
 
-std::string Field(const std::string& mnemonic) { return mnemonic + std::string(25 - mnemonic.size(), ' '); }
+using test::Field;
 std::string Bits(unsigned w) {
   std::string s;
   for (int b = 13; b >= 0; --b) s += ((w >> b) & 1) ? '1' : '0';
@@ -80,7 +83,7 @@ TEST_F(RunFixture, EmptyInputGivesTheBareListing) {
   // Every line ends in CR LF, the last one too, and the text is code page 932.
   const std::string bytes = folder.Read("Disassembler.asm");
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
-  EXPECT_NE(bytes.find("\xEA\x4F"), std::string::npos);  // 鶲
+  EXPECT_THAT(bytes, HasSubstr("\xEA\x4F"));  // 鶲
 }
 
 TEST_F(RunFixture, WholeListingWithLabelsTrisEquAndOrg) {
@@ -248,24 +251,24 @@ TEST_F(RunFixture, FileErrorsTouchNoListing) {
   state.InputPath = folder.path() + "missing.hex";
   RunOutcome r = Disassembler(state, options, ui);
   EXPECT_EQ(r.kind, RunOutcome::FileError);
-  EXPECT_NE(r.message.find("missing.hex"), std::string::npos);
+  EXPECT_THAT(r.message, HasSubstr("missing.hex"));
 
   std::string many;
   for (int i = 0; i < 32768; ++i) many += ":00000001FF\r\n";
   r = Run(many);
   EXPECT_EQ(r.kind, RunOutcome::FileError);
-  EXPECT_NE(r.message.find("32768 lines"), std::string::npos);
+  EXPECT_THAT(r.message, HasSubstr("32768 lines"));
 
   state.RegisterFilePath = folder.path() + "nope.inc";
   r = Run("");
   EXPECT_EQ(r.kind, RunOutcome::FileError);
-  EXPECT_NE(r.message.find("nope.inc"), std::string::npos);
+  EXPECT_THAT(r.message, HasSubstr("nope.inc"));
 
   state.RegisterFilePath.clear();
   state.OutputFolder = folder.path() + "no-such-folder/";
   r = Run("");
   EXPECT_EQ(r.kind, RunOutcome::FileError);
-  EXPECT_NE(r.message.find("Disassembler.opa"), std::string::npos);
+  EXPECT_THAT(r.message, HasSubstr("Disassembler.opa"));
 
   EXPECT_EQ(folder.Read("Disassembler.asm"), "keep");
   EXPECT_FALSE(folder.Exists("Disassembler.opa"));
@@ -276,7 +279,7 @@ TEST_F(RunFixture, NeverWritesOverTheInputOrTheRegisterFile) {
   state.InputPath = folder.Write("Disassembler.asm", ":00000001FF\r\n");
   RunOutcome r = Disassembler(state, options, ui);
   EXPECT_EQ(r.kind, RunOutcome::FileError);
-  EXPECT_NE(r.message.find("it is the file being read"), std::string::npos);
+  EXPECT_THAT(r.message, HasSubstr("it is the file being read"));
   EXPECT_EQ(folder.Read("Disassembler.asm"), ":00000001FF\r\n");
 
   state.InputPath = folder.Write("in.hex", "");
@@ -344,9 +347,9 @@ TEST_F(RunFixture, Utf8ListingOnRequest) {
   options.Text1 = "€";
   ASSERT_EQ(Run("").kind, RunOutcome::Completed);
   const std::string bytes = folder.Read("Disassembler.asm");
-  EXPECT_NE(bytes.find("鶲"), std::string::npos);
-  EXPECT_NE(bytes.find("\"<€>\""), std::string::npos);
-  EXPECT_NE(bytes.find("\r\n"), std::string::npos);
+  EXPECT_THAT(bytes, HasSubstr("鶲"));
+  EXPECT_THAT(bytes, HasSubstr("\"<€>\""));
+  EXPECT_THAT(bytes, HasSubstr("\r\n"));
 }
 
 }  // namespace

@@ -287,9 +287,9 @@ void Form1Test::commandLineRunCompletes() {
   const std::string outputFolder = relative ? "" : h.inputs.path();
   QCOMPARE(form.Logic().State().OutputFolder, outputFolder);
   const std::string listing = h.inputs.Listing("Disassembler.asm");
-  QVERIFY(listing.find("LIST                        P=16C84\r\n") != std::string::npos);
-  QVERIFY(listing.find("_HS_OSC\r\n") != std::string::npos);
-  QVERIFY(listing.find("ADDLW                    0FFH\r\n") != std::string::npos);
+  QVERIFY_THAT(listing, HasSubstr("LIST                        P=16C84\r\n"));
+  QVERIFY_THAT(listing, HasSubstr("_HS_OSC\r\n"));
+  QVERIFY_THAT(listing, HasSubstr("ADDLW                    0FFH\r\n"));
   QCOMPARE(h.program.Read("Disassembler.ini"), std::string("0\r\nPIC16C84\r\nHS\r\n"));
   QVERIFY(IsHidden(h.program.path(), "Disassembler.ini"));
   QCOMPARE(h.platform.viewed, std::vector<std::string>{outputFolder + "Disassembler.asm"});
@@ -329,8 +329,8 @@ void Form1Test::commandLineFileErrorShowsBoxAndNoRecovery() {
 
   QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
   QCOMPARE(h.platform.messages[0].title, std::string(kFileErrorTitle));
-  QVERIFY(h.platform.messages[0].text.find(missing) != std::string::npos);
-  QVERIFY(h.platform.messages[0].text.find("No such file") != std::string::npos);
+  QVERIFY_THAT(h.platform.messages[0].text, HasSubstr(missing));
+  QVERIFY_THAT(h.platform.messages[0].text, HasSubstr("No such file"));
   // The user's settings stay: no recovery for a mistyped path.
   QCOMPARE(h.program.Read("Disassembler.ini"), kPic16C71Settings);
   QCOMPARE(h.Get<QComboBox>("Combo1")->currentText(), QStringLiteral("PIC16C71"));
@@ -432,8 +432,8 @@ void Form1Test::doubleClickRunCompletes() {
 
   QCOMPARE(form.Logic().State().InputPath, h.inputs.path() + fileName.toStdString());
   const std::string listing = h.inputs.Listing("Disassembler.asm");
-  QVERIFY(listing.find("LIST                        P=16C84\r\n") != std::string::npos);
-  QVERIFY(listing.find("MOVWF                    PORTA\r\n") != std::string::npos);
+  QVERIFY_THAT(listing, HasSubstr("LIST                        P=16C84\r\n"));
+  QVERIFY_THAT(listing, HasSubstr("MOVWF                    PORTA\r\n"));
   QCOMPARE(h.program.Read("Disassembler.ini"), std::string("0\r\nPIC16C84\r\nLP\r\n"));
   QVERIFY(IsHidden(h.program.path(), "Disassembler.ini"));
   QCOMPARE(h.platform.viewed, std::vector<std::string>{h.inputs.path() + "Disassembler.asm"});
@@ -460,9 +460,9 @@ void Form1Test::stoppedRunHandsCountsAndBankToNextRun() {
 
   QVERIFY(h.DoubleClickFile("good.HEX"));
   const std::string listing = h.inputs.Listing("Disassembler.asm");
-  QVERIFY(listing.find(";  ＭＥＳＳＡＧＥ ：1\r\n") != std::string::npos);
-  QVERIFY(listing.find(";  ＥＲＲＯＲ     ：1\r\n") != std::string::npos);
-  QVERIFY(listing.find("MOVWF                    TRISA\r\n") != std::string::npos);
+  QVERIFY_THAT(listing, HasSubstr(";  ＭＥＳＳＡＧＥ ：1\r\n"));
+  QVERIFY_THAT(listing, HasSubstr(";  ＥＲＲＯＲ     ：1\r\n"));
+  QVERIFY_THAT(listing, HasSubstr("MOVWF                    TRISA\r\n"));
   QCOMPARE(h.platform.endStatus, std::vector<int>{0});
 }
 
@@ -475,7 +475,7 @@ void Form1Test::unreadableInputShowsBoxNamingFile() {
   QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
   QCOMPARE(h.platform.messages[0].title, std::string(kFileErrorTitle));
   const std::string& text = h.platform.messages[0].text;
-  QVERIFY2(text.find(" /no-such-file.HEX: ") != std::string::npos, text.c_str());
+  QVERIFY_THAT(text, HasSubstr(" /no-such-file.HEX: "));
   QCOMPARE(h.program.Read("Disassembler.ini"), kPic16C71Settings);
   QVERIFY(h.platform.endStatus.empty());
 }
@@ -512,8 +512,8 @@ void Form1Test::configurationQuestion() {
   QCOMPARE(h.platform.questions[0].text, std::string(kConfigQuestionText));
   QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "question", "viewer", "end"}));
   const std::string listing = h.inputs.Listing("Disassembler.asm");
-  QVERIFY(listing.find(std::string(28, ' ') + "__CONFIG                  " + configLine.toStdString() +
-                       "\r\n") != std::string::npos);
+  QVERIFY_THAT(listing,
+               HasSubstr(std::string(28, ' ') + "__CONFIG                  " + configLine.toStdString() + "\r\n"));
   QCOMPARE(h.program.Read("Disassembler.ini"), "0\r\nPIC16F84\r\n" + storedOscillator.toStdString() + "\r\n");
 }
 

@@ -1,17 +1,15 @@
-// Shared pieces of the desktop program's tests: temporary folders, HEX records and the listing.
+// Shared pieces of the desktop program's tests: QTest's printing of our texts and HEX lines.
 #pragma once
 
-#include <QByteArray>
-#include <QTemporaryDir>
+#include <gmock/gmock.h>
+
 #include <QTest>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "hex_records.h"
-#include "text_codec.h"
+#include "test_support.h"
 
 // Failure messages that show the texts compared.
 namespace QTest {
@@ -27,30 +25,27 @@ inline char* toString<std::vector<std::string>>(const std::vector<std::string>& 
 }
 }  // namespace QTest
 
+// QVERIFY with a GoogleMock matcher (HasSubstr, ElementsAre, ...): a failure prints what the
+// matcher wanted and the value that was there.
+#define QVERIFY_THAT(value, matcher)                                                             \
+  do {                                                                                            \
+    const auto& qverifyThatValue = (value);                                                       \
+    const auto qverifyThatMatcher = ::testing::SafeMatcherCast<decltype(qverifyThatValue)>(matcher); \
+    if (!qverifyThatMatcher.Matches(qverifyThatValue)) {                                          \
+      std::ostringstream qverifyThatText;                                                         \
+      qverifyThatText << #value << " ";                                                           \
+      qverifyThatMatcher.DescribeTo(&qverifyThatText);                                            \
+      qverifyThatText << "\n  Actual: " << ::testing::PrintToString(qverifyThatValue);             \
+      QFAIL(qverifyThatText.str().c_str());                                                       \
+    }                                                                                             \
+  } while (false)
+
 namespace hitaki::test {
 
-// A temporary folder, removed with the object; paths end in "/".
-class Folder {
- public:
-  std::string path() const { return dir_.path().toStdString() + "/"; }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(path() + name, std::ios::binary);
-    out << bytes;
-    return path() + name;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path() + name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool Exists(const std::string& name) const { return std::ifstream(path() + name).good(); }
-  // The listing file `name` as UTF-8.
-  std::string Listing(const std::string& name) const { return Utf16ToUtf8(DecodeCp932(Read(name))); }
+using ::testing::HasSubstr;
 
- private:
-  QTemporaryDir dir_;
-};
+// The desktop program's tests use the one scratch folder of all the tests.
+using Folder = ScratchFolder;
 
 // One INHX8M data record of `words` from word address `address`, CR LF ended. `spoilChecksum`
 // makes its checksum wrong.

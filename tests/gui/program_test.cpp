@@ -69,8 +69,8 @@ void ProgramTest::commandLineRunOnOffscreenPlatformEndsTheProgram() {
   QVERIFY2(err.contains("no viewer could be started for " + QByteArray::fromStdString(inputs.path()) +
                         "Disassembler.asm"),
            err.constData());
-  QVERIFY(inputs.Listing("Disassembler.asm")
-              .find("TITLE                       \"<" + inputs.path() + "TEST.HEX>\"") != std::string::npos);
+  QVERIFY_THAT(inputs.Listing("Disassembler.asm"),
+               HasSubstr("TITLE                       \"<" + inputs.path() + "TEST.HEX>\""));
   QCOMPARE(folder.Read("Disassembler.ini"), std::string("0\r\nPIC16F84\r\nLP\r\n"));
   QVERIFY(IsHidden(folder.path(), "Disassembler.ini"));
   QVERIFY(folder.Exists("INC.INC"));

@@ -6,27 +6,34 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "cli.h"
 #include "text_codec.h"
 
 namespace hitaki::test {
 
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "hitaki-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a scratch folder");
+namespace fs = std::filesystem;
+
+ScratchFolder::ScratchFolder(Place place) {
+  std::error_code ec;
+  const bool inMemory =
+      place == Place::Memory && fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0;
+  const fs::path base = inMemory ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string pattern = (base / "hitaki-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a scratch folder in " + base.string());
   path_ = pattern + "/";
 }
 
 ScratchFolder::~ScratchFolder() {
   std::error_code ec;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(path_, ec);
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
 }
 
-std::string ScratchFolder::Write(const std::string& name, const std::string& bytes) const {
+std::string ScratchFolder::Write(const std::string& name, std::string_view bytes) const {
   const std::string p = path_ + name;
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write the scratch file " + p);
   return p;
 }
 
@@ -37,9 +44,18 @@ std::string ScratchFolder::Read(const std::string& name) const {
   return s.str();
 }
 
-bool ScratchFolder::Exists(const std::string& name) const {
-  return std::filesystem::exists(path_ + name);
+bool ScratchFolder::Exists(const std::string& name) const { return fs::exists(path_ + name); }
+
+std::string ScratchFolder::Listing(const std::string& name) const { return FromCp932(Read(name)); }
+
+CliResult RunCommand(const std::vector<std::string>& args, const std::string& programFolder) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunCli(args, programFolder, out, err);
+  return {status, out.str(), err.str()};
 }
+
+std::string Field(const std::string& mnemonic) { return mnemonic + std::string(25 - mnemonic.size(), ' '); }
 
 std::string FromCp932(const std::string& bytes) { return Utf16ToUtf8(DecodeCp932(bytes)); }
 

@@ -1,8 +1,10 @@
-// Shared pieces of the tests: a recording user interface and a scratch folder.
+// What the tests and the fuzz targets share: a recording user interface, one temporary folder,
+// the command run in-process, and helpers for the listing's text.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "user_interface.h"
@@ -29,23 +31,44 @@ class FakeUserInterface : public UserInterface {
   std::vector<Box> questions;
 };
 
-// A fresh folder under the system's temporary folder, removed with the object.
+// A fresh folder, removed with the object (also when a test took its permissions away). Where to
+// make it: the system's temporary folder, or memory (/dev/shm, where there is one) for the fuzz
+// targets, which write thousands of files. Throws std::runtime_error when it cannot be created,
+// and Write when the file cannot be written.
 class ScratchFolder {
  public:
-  ScratchFolder();
+  enum class Place { TemporaryFolder, Memory };
+  explicit ScratchFolder(Place place = Place::TemporaryFolder);
   ~ScratchFolder();
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
   // The folder's path, ending in "/".
   const std::string& path() const { return path_; }
-  std::string Write(const std::string& name, const std::string& bytes) const;
+  // Creates or replaces the file `name` with `bytes`; gives its path.
+  std::string Write(const std::string& name, std::string_view bytes) const;
+  // The bytes of the file `name`; empty when it cannot be read.
   std::string Read(const std::string& name) const;
   bool Exists(const std::string& name) const;
+  // The code page 932 file `name` as UTF-8.
+  std::string Listing(const std::string& name) const;
 
  private:
   std::string path_;
 };
+
+// What one run of hitaki-cli gave: its exit status and what it wrote to stdout and stderr.
+struct CliResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs the command in this process with `programFolder` as the program's folder.
+CliResult RunCommand(const std::vector<std::string>& args, const std::string& programFolder);
+
+// A mnemonic filled to its 25-character field, as the instruction texts begin.
+std::string Field(const std::string& mnemonic);
 
 // Code page 932 bytes as UTF-8, and UTF-8 lines joined with CR LF as code page 932.
 std::string FromCp932(const std::string& bytes);
