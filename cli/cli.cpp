@@ -1,11 +1,13 @@
 #include "cli.h"
 
+#include <getopt.h>
 #include <sys/stat.h>
 
 #include <optional>
 #include <ostream>
 #include <utility>
 
+#include "cli_options.h"
 #include "disassembler.h"
 #include "file_io.h"
 #include "hitaki_version.h"
@@ -17,36 +19,14 @@
 namespace hitaki {
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kUsageHead =
     "Usage: hitaki-cli [options] INPUT\n"
     "       hitaki-cli --import-registers HEADER [--register-file PATH]\n"
     "Disassembles a PIC16 (14-bit core) program image into Disassembler.asm and\n"
     "Disassembler.opa (code page 932, CR LF) in the input file's folder.\n"
-    "\n"
-    "  --device NAME          device, as typed into the device box (default: the settings\n"
-    "                         file's device, else PIC16F84)\n"
-    "  --format inhx8m|inhx16 layout of the HEX file (default: the settings file's, else inhx8m)\n"
-    "  --picee                the input is a plain dump of 4-digit hex words\n"
-    "  --osc LP|XT|HS|RC|none oscillator option (default: the settings file's, else LP)\n"
-    "  --code-protect         tick Code Protect\n"
-    "  --power-reset          tick Power Reset Enable\n"
-    "  --wdt                  tick WDT\n"
-    "  --subtitle TEXT        text of the SUBTITLE line\n"
-    "  --include NAME         file name of the INCLUDE line\n"
-    "  --config window|file   for a configuration word in the input: take the options given\n"
-    "                         here (window) or the word's own bits (file, the default)\n"
-    "  --output-dir DIR       folder of the two listing files (default: the input's folder)\n"
-    "  --register-file PATH   register file (default: INC.INC in the program's folder)\n"
-    "  --encoding cp932|utf-8 encoding of both listing files (default: cp932); utf-8\n"
-    "                         has no byte-order mark and keeps the CR LF line ends\n"
-    "  --import-registers HEADER\n"
-    "                         append the registers of a chip maker's include file\n"
-    "                         (e.g. /usr/share/gputils/header/p16f877a.inc) to the\n"
-    "                         register file as a new section (DEVICE=P16F877A), then\n"
-    "                         stop; takes no INPUT and no other option but\n"
-    "                         --register-file. A device that already has a section is\n"
-    "                         refused.\n"
-    "  --help, --version\n"
+    "\n";
+
+constexpr const char* kUsageTail =
     "\n"
     "The program's folder is the executable's own, or ~/.config/hitaki (XDG_CONFIG_HOME)\n"
     "for an installed program. INC.INC there is written with the built-in register\n"
@@ -104,114 +84,148 @@ class TerminalInterface : public UserInterface {
   std::string registerFile_;
 };
 
-// Parses the flags; gives an error text on bad usage.
-std::optional<std::string> ParseArgs(const std::vector<std::string>& args, CliOptions& o) {
-  bool inputSeen = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string flag = args[i];
-    std::optional<std::string> inlineValue;
-    if (flag.rfind("--", 0) == 0 && flag.find('=') != std::string::npos) {
-      inlineValue = flag.substr(flag.find('=') + 1);
-      flag = flag.substr(0, flag.find('='));
-    }
-    auto value = [&]() -> std::optional<std::string> {
-      if (inlineValue) return inlineValue;
-      if (i + 1 >= args.size()) return std::nullopt;
-      return args[++i];
-    };
-    auto needs = [&](std::optional<std::string>& into) -> std::optional<std::string> {
-      into = value();
-      if (!into) return "option " + flag + " needs a value";
-      return std::nullopt;
-    };
-    std::optional<std::string> v;
-    const bool takenByRun = flag != "--help" && flag != "-h" && flag != "--version" &&
-                            flag != "--register-file" && flag != "--import-registers" &&
-                            flag != "--" && flag.size() > 1 && flag[0] == '-';
-    if (takenByRun && o.runFlag.empty()) o.runFlag = flag;
-    if (flag == "--help" || flag == "-h") {
+// Sets the option `id` from its value; gives an error text when the value is not one it takes.
+std::optional<std::string> TakeOption(CliOptionId id, const std::string& v, CliOptions& o) {
+  switch (id) {
+    case CliOptionId::Help:
       o.help = true;
-    } else if (flag == "--version") {
+      break;
+    case CliOptionId::Version:
       o.version = true;
-    } else if (flag == "--device") {
-      if (auto e = needs(v)) return e;
-      o.device = *v;
-    } else if (flag == "--format") {
-      if (auto e = needs(v)) return e;
-      if (*v == "inhx8m") {
+      break;
+    case CliOptionId::Device:
+      o.device = v;
+      break;
+    case CliOptionId::Format:
+      if (v == "inhx8m") {
         o.fileType = 0;
-      } else if (*v == "inhx16") {
+      } else if (v == "inhx16") {
         o.fileType = 1;
       } else {
-        return "--format takes inhx8m or inhx16, not " + SanitizeUtf8(*v);
+        return "--format takes inhx8m or inhx16, not " + SanitizeUtf8(v);
       }
-    } else if (flag == "--picee") {
+      break;
+    case CliOptionId::Picee:
       o.picee = true;
-    } else if (flag == "--osc") {
-      if (auto e = needs(v)) return e;
-      const char* names[] = {"LP", "XT", "HS", "RC"};
+      break;
+    case CliOptionId::Osc: {
       std::optional<int> index;
       for (int k = 0; k < 4; ++k) {
-        if (*v == names[k]) index = k;
+        if (v == kOscillatorCaptions[k]) index = k;
       }
-      if (*v == "none") index = -1;
-      if (!index) return "--osc takes LP, XT, HS, RC or none, not " + SanitizeUtf8(*v);
+      if (v == "none") index = -1;
+      if (!index) return "--osc takes LP, XT, HS, RC or none, not " + SanitizeUtf8(v);
       o.oscillator = *index;
-    } else if (flag == "--code-protect") {
+      break;
+    }
+    case CliOptionId::CodeProtect:
       o.codeProtect = 1;
-    } else if (flag == "--power-reset") {
+      break;
+    case CliOptionId::PowerReset:
       o.powerReset = 1;
-    } else if (flag == "--wdt") {
+      break;
+    case CliOptionId::Wdt:
       o.wdt = 1;
-    } else if (flag == "--subtitle") {
-      if (auto e = needs(v)) return e;
-      o.subtitle = *v;
-    } else if (flag == "--include") {
-      if (auto e = needs(v)) return e;
-      o.include = *v;
-    } else if (flag == "--config") {
-      if (auto e = needs(v)) return e;
-      if (*v != "window" && *v != "file") return "--config takes window or file, not " + SanitizeUtf8(*v);
-      o.configFromWindow = *v == "window";
-    } else if (flag == "--output-dir") {
-      if (auto e = needs(v)) return e;
-      o.outputDir = *v;
-    } else if (flag == "--register-file") {
-      if (auto e = needs(v)) return e;
-      o.registerFile = *v;
-    } else if (flag == "--encoding") {
-      if (auto e = needs(v)) return e;
-      if (*v == "cp932") {
+      break;
+    case CliOptionId::Subtitle:
+      o.subtitle = v;
+      break;
+    case CliOptionId::Include:
+      o.include = v;
+      break;
+    case CliOptionId::Config:
+      if (v != "window" && v != "file") return "--config takes window or file, not " + SanitizeUtf8(v);
+      o.configFromWindow = v == "window";
+      break;
+    case CliOptionId::OutputDir:
+      o.outputDir = v;
+      break;
+    case CliOptionId::RegisterFile:
+      o.registerFile = v;
+      break;
+    case CliOptionId::Encoding:
+      if (v == "cp932") {
         o.encoding = ListingEncoding::Cp932;
-      } else if (*v == "utf-8") {
+      } else if (v == "utf-8") {
         o.encoding = ListingEncoding::Utf8;
       } else {
-        return "--encoding takes cp932 or utf-8, not " + SanitizeUtf8(*v);
+        return "--encoding takes cp932 or utf-8, not " + SanitizeUtf8(v);
       }
-    } else if (flag == "--import-registers") {
-      if (auto e = needs(v)) return e;
+      break;
+    case CliOptionId::ImportRegisters:
       if (o.importHeader) return "--import-registers given twice";
-      o.importHeader = *v;
-    } else if (flag == "--") {
-      for (++i; i < args.size(); ++i) {
-        if (inputSeen) return "more than one INPUT given";
-        o.input = args[i];
-        inputSeen = true;
-      }
-    } else if (flag.size() > 1 && flag[0] == '-') {
-      return "unknown option " + SanitizeUtf8(flag);
-    } else {
-      if (inputSeen) return "more than one INPUT given";
-      o.input = args[i];
-      inputSeen = true;
+      o.importHeader = v;
+      break;
+  }
+  return std::nullopt;
+}
+
+// Parses the arguments with getopt_long over the option table, which also gives "--opt=value",
+// "--opt value", a unique beginning of a name and "--" their usual meaning. Gives an error text on
+// bad usage.
+std::optional<std::string> ParseArgs(const std::vector<std::string>& args, CliOptions& o) {
+  std::vector<option> longOptions;
+  std::string shortOptions = ":";  // ':' first: a missing value is told apart from an unknown option
+  for (std::size_t i = 0; i < kCliOptions.size(); ++i) {
+    const CliOption& row = kCliOptions[i];
+    const int hasArg = row.value == CliValue::None ? no_argument : required_argument;
+    longOptions.push_back({row.name, hasArg, nullptr, static_cast<int>(256 + i)});
+    if (row.shortName != 0) {
+      shortOptions += row.shortName;
+      if (hasArg == required_argument) shortOptions += ':';
     }
   }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  std::vector<std::string> storage;
+  storage.reserve(args.size() + 1);
+  storage.push_back("hitaki-cli");
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
+
+  optind = 0;  // a fresh scan: the command may run more than once in a process
+  opterr = 0;  // the messages are ours
+  for (;;) {
+    optopt = 0;
+    const int c = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+    if (c == -1) break;
+    if (c == ':' || c == '?') {
+      // A short option is told by its character; a long one stands at optind - 1.
+      const bool isShort = optopt > 0 && optopt < 256;
+      const std::string given =
+          isShort ? std::string("-") + static_cast<char>(optopt) : std::string(argv[optind - 1]);
+      const CliOption* row = FindCliOption(given);
+      if (c == ':') return "option " + SanitizeUtf8(row ? std::string("--") + row->name : given) + " needs a value";
+      if (row && row->value == CliValue::None && !isShort) {
+        return "option --" + std::string(row->name) + " takes no value";
+      }
+      const std::string name = given.substr(0, given.find('='));
+      int begun = 0;
+      for (const CliOption& option : kCliOptions) begun += ("--" + std::string(option.name)).starts_with(name);
+      if (!isShort && begun > 1) return "option " + SanitizeUtf8(name) + " is ambiguous";
+      return "unknown option " + SanitizeUtf8(name);
+    }
+    const CliOption* taken = nullptr;
+    for (const CliOption& row : kCliOptions) {
+      if (c >= 256 ? &row == &kCliOptions[static_cast<std::size_t>(c - 256)] : row.shortName == c) taken = &row;
+    }
+    if (!taken) return "unknown option";  // getopt_long gives only what the table holds
+    if (taken->runOnly && o.runFlag.empty()) o.runFlag = std::string("--") + taken->name;
+    if (auto problem = TakeOption(taken->id, optarg ? optarg : "", o)) return problem;
+  }
+  const int inputs = argc - optind;
+  if (inputs > 1) return "more than one INPUT given";
+  if (inputs == 1) o.input = argv[optind];
+
   if (o.importHeader && !o.help && !o.version) {
-    if (inputSeen) return "--import-registers takes no INPUT";
+    if (inputs == 1) return "--import-registers takes no INPUT";
     if (!o.runFlag.empty()) return "--import-registers does not go with " + SanitizeUtf8(o.runFlag);
     return std::nullopt;
   }
-  if (!inputSeen && !o.help && !o.version) return "no INPUT given";
+  if (inputs == 0 && !o.help && !o.version) return "no INPUT given";
   return std::nullopt;
 }
 
@@ -243,7 +257,7 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
     return kExitUsage;
   }
   if (o.help) {
-    out << kUsage;
+    out << kUsageHead << CliOptionsHelp() << kUsageTail;
     return kExitCompleted;
   }
   if (o.version) {

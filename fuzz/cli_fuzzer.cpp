@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "cli_options.h"
 #include "register_table.h"
 #include "fuzz_support.h"
 
@@ -33,12 +34,15 @@ std::string Confined(std::string path) {
   return work + path;
 }
 
+// From the command's own option table, resolved as its parser resolves a name ("--out" too).
 bool TakesPath(std::string_view flag) {
-  return flag == "--output-dir" || flag == "--register-file" || flag == "--import-registers";
+  const CliOption* option = FindCliOption(flag);
+  return option && (option->value == CliValue::Folder || option->value == CliValue::File ||
+                    option->value == CliValue::Header);
 }
 bool TakesValue(std::string_view flag) {
-  return flag == "--device" || flag == "--format" || flag == "--osc" || flag == "--subtitle" ||
-         flag == "--include" || flag == "--config" || flag == "--encoding";
+  const CliOption* option = FindCliOption(flag);
+  return option && option->value != CliValue::None;
 }
 
 // The arguments as given, with every path confined to the working folder.
@@ -47,7 +51,7 @@ std::vector<std::string> ConfinedArgs(const std::vector<std::string>& raw) {
   bool positionalOnly = false;
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const std::string& a = raw[i];
-    if (positionalOnly || a.empty() || a[0] != '-') {
+    if (positionalOnly || a.size() < 2 || a[0] != '-') {  // "-" is a file name too
       args.push_back(Confined(a));
       continue;
     }
