@@ -30,7 +30,7 @@ inline constexpr const char* kOscillatorCaptions[4] = {"LP", "XT", "HS", "RC"};
 // reported failure hands its counts, bank and register names on to the next run.
 struct RunState {
   std::string ProgramFolder;     // ends in "/"
-  std::string RegisterFilePath;  // the register file; ProgramFolder + "INC.INC" when empty
+  std::string RegisterFilePath;  // the register file; ProgramFolder + kRegisterFileName when empty
   std::string InputPath;
   std::string OutputFolder;      // ends in "/" or is empty
   std::string DeviceName;
@@ -45,7 +45,7 @@ struct RunState {
   RegisterTables registers;  // RegisterNameTable and DeviceRegisterList
 
   std::string RegisterFile() const {
-    return RegisterFilePath.empty() ? ProgramFolder + "INC.INC" : RegisterFilePath;
+    return RegisterFilePath.empty() ? ProgramFolder + kRegisterFileName : RegisterFilePath;
   }
 };
 

@@ -11,6 +11,9 @@
 
 namespace hitaki {
 
+// The register file's name in the program's folder.
+inline constexpr const char* kRegisterFileName = "INC.INC";
+
 // The names of the 256 register addresses (bit 7 is the bank bit) and the names of the device's
 // own section. Both outlive a run: a later load only overwrites what its section names.
 struct RegisterTables {

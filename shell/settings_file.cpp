@@ -10,45 +10,6 @@
 #include "text_codec.h"
 
 namespace hitaki {
-namespace {
-
-bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
-}  // namespace
-
-void ItemReader::SkipLineEnd() {
-  if (pos_ < text_.size() && text_[pos_] == u'\r') {
-    ++pos_;
-    if (pos_ < text_.size() && text_[pos_] == u'\n') ++pos_;
-  } else if (pos_ < text_.size() && text_[pos_] == u'\n') {
-    ++pos_;
-  }
-}
-
-std::optional<std::string> ItemReader::Next() {
-  if (pos_ >= text_.size()) return std::nullopt;
-  while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
-  std::u16string item;
-  if (pos_ < text_.size() && text_[pos_] == u'"') {
-    const std::size_t close = text_.find(u'"', pos_ + 1);
-    const std::size_t end = close == std::u16string_view::npos ? text_.size() : close;
-    item = text_.substr(pos_ + 1, end - pos_ - 1);
-    pos_ = end == text_.size() ? end : end + 1;
-    // Whatever follows the closing quote up to the delimiter is not part of the item.
-    while (pos_ < text_.size() && text_[pos_] != u',' && !IsLineEnd(text_[pos_])) ++pos_;
-  } else {
-    const std::size_t start = pos_;
-    while (pos_ < text_.size() && text_[pos_] != u',' && !IsLineEnd(text_[pos_])) ++pos_;
-    item = text_.substr(start, pos_ - start);
-  }
-  if (pos_ < text_.size() && text_[pos_] == u',') {
-    ++pos_;
-  } else {
-    SkipLineEnd();
-  }
-  return Utf16ToUtf8(item);
-}
 
 std::optional<StoredSettings> ParseSettings(std::u16string_view text) {
   ItemReader reader(text);
@@ -90,52 +51,6 @@ bool SaveSettings(const std::string& folder, int fileType, const std::string& de
     return false;
   }
   return SetHidden(folder, kSettingsFileName, true, error);
-}
-
-namespace {
-
-std::vector<std::string> HiddenNames(const std::string& folder) {
-  std::string bytes;
-  std::string error;
-  std::vector<std::string> names;
-  if (!ReadFileBytes(folder + ".hidden", bytes, error)) return names;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string name = bytes.substr(start, end - start);
-    if (!name.empty() && name.back() == '\r') name.pop_back();
-    if (!name.empty()) names.push_back(name);
-    start = end + 1;
-  }
-  return names;
-}
-
-}  // namespace
-
-bool IsHidden(const std::string& folder, const std::string& name) {
-  for (const std::string& listed : HiddenNames(folder)) {
-    if (listed == name) return true;
-  }
-  return false;
-}
-
-bool SetHidden(const std::string& folder, const std::string& name, bool hidden, std::string& error) {
-  const std::vector<std::string> names = HiddenNames(folder);
-  std::vector<std::string> kept;
-  bool listed = false;
-  for (const std::string& n : names) {
-    if (n == name) {
-      listed = true;
-    } else {
-      kept.push_back(n);
-    }
-  }
-  if (listed == hidden) return true;
-  if (hidden) kept.push_back(name);
-  std::string bytes;
-  for (const std::string& n : kept) bytes += n + "\n";
-  return WriteFileAtomically(folder + ".hidden", bytes, error);
 }
 
 std::string RepairDeviceName(const std::string& name) {

@@ -6,25 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "hidden_file.h"
+#include "item_reader.h"
+
 namespace hitaki {
 
 inline constexpr const char* kSettingsFileName = "Disassembler.ini";
-inline constexpr const char* kRegisterFileName = "INC.INC";
-
-// Reads items from decoded text: an item ends at a comma or a line end, blanks in front of it are
-// skipped, an item that begins with a double quote runs to the next one. An empty or blank line is
-// an empty item.
-class ItemReader {
- public:
-  explicit ItemReader(std::u16string_view text) : text_(text) {}
-  // The next item, or nothing when the text has no more.
-  std::optional<std::string> Next();
-
- private:
-  void SkipLineEnd();
-  std::u16string_view text_;
-  std::size_t pos_ = 0;
-};
 
 struct StoredSettings {
   std::string fileTypeText;
@@ -47,10 +34,6 @@ bool WriteDefaultSettings(const std::string& folder, std::string& error);
 // Replaces the settings file (a temporary file renamed over it) and hides it again.
 bool SaveSettings(const std::string& folder, int fileType, const std::string& deviceName,
                   const std::string& oscillatorName, std::string& error);
-
-// The hidden attribute: the name listed in the folder's ".hidden" file, as file managers read it.
-bool SetHidden(const std::string& folder, const std::string& name, bool hidden, std::string& error);
-bool IsHidden(const std::string& folder, const std::string& name);
 
 // The settings as start-up turns them into the window's presets.
 struct WindowPresets {
