@@ -37,7 +37,8 @@ constexpr const char* kUsageTail =
     "name from its 4th character on (DEVICE=P16F84), then a line per register: the\n"
     "name filled to 29 characters, EQU, 5 spaces, H'XXXX' (the address in columns\n"
     "40-43; 0080-00FF is bank 1). Lines beginning with \";\" are comments. Outside the\n"
-    "28 devices of the built-in list, __CONFIG holds the configuration word's value.\n"
+    "28 devices of the built-in list, and wherever the device's symbols do not give the\n"
+    "word back, __CONFIG holds the configuration word's address and value.\n"
     "See hitaki-cli(1).\n"
     "\n"
     "Exit status: 0 completed, 1 the run stopped at a failure it reports (wrong record\n"
@@ -58,6 +59,7 @@ struct CliOptions {
   std::optional<std::string> outputDir;
   std::optional<std::string> registerFile;
   ListingEncoding encoding = ListingEncoding::Cp932;
+  bool exactWords = false;
   std::optional<std::string> importHeader;
   std::string runFlag;  // the first flag given that only a run reads, for the import's usage check
   std::string input;
@@ -151,6 +153,9 @@ std::optional<std::string> TakeOption(CliOptionId id, const std::string& v, CliO
       } else {
         return "--encoding takes cp932 or utf-8, not " + SanitizeUtf8(v);
       }
+      break;
+    case CliOptionId::ExactWords:
+      o.exactWords = true;
       break;
     case CliOptionId::ImportRegisters:
       if (o.importHeader) return "--import-registers given twice";
@@ -327,6 +332,7 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
   options.Check3 = o.wdt;
   options.SelectedOscillator = o.oscillator.value_or(presets.selectedOscillator);
   options.encoding = o.encoding;
+  options.exactWords = o.exactWords;
 
   TerminalInterface ui(err, o.configFromWindow, state.InputPath, state.RegisterFile());
   const RunOutcome outcome = Disassembler(state, options, ui);

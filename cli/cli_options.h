@@ -22,6 +22,7 @@ enum class CliOptionId {
   OutputDir,
   RegisterFile,
   Encoding,
+  ExactWords,
   ImportRegisters,
   Help,
   Version,
@@ -49,7 +50,7 @@ struct CliOption {
   const char* help;        // --help's text; "\n" breaks a line
 };
 
-inline constexpr std::array<CliOption, 16> kCliOptions = {{
+inline constexpr std::array<CliOption, 17> kCliOptions = {{
     {CliOptionId::Device, "device", 0, CliValue::Device, "NAME", nullptr, true,
      "device, as typed into the device box (default: the settings\nfile's device, else PIC16F84)"},
     {CliOptionId::Format, "format", 0, CliValue::Choice, "inhx8m|inhx16", "inhx8m inhx16", true,
@@ -72,6 +73,10 @@ inline constexpr std::array<CliOption, 16> kCliOptions = {{
      "register file (default: INC.INC in the program's folder)"},
     {CliOptionId::Encoding, "encoding", 0, CliValue::Choice, "cp932|utf-8", "cp932 utf-8", true,
      "encoding of both listing files (default: cp932); utf-8\nhas no byte-order mark and keeps the CR LF line ends"},
+    {CliOptionId::ExactWords, "exact-words", 0, CliValue::None, nullptr, nullptr, true,
+     "write a word that the assemblers would not both write back\nfrom its text (ignored bits such as 3FFF read as "
+     "ADDLW 0FFH,\nCLRW, TRIS) as DW with its text as a comment, so that the\nlisting reassembles to the image bit "
+     "for bit"},
     {CliOptionId::ImportRegisters, "import-registers", 0, CliValue::Header, "HEADER", nullptr, false,
      "append the registers of a chip maker's include file\n(e.g. /usr/share/gputils/header/p16f877a.inc) to the\n"
      "register file as a new section (DEVICE=P16F877A), then\nstop; takes no INPUT and no other option but\n"
