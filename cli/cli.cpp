@@ -14,6 +14,7 @@
 #include "import_header.h"
 #include "register_table.h"
 #include "settings_file.h"
+#include "startup.h"
 #include "text_codec.h"
 
 namespace hitaki {
@@ -239,19 +240,6 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Writes the built-in register file when the default one is missing or has zero bytes; a file
-// with content is never replaced.
-bool EnsureDefaultRegisterFile(const std::string& path, std::ostream& err) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && st.st_size > 0) return true;
-  std::string error;
-  if (!WriteDefaultRegisterFile(path, error)) {
-    err << "hitaki-cli: cannot write the register file " << SanitizeUtf8(path) << ": " << error << "\n";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, const std::string& programFolder, std::ostream& out,
@@ -293,20 +281,11 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
     return kExitFileError;
   }
 
-  // The settings file gives the defaults, read as start-up reads it; it is never written here.
-  WindowPresets presets = DefaultPresets();
-  if (const auto stored = LoadSettings(programFolder)) {
-    if (const auto read = PresetsFrom(*stored)) presets = *read;
-  }
-
   RunState state;
   state.ProgramFolder = programFolder;
-  state.OscillatorName = presets.oscillatorName;
-  state.FileType = presets.fileType;
   state.InputPath = o.input;
   if (o.outputDir) {
-    state.OutputFolder = *o.outputDir;
-    if (!state.OutputFolder.empty() && state.OutputFolder.back() != '/') state.OutputFolder += '/';
+    state.OutputFolder = AsFolderPath(*o.outputDir);
   } else {
     state.OutputFolder = FolderOf(o.input);
   }
@@ -315,11 +294,16 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
         << " does not exist or is not a folder\n";
     return kExitFileError;
   }
-  if (o.registerFile) {
-    state.RegisterFilePath = *o.registerFile;
-  } else if (!EnsureDefaultRegisterFile(state.RegisterFile(), err)) {
-    return kExitFileError;
-  }
+  state.RegisterFilePath = o.registerFile.value_or("");
+
+  // Start-up, by the desktop program's rule; what it writes is said here. A register file of the
+  // user's own leaves the program folder's INC.INC alone.
+  const StartupOutcome startup = StartUp({programFolder, /*testRegisterFile=*/!o.registerFile});
+  for (const std::string& line : startup.done) err << "hitaki-cli: " << line << "\n";
+  for (const std::string& line : startup.problems) err << "hitaki-cli: " << line << "\n";
+  const WindowPresets& presets = startup.presets;
+  state.OscillatorName = presets.oscillatorName;
+  state.FileType = presets.fileType;
 
   RunOptions options;
   options.Combo1 = o.device.value_or(presets.deviceName);

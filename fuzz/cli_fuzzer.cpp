@@ -134,7 +134,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default:
       fuzz::Fail("an exit status outside 0-3");
   }
-  if (!ini.empty() && scratch->Read("program/Disassembler.ini") != ini) fuzz::Fail("the command wrote the settings file");
+  // Start-up may only have put the defaults in place of settings it could not use, and said so.
+  const std::string iniAfter = scratch->Read("program/Disassembler.ini");
+  if (!ini.empty() && iniAfter != ini) {
+    if (iniAfter != "0\r\nPIC16F84\r\nLP\r\n") fuzz::Fail("the settings file holds neither its text nor the defaults");
+    if (err.str().find("wrote the default settings file") == std::string::npos) {
+      fuzz::Fail("the settings file was reset without a word");
+    }
+  }
   if (status == kExitCompleted && out.str().find("Wrote ") != std::string::npos) {
     for (const std::string& folder : {std::string("work/"), std::string("work/out/")}) {
       const std::string listing = scratch->Read(folder + "Disassembler.asm");

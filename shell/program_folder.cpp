@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "file_io.h"
+
 namespace hitaki {
 
 namespace fs = std::filesystem;
@@ -15,9 +17,7 @@ std::string ExecutableFolder() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return "./";
-  std::string folder = exe.parent_path().string();
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
+  return AsFolderPath(exe.parent_path().string());
 }
 
 std::string PerUserFolder() {
@@ -47,9 +47,7 @@ bool IsPerUserFolder(const std::string& executableFolder) {
 
 std::string ProgramFolderFor(const std::string& executableFolder) {
   if (IsPerUserFolder(executableFolder)) return PerUserFolder();
-  std::string folder = executableFolder;
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
+  return AsFolderPath(executableFolder);
 }
 
 }  // namespace hitaki

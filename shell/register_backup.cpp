@@ -33,7 +33,8 @@ std::optional<std::string> KeepBackup(const std::string& path, std::string& erro
   return std::nullopt;
 }
 
-bool ReplaceWithDefaultRegisterFile(const std::string& path, std::string& error) {
+bool ReplaceWithDefaultRegisterFile(const std::string& path, std::string& keptAs, std::string& error) {
+  keptAs.clear();
   const std::string builtIn = DefaultRegisterFileBytes();
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0)) {
@@ -42,7 +43,11 @@ bool ReplaceWithDefaultRegisterFile(const std::string& path, std::string& error)
     std::string bytes;
     std::string readError;
     const bool same = S_ISREG(st.st_mode) && ReadFileBytes(path, bytes, readError) && bytes == builtIn;
-    if (!same && !KeepBackup(path, error)) return false;
+    if (!same) {
+      const std::optional<std::string> backup = KeepBackup(path, error);
+      if (!backup) return false;
+      keptAs = *backup;
+    }
   }
   if (!WriteDefaultRegisterFile(path, error)) {
     error = "cannot write " + SanitizeUtf8(path) + ": " + error;

@@ -14,7 +14,8 @@ namespace hitaki {
 std::optional<std::string> KeepBackup(const std::string& path, std::string& error);
 
 // Writes the built-in register file at `path`, first keeping a backup of a file there that has
-// content other than the built-in one. False with the reason in `error`; then `path` is unchanged.
-bool ReplaceWithDefaultRegisterFile(const std::string& path, std::string& error);
+// content other than the built-in one; `keptAs` gives the backup's name, or is empty when none was
+// needed. False with the reason in `error`; then `path` is unchanged.
+bool ReplaceWithDefaultRegisterFile(const std::string& path, std::string& keptAs, std::string& error);
 
 }  // namespace hitaki

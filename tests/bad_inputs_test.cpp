@@ -42,13 +42,16 @@ bool RunningAsRoot() { return ::geteuid() == 0; }
 // with its arguments passed as they are: no shell sees them.
 CliResult RunProcess(std::vector<std::string> args, const test::ScratchFolder& capture, bool unprivileged) {
   std::vector<std::string> argv;
-  if (unprivileged && RunningAsRoot()) {
+  if (unprivileged) {
     // A copy of the program in the capture folder: the build tree may lie where "nobody" cannot
-    // reach (a clone under /root).
+    // reach (a clone under /root). The capture folder is its program folder, with both files.
     const std::string copy = capture.path() + "hitaki-cli";
     fs::copy_file(HITAKI_CLI, copy, fs::copy_options::overwrite_existing);
     fs::permissions(copy, fs::perms(0755));
-    argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy};
+    capture.Write("INC.INC", DefaultRegisterFileBytes());
+    capture.Write("Disassembler.ini", SettingsFileBytes("0", "PIC16F84", "LP"));
+    argv = {copy};
+    if (RunningAsRoot()) argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   } else {
     argv = {HITAKI_CLI};
   }
@@ -110,6 +113,7 @@ struct Folders {
     OpenTo(program);
     OpenTo(capture, true);
     program.Write("INC.INC", DefaultRegisterFileBytes());
+    program.Write("Disassembler.ini", SettingsFileBytes("0", "PIC16F84", "LP"));
   }
   // "{work}" and "{program}" in `text` become the folders' paths.
   std::string Expand(std::string text) const {
@@ -297,9 +301,18 @@ const BadInput kBadInputs[] = {
        fs::create_directory(f.program.path() + "INC.INC");
        return std::vector<std::string>{"{work}in.hex"};
      },
-     false, kExitFileError,
-     "hitaki-cli: Cannot read the register file {program}INC.INC: it is a folder, not a file\n", "", false,
-     [](const Folders& f) { EXPECT_TRUE(fs::is_directory(f.program.path() + "INC.INC")); }},
+     // Start-up moves the folder aside and writes the built-in file, as the desktop program does.
+     false, kExitCompleted,
+     "hitaki-cli: kept the old register file as {program}INC.INC.bak\n"
+     "hitaki-cli: wrote the built-in register file {program}INC.INC (the register file could not be read: it "
+     "is a folder, not a file)\n"
+     "hitaki-cli: wrote the default settings file {program}Disassembler.ini (the register file could not be "
+     "read: it is a folder, not a file)\n",
+     kWrote, true,
+     [](const Folders& f) {
+       EXPECT_TRUE(fs::is_directory(f.program.path() + "INC.INC.bak"));
+       EXPECT_EQ(f.program.Read("INC.INC"), DefaultRegisterFileBytes());
+     }},
     {"UnreadableRegisterFile",
      [](Folders& f) {
        f.work.Write("in.hex", SixWords("\r\n"));
@@ -332,12 +345,16 @@ const BadInput kBadInputs[] = {
        f.program.Write("Disassembler.ini", kGarbageSettings);
        return std::vector<std::string>{"{work}in.hex"};
      },
-     false, kExitCompleted, "", kWrote, true,
+     // Start-up's recovery writes the defaults, as the desktop program does, and says so.
+     false, kExitCompleted,
+     "hitaki-cli: wrote the default settings file {program}Disassembler.ini (the settings file held a file type "
+     "other than 0 or 1)\n",
+     kWrote, true,
      [](const Folders& f) {
        const std::vector<std::string> lines = test::SplitCrLf(test::FromCp932(f.work.Read("Disassembler.asm")));
        EXPECT_EQ(lines.at(7).substr(53), "P=16F84");  // the defaults
        EXPECT_TRUE(lines.at(12).ends_with("_LP_OSC"));
-       EXPECT_EQ(f.program.Read("Disassembler.ini"), kGarbageSettings);  // never written
+       EXPECT_EQ(f.program.Read("Disassembler.ini"), "0\r\nPIC16F84\r\nLP\r\n");
      }},
     {"ReadOnlyOutputFolder",
      [](Folders& f) {

@@ -15,6 +15,7 @@
 
 #include "hex_records.h"
 #include "register_table.h"
+#include "settings_file.h"
 #include "test_support.h"
 
 namespace hitaki {
@@ -27,6 +28,8 @@ using test::CliResult;
 struct CliFixture : ::testing::Test {
   test::ScratchFolder program;  // the program's folder: INC.INC and Disassembler.ini
   test::ScratchFolder work;     // the user's files
+
+  CliFixture() { program.Write("INC.INC", DefaultRegisterFileBytes()); }
 
   CliResult Run(std::vector<std::string> args) { return test::RunCommand(args, program.path()); }
   std::vector<std::string> Asm() const {
@@ -53,23 +56,55 @@ TEST_F(CliFixture, UsageErrorsAreStatus2) {
   EXPECT_THAT(Run({"--help"}).out, HasSubstr("--register-file"));
 }
 
-TEST_F(CliFixture, WritesTheDefaultRegisterFileOnlyWhenMissingOrEmpty) {
+// Start-up follows the desktop program's rule, and the command says on stderr what it wrote.
+TEST_F(CliFixture, StartUpWritesTheBuiltInFilesByTheDesktopProgramsRule) {
   const std::string input = work.Write("a.hex", ":00000001FF\r\n");
-  EXPECT_EQ(Run({input}).status, kExitCompleted);
-  EXPECT_EQ(program.Read("INC.INC"), DefaultRegisterFileBytes());
+  const std::string defaults = "0\r\nPIC16F84\r\nLP\r\n";
+  const std::string own = "1\r\nPIC16C71\r\nXT\r\n";
+  const std::string inc = program.path() + "INC.INC";
+  const std::string ini = program.path() + "Disassembler.ini";
 
+  // No register file: both files are written, whatever the settings held.
+  std::filesystem::remove(inc);
+  program.Write("Disassembler.ini", own);
+  CliResult r = Run({input});
+  EXPECT_EQ(r.status, kExitCompleted);
+  EXPECT_EQ(program.Read("INC.INC"), DefaultRegisterFileBytes());
+  EXPECT_EQ(program.Read("Disassembler.ini"), defaults);
+  EXPECT_FALSE(IsHidden(program.path(), "Disassembler.ini"));
+  EXPECT_EQ(r.err, "hitaki-cli: wrote the built-in register file " + inc + " (there was no register file)\n" +
+                       "hitaki-cli: wrote the default settings file " + ini + " (there was no register file)\n");
+
+  // Zero bytes: the same, and nothing to keep.
   program.Write("INC.INC", "");
-  EXPECT_EQ(Run({input}).status, kExitCompleted);
+  program.Write("Disassembler.ini", own);
+  r = Run({input});
+  EXPECT_EQ(r.status, kExitCompleted);
   EXPECT_EQ(program.Read("INC.INC"), DefaultRegisterFileBytes());
+  EXPECT_EQ(program.Read("Disassembler.ini"), defaults);
+  EXPECT_FALSE(program.Exists("INC.INC.bak"));
 
-  // A file with content is the user's: kept even when it lacks the device.
+  // A blank first line: the user's file is kept as a backup.
+  program.Write("INC.INC", "\r\nDEVICE=PMINE\r\n");
+  program.Write("Disassembler.ini", own);
+  r = Run({input});
+  EXPECT_EQ(r.status, kExitCompleted);
+  EXPECT_EQ(program.Read("INC.INC.bak"), "\r\nDEVICE=PMINE\r\n");
+  EXPECT_EQ(program.Read("INC.INC"), DefaultRegisterFileBytes());
+  EXPECT_EQ(program.Read("Disassembler.ini"), defaults);
+  EXPECT_THAT(r.err, HasSubstr("hitaki-cli: kept the old register file as " + inc + ".bak\n"));
+
+  // A file with content is the user's: kept even when it lacks the device; good settings stay.
   program.Write("INC.INC", "DEVICE=PMINE\r\n");
-  const CliResult r = Run({input});
+  program.Write("Disassembler.ini", own);
+  r = Run({input});
   EXPECT_EQ(r.status, kExitStopped);
   EXPECT_THAT(r.err, HasSubstr("レジスタ設定エラー"));
   EXPECT_EQ(program.Read("INC.INC"), "DEVICE=PMINE\r\n");
-  EXPECT_EQ(Run({"--device", "XXXMINE", input}).status, kExitCompleted);
-  EXPECT_FALSE(program.Exists("Disassembler.ini"));  // never written by the command
+  r = Run({"--device", "XXXMINE", input});
+  EXPECT_EQ(r.status, kExitCompleted);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(program.Read("Disassembler.ini"), own);  // read, not saved: the command saves nothing
 }
 
 TEST_F(CliFixture, FileErrorsAreStatus3AndNameTheFile) {

@@ -26,4 +26,8 @@ bool SameFile(const std::string& a, const std::string& b);
 // "/" ends a folder; the folder of "a/b/c" is "a/b/", of "c" it is "".
 std::string FolderOf(const std::string& path);
 
+// A folder's path as the program keeps it: ending in "/" ("a/b" gives "a/b/"). An empty path, the
+// current folder, stays empty.
+std::string AsFolderPath(std::string path);
+
 }  // namespace hitaki

@@ -6,16 +6,11 @@
 #include "disassembler.h"
 #include "file_io.h"
 #include "program_folder.h"
-#include "register_backup.h"
 #include "settings_file.h"
+#include "startup.h"
 #include "text_codec.h"
 
 namespace hitaki {
-
-std::string OutputFolderFrom(const std::string& argumentString) {
-  const std::size_t slash = argumentString.rfind('/');
-  return slash == std::string::npos ? std::string() : argumentString.substr(0, slash + 1);
-}
 
 void Form1Logic::Form_Load() {
   // 1. The device list, unsorted.
@@ -29,69 +24,22 @@ void Form1Logic::Form_Load() {
   controls_.SetFolder(IsPerUserFolder(executableFolder) ? platform_.CurrentFolder() : state_.ProgramFolder);
   // 5.
   argumentString_ = platform_.ArgumentString();
-  state_.OutputFolder = OutputFolderFrom(argumentString_);
-  // 6. From here a failed step starts the recovery, once and silently.
-  bool registerItemRead = false;
-  if (!RegisterFileTest(registerItemRead) || !LoadAndPreset(/*recovering=*/false)) {
-    Recover(registerItemRead);
-  }
-  // 18. A run closes its listing files itself, also when it stops; the window is shown next.
-}
-
-// Step 7: the register file must hold a first item; an empty one means the file is replaced by
-// the built-in one (the old one kept as a backup) and the settings start afresh.
-bool Form1Logic::RegisterFileTest(bool& itemRead) {
-  const std::string path = state_.ProgramFolder + kRegisterFileName;
-  std::string bytes;
-  std::string error;
-  if (!ReadFileBytes(path, bytes, error)) return false;
-  const std::u16string text = DecodeCp932(bytes);
-  ItemReader reader(text);
-  const std::optional<std::string> item = reader.Next();
-  if (!item) return false;  // a file of zero bytes holds no item
-  if (!item->empty()) {
-    itemRead = true;
-    return true;
-  }
-  return ReplaceWithDefaultRegisterFile(path, error) && WriteDefaultSettings(state_.ProgramFolder, error);
-}
-
-// Steps 8 to 17. False when the settings file cannot be read or its file type is not 0 or 1;
-// while recovering there is no second recovery, and the window starts with the defaults instead.
-bool Form1Logic::LoadAndPreset(bool recovering) {
-  std::optional<WindowPresets> presets;
-  if (const std::optional<StoredSettings> stored = LoadSettings(state_.ProgramFolder)) {
-    presets = PresetsFrom(*stored);
-  }
-  if (!presets) {
-    if (!recovering) return false;
-    platform_.Warn("cannot use the settings file " + SanitizeUtf8(state_.ProgramFolder + kSettingsFileName) +
-                   "; the window starts with the defaults");
-    presets = DefaultPresets();
-  }
-  state_.DeviceName = presets->deviceName;  // 9, repaired
-  state_.BankCounter = 0;                   // 10
+  state_.OutputFolder = FolderOf(argumentString_);
+  // 6 to 16. The register-file test, the settings and the recovery: the start-up both programs
+  // share. The recovery is silent here; only what it could not write goes to the terminal.
+  const StartupOutcome startup = StartUp({state_.ProgramFolder});
+  for (const std::string& problem : startup.problems) platform_.Warn(problem);
+  const WindowPresets& presets = startup.presets;
+  state_.DeviceName = presets.deviceName;  // 9, repaired
+  state_.BankCounter = 0;                  // 10
   // 11, 14 and 16: the conversion tables are constants of the decoder; there is nothing to fill.
-  state_.OscillatorName = presets->oscillatorName;  // 12: another text selects no option
-  if (presets->selectedOscillator >= 0) controls_.SelectOscillator(presets->selectedOscillator);
-  state_.FileType = presets->fileType;  // 13
+  state_.OscillatorName = presets.oscillatorName;  // 12: another text selects no option
+  if (presets.selectedOscillator >= 0) controls_.SelectOscillator(presets.selectedOscillator);
+  state_.FileType = presets.fileType;  // 13
   controls_.SelectFileType(state_.FileType);
   controls_.SetDeviceText(state_.DeviceName);  // 15: as text, also a name not in the list
   CommandLineRun();                            // 17
-  return true;
-}
-
-void Form1Logic::Recover(bool registerItemRead) {
-  // A register file whose first item step 7 read is good and stays; any other is replaced.
-  std::string error;
-  if (!registerItemRead && !ReplaceWithDefaultRegisterFile(state_.ProgramFolder + kRegisterFileName, error)) {
-    platform_.Warn("the built-in register file was not written: " + error);
-  }
-  if (!WriteDefaultSettings(state_.ProgramFolder, error)) {
-    platform_.Warn("cannot write the settings file " +
-                   SanitizeUtf8(state_.ProgramFolder + kSettingsFileName) + ": " + error);
-  }
-  LoadAndPreset(/*recovering=*/true);
+  // 18. A run closes its listing files itself, also when it stops; the window is shown next.
 }
 
 // Step 17: an argument string holding ".HEX" (exact case) is the input of a run at once.
@@ -102,8 +50,7 @@ void Form1Logic::CommandLineRun() {
 }
 
 void Form1Logic::File1_DblClick(const std::string& folderPath, const std::string& fileName) {
-  state_.OutputFolder = folderPath;
-  if (state_.OutputFolder.empty() || state_.OutputFolder.back() != '/') state_.OutputFolder += '/';
+  state_.OutputFolder = AsFolderPath(folderPath);
   state_.InputPath = state_.OutputFolder + fileName;
   RunDisassembler();
 }

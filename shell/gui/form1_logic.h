@@ -29,9 +29,6 @@ class Form1Controls {
   virtual RunOptions Options() const = 0;                       // what a run reads
 };
 
-// "C:/WORK/TEST.HEX" gives "C:/WORK/": the text up to and including its last "/", or nothing.
-std::string OutputFolderFrom(const std::string& argumentString);
-
 class Form1Logic {
  public:
   Form1Logic(Form1Controls& controls, Platform& platform) : controls_(controls), platform_(platform) {}
@@ -50,10 +47,6 @@ class Form1Logic {
   RunState& State() { return state_; }
 
  private:
-  bool RegisterFileTest(bool& itemRead);
-  bool LoadAndPreset(bool recovering);
-  void Recover(bool registerItemRead);
-  void ApplyDefaults();
   void CommandLineRun();
   void RunDisassembler();
   void FinishCompletedRun(const RunOptions& options);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "file_io.h"
 #include "program_folder.h"
 #include "text_codec.h"
 
@@ -68,9 +69,7 @@ void QtPlatform::Warn(const std::string& text) { std::cerr << "hitaki: " << Sani
 std::string QtPlatform::ExecutableFolder() { return hitaki::ExecutableFolder(); }
 
 std::string QtPlatform::CurrentFolder() {
-  std::string folder = QFile::encodeName(QDir::currentPath()).toStdString();
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
+  return AsFolderPath(QFile::encodeName(QDir::currentPath()).toStdString());
 }
 
 }  // namespace hitaki

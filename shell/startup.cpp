@@ -1,0 +1,117 @@
+#include "startup.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "file_io.h"
+#include "register_backup.h"
+#include "register_table.h"
+#include "text_codec.h"
+
+namespace hitaki {
+namespace {
+
+class Startup {
+ public:
+  explicit Startup(const StartupRequest& request)
+      : folder_(request.programFolder),
+        registerPath_(request.programFolder + kRegisterFileName),
+        settingsPath_(request.programFolder + kSettingsFileName),
+        testRegisterFile_(request.testRegisterFile) {}
+
+  StartupOutcome Run() {
+    bool registerItemRead = !testRegisterFile_;
+    std::string reason;
+    if (!TestRegisterFile(registerItemRead, reason) || !LoadPresets(reason)) Recover(registerItemRead, reason);
+    return std::move(outcome_);
+  }
+
+ private:
+  // The register-file test: false, with the reason, when it fails.
+  bool TestRegisterFile(bool& itemRead, std::string& reason) {
+    if (!testRegisterFile_) return true;
+    std::string bytes;
+    std::string error;
+    if (!ReadFileBytes(registerPath_, bytes, error)) {
+      std::error_code ec;
+      reason = std::filesystem::exists(registerPath_, ec) || ec ? "the register file could not be read: " + error
+                                                                : "there was no register file";
+      return false;
+    }
+    const std::u16string text = DecodeCp932(bytes);
+    const std::optional<std::string> item = ItemReader(text).Next();
+    if (!item) {  // a file of zero bytes holds no item
+      reason = "the register file was empty";
+      return false;
+    }
+    if (!item->empty()) {
+      itemRead = true;
+      return true;
+    }
+    return WriteRegisterFile("its first line was blank", reason) &&
+           WriteSettings("the register file was replaced", reason);
+  }
+
+  // The settings into presets: false, with the reason, when the file cannot be used.
+  bool LoadPresets(std::string& reason) {
+    const std::optional<StoredSettings> stored = LoadSettings(folder_);
+    if (!stored) {
+      reason = "there was no settings file, or it held fewer than three lines";
+      return false;
+    }
+    const std::optional<WindowPresets> presets = PresetsFrom(*stored);
+    if (!presets) {
+      reason = "the settings file held a file type other than 0 or 1";
+      return false;
+    }
+    outcome_.presets = *presets;
+    return true;
+  }
+
+  // Once, silently as far as a window goes: what it writes is said in `done`.
+  void Recover(bool registerItemRead, const std::string& reason) {
+    outcome_.recovered = true;
+    std::string problem;
+    if (!registerItemRead && !WriteRegisterFile(reason, problem)) outcome_.problems.push_back(problem);
+    if (!WriteSettings(reason, problem)) outcome_.problems.push_back(problem);
+    if (!LoadPresets(problem)) {
+      outcome_.problems.push_back(problem + "; the defaults are used");
+      outcome_.presets = DefaultPresets();
+    }
+  }
+
+  bool WriteRegisterFile(const std::string& why, std::string& failure) {
+    std::string keptAs;
+    std::string error;
+    if (!ReplaceWithDefaultRegisterFile(registerPath_, keptAs, error)) {
+      failure = "cannot write the built-in register file " + SanitizeUtf8(registerPath_) + ": " + error;
+      return false;
+    }
+    if (!keptAs.empty()) outcome_.done.push_back("kept the old register file as " + SanitizeUtf8(keptAs));
+    outcome_.done.push_back("wrote the built-in register file " + SanitizeUtf8(registerPath_) + " (" + why + ")");
+    return true;
+  }
+
+  bool WriteSettings(const std::string& why, std::string& failure) {
+    std::string error;
+    if (!WriteDefaultSettings(folder_, error)) {
+      failure = "cannot write the settings file " + SanitizeUtf8(settingsPath_) + ": " + error;
+      return false;
+    }
+    outcome_.done.push_back("wrote the default settings file " + SanitizeUtf8(settingsPath_) + " (" + why + ")");
+    return true;
+  }
+
+  const std::string folder_;
+  const std::string registerPath_;
+  const std::string settingsPath_;
+  const bool testRegisterFile_;
+  StartupOutcome outcome_;
+};
+
+}  // namespace
+
+StartupOutcome StartUp(const StartupRequest& request) { return Startup(request).Run(); }
+
+}  // namespace hitaki
