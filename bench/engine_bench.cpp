@@ -134,17 +134,17 @@ void BM_Disassembler(benchmark::State& bs, InputSize size, InputLayout layout) {
   const auto image = GenerateImage(size);
   const std::string input = folder.path() + "input.hex";
   std::ofstream(input, std::ios::binary) << FormatImage(image, layout);
-  RunOptions options;
-  options.Combo1 = "PIC16F84";
-  options.FileT1 = layout == InputLayout::Inhx16;
-  options.Check4 = layout == InputLayout::Picee;
+  RunRequest request;
+  request.InputPath = input;
+  request.OutputFolder = folder.path();
+  request.RegisterFile = folder.path() + "INC.INC";
+  request.options.Combo1 = "PIC16F84";
+  request.options.FileT1 = layout == InputLayout::Inhx16;
+  request.options.Check4 = layout == InputLayout::Picee;
   for (auto _ : bs) {
     RunState state;
-    state.ProgramFolder = folder.path();
-    state.OutputFolder = folder.path();
-    state.InputPath = input;
     QuietInterface ui;
-    const RunOutcome outcome = Disassembler(state, options, ui);
+    const RunOutcome outcome = Disassembler(request, state, ui);
     if (outcome.kind != RunOutcome::Completed) bs.SkipWithError(outcome.message.c_str());
   }
   bs.SetItemsProcessed(bs.iterations() * static_cast<std::int64_t>(WordCount(image)));

@@ -68,23 +68,16 @@ struct CliOptions {
   bool version = false;
 };
 
-// The seam as a terminal sees it: failures on stderr, the question answered by --config. A
-// failure names the file it is about: the register file for a missing section, else the input.
+// The seam as a terminal sees it: the question answered by --config. A reported failure is
+// written from the run's outcome, which names the file it is about.
 class TerminalInterface : public UserInterface {
  public:
-  TerminalInterface(std::ostream& err, bool windowWins, std::string input, std::string registerFile)
-      : err_(err), windowWins_(windowWins), input_(std::move(input)), registerFile_(std::move(registerFile)) {}
-  void ReportFailure(const std::string& title, const std::string& text) override {
-    const std::string& file = title == kRegisterFailureTitle ? registerFile_ : input_;
-    err_ << "hitaki-cli: " << SanitizeUtf8(file) << ": " << title << ": " << text << "\n";
-  }
+  explicit TerminalInterface(bool windowWins) : windowWins_(windowWins) {}
+  void ReportFailure(const std::string&, const std::string&) override {}
   bool AskYesNo(const std::string&, const std::string&) override { return windowWins_; }
 
  private:
-  std::ostream& err_;
   bool windowWins_;
-  std::string input_;
-  std::string registerFile_;
 };
 
 // Sets the option `id` from its value; gives an error text when the value is not one it takes.
@@ -259,13 +252,10 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
   }
 
   if (o.importHeader) {
-    RunState folder;
-    folder.ProgramFolder = programFolder;
-    folder.RegisterFilePath = o.registerFile.value_or("");
     // The default file, when missing or empty, gets the built-in sections first, as a run would
     // write it; a file given by --register-file must exist.
     const ImportOutcome outcome =
-        ImportHeaderIntoRegisterFile(*o.importHeader, folder.RegisterFile(),
+        ImportHeaderIntoRegisterFile(*o.importHeader, o.registerFile.value_or(programFolder + kRegisterFileName),
                                      o.registerFile ? std::string() : DefaultRegisterFileBytes());
     switch (outcome.kind) {
       case ImportOutcome::Added:
@@ -281,20 +271,15 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
     return kExitFileError;
   }
 
-  RunState state;
-  state.ProgramFolder = programFolder;
-  state.InputPath = o.input;
-  if (o.outputDir) {
-    state.OutputFolder = AsFolderPath(*o.outputDir);
-  } else {
-    state.OutputFolder = FolderOf(o.input);
-  }
-  if (!state.OutputFolder.empty() && !IsFolder(state.OutputFolder)) {
-    err << "hitaki-cli: the output folder " << SanitizeUtf8(state.OutputFolder)
+  RunRequest request;
+  request.InputPath = o.input;
+  request.OutputFolder = o.outputDir ? AsFolderPath(*o.outputDir) : FolderOf(o.input);
+  if (!request.OutputFolder.empty() && !IsFolder(request.OutputFolder)) {
+    err << "hitaki-cli: the output folder " << SanitizeUtf8(request.OutputFolder)
         << " does not exist or is not a folder\n";
     return kExitFileError;
   }
-  state.RegisterFilePath = o.registerFile.value_or("");
+  request.RegisterFile = o.registerFile.value_or(programFolder + kRegisterFileName);
 
   // Start-up, by the desktop program's rule; what it writes is said here. A register file of the
   // user's own leaves the program folder's INC.INC alone.
@@ -302,10 +287,10 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
   for (const std::string& line : startup.done) err << "hitaki-cli: " << line << "\n";
   for (const std::string& line : startup.problems) err << "hitaki-cli: " << line << "\n";
   const WindowPresets& presets = startup.presets;
+  RunState state;
   state.OscillatorName = presets.oscillatorName;
-  state.FileType = presets.fileType;
 
-  RunOptions options;
+  RunOptions& options = request.options;
   options.Combo1 = o.device.value_or(presets.deviceName);
   options.Text1 = o.subtitle;
   options.Text2 = o.include;
@@ -318,14 +303,15 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
   options.encoding = o.encoding;
   options.exactWords = o.exactWords;
 
-  TerminalInterface ui(err, o.configFromWindow, state.InputPath, state.RegisterFile());
-  const RunOutcome outcome = Disassembler(state, options, ui);
+  TerminalInterface ui(o.configFromWindow);
+  const RunOutcome outcome = Disassembler(request, state, ui);
   switch (outcome.kind) {
     case RunOutcome::Completed:
-      out << "Wrote " << SanitizeUtf8(state.OutputFolder) << "Disassembler.asm and "
-          << SanitizeUtf8(state.OutputFolder) << "Disassembler.opa\n";
+      out << "Wrote " << SanitizeUtf8(request.OutputFolder) << "Disassembler.asm and "
+          << SanitizeUtf8(request.OutputFolder) << "Disassembler.opa\n";
       return kExitCompleted;
     case RunOutcome::Stopped:
+      err << "hitaki-cli: " << SanitizeUtf8(outcome.file) << ": " << outcome.title << ": " << outcome.message << "\n";
       return kExitStopped;
     case RunOutcome::FileError:
       err << "hitaki-cli: " << outcome.message << "\n";

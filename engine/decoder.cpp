@@ -149,18 +149,15 @@ void CollectUserRegister(unsigned address, const std::string& name, const RunSta
 
 }  // namespace
 
-std::string ComposeConfigLine(const RunOptions& options, RunState& state) {
-  if (options.SelectedOscillator >= 0 && options.SelectedOscillator < 4) {
-    state.OscillatorName = kOscillatorCaptions[options.SelectedOscillator];
-  }
+std::string ComposeConfigLine(const RunOptions& options, std::string_view deviceName, std::string_view oscillatorName) {
   // Full protection has the name the device's header gives it: _CP_ON exists on few of them.
   std::string_view cp = "_CP_OFF";
   if (options.Check1) {
-    const ConfigSymbols* symbols = ConfigSymbolsOf(state.DeviceName);
+    const ConfigSymbols* symbols = ConfigSymbolsOf(deviceName);
     cp = symbols ? symbols->cpOnName : "_CP_ON";
   }
   return std::string("__CONFIG                  ") + std::string(cp) + " & _WDT_" + kOnOff[options.Check3 ? 1 : 0] +
-         " & _PWRTE_" + kOnOff[options.Check2 ? 1 : 0] + " & _" + state.OscillatorName + "_OSC";
+         " & _PWRTE_" + kOnOff[options.Check2 ? 1 : 0] + " & _" + std::string(oscillatorName) + "_OSC";
 }
 
 std::string ComposeConfigLine(std::uint16_t address, std::uint16_t bits, const std::string& deviceName) {
@@ -215,12 +212,17 @@ DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& sta
     result.instruction.kind = kConfigComment;
     return result;
   }
-  const bool secondConfig = address == 0x2008 && !IsListedDevice(state.DeviceName);
+  const bool secondConfig = address == 0x2008 && !IsListedDevice(locals.DeviceName);
   if (address == 0x2007 || secondConfig) {
     // The question is about the one word the window's options describe.
     const bool windowWins = !secondConfig && ui.AskYesNo(kConfigQuestionTitle, kConfigQuestionText);
-    result.configLine = windowWins ? ComposeConfigLine(options, state)
-                                   : ComposeConfigLine(address, bits, state.DeviceName);
+    if (windowWins) {
+      // The window's oscillator option outlives the run, as the line built from it does.
+      state.OscillatorName = OscillatorNameFrom(options, state.OscillatorName);
+      result.configLine = ComposeConfigLine(options, locals.DeviceName, state.OscillatorName);
+    } else {
+      result.configLine = ComposeConfigLine(address, bits, locals.DeviceName);
+    }
     locals.ConfigLineWritten = true;
     result.store = false;
     result.instruction.kind = kConfigWord;

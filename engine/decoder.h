@@ -61,6 +61,7 @@ struct PageTracking {
 
 // What the decoder collects during one run for the listing; created empty with every run.
 struct RunLocals {
+  std::string DeviceName;                     // the device box's text as the run began
   AddressSet LabelTargetList;                 // CALL and GOTO targets
   std::vector<std::string> UserRegisterList;  // default-named registers that need EQU lines
   std::vector<std::uint16_t> TrisAddressList;
@@ -108,9 +109,9 @@ bool WritesAWord(Instruction instruction, bool exactWords);
 // `exactWords` the TRIS word is a DW line and gets none.
 bool IsTrisRewrite(Instruction instruction, bool exactWords);
 
-// The __CONFIG line from the window's options; sets OscillatorName from the selected option.
-// Code protection is named as the device's header names it (_CP_ALL on the PIC16C74).
-std::string ComposeConfigLine(const RunOptions& options, RunState& state);
+// The __CONFIG line from the window's options and `oscillatorName` (OscillatorNameFrom). Code
+// protection is named as the device's header names it (_CP_ALL on the PIC16C74).
+std::string ComposeConfigLine(const RunOptions& options, std::string_view deviceName, std::string_view oscillatorName);
 
 // The __CONFIG line from a configuration word at `address` (2007, or 2008 outside the device
 // list): CP, WDT, PWRTE and the oscillator for a device of the device list when those symbols give

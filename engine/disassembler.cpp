@@ -281,80 +281,106 @@ void WriteBody(Listing& listing, const std::vector<ListingEntry>& entries, const
   }
 }
 
-RunOutcome FileError(const std::string& what, const std::string& path, const std::string& reason) {
-  return {RunOutcome::FileError, what + " " + SanitizeUtf8(path) + ": " + reason};
+RunOutcome FileError(RunFailure failure, const std::string& what, const std::string& path,
+                     const std::string& reason) {
+  RunOutcome outcome;
+  outcome.kind = RunOutcome::FileError;
+  outcome.failure = failure;
+  outcome.file = path;
+  outcome.message = what + " " + SanitizeUtf8(path) + ": " + reason;
+  return outcome;
+}
+
+RunOutcome Stopped(RunFailure failure, const std::string& file, const char* title, const char* text) {
+  RunOutcome outcome;
+  outcome.kind = RunOutcome::Stopped;
+  outcome.failure = failure;
+  outcome.file = file;
+  outcome.title = title;
+  outcome.message = text;
+  return outcome;
 }
 
 }  // namespace
 
-RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterface& ui) {
-  state.DeviceName = options.Combo1;
+RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterface& ui) {
+  const RunOptions& options = request.options;
+  RunLocals locals;
+  locals.DeviceName = options.Combo1;
+  const std::string& deviceName = locals.DeviceName;
 
   // The input, whole, before anything is created.
   std::string error;
   TextLines input;
-  if (!ReadInputLines(state.InputPath, input, error)) {
-    return FileError("Cannot read the input file", state.InputPath, error);
+  if (!ReadInputLines(request.InputPath, input, error)) {
+    return FileError(RunFailure::InputFile, "Cannot read the input file", request.InputPath, error);
   }
   // The register file is read now too, so that a missing one touches no listing file.
-  const std::string registerPath = state.RegisterFile();
+  const std::string& registerPath = request.RegisterFile;
   std::string registerBytes;
   if (!ReadFileBytes(registerPath, registerBytes, error)) {
-    return FileError("Cannot read the register file", registerPath, error);
+    return FileError(RunFailure::RegisterFile, "Cannot read the register file", registerPath, error);
   }
   const TextLines registerFile = SplitLines(DecodeCp932(registerBytes));
 
   Listing listing(options.encoding);
-  const std::string opaPath = state.OutputFolder + "Disassembler.opa";
-  const std::string asmPath = state.OutputFolder + "Disassembler.asm";
+  const std::string opaPath = request.OutputFolder + "Disassembler.opa";
+  const std::string asmPath = request.OutputFolder + "Disassembler.asm";
   // Neither file is replaced unless both can be: a Disassembler.asm that cannot be created must
   // not cost the user the old Disassembler.opa.
   // The input and the register file are the user's: a listing is never written over either.
   for (const std::string& listingPath : {opaPath, asmPath}) {
-    for (const std::string& source : {state.InputPath, registerPath}) {
+    for (const std::string& source : {request.InputPath, registerPath}) {
       if (SameFile(listingPath, source)) {
-        return FileError("Cannot create", listingPath, "it is the file being read, " + SanitizeUtf8(source));
+        return FileError(RunFailure::ListingFile, "Cannot create", listingPath,
+                         "it is the file being read, " + SanitizeUtf8(source));
       }
     }
   }
   std::string failedPath;
-  if (!CanCreateAll({opaPath, asmPath}, failedPath, error)) return FileError("Cannot create", failedPath, error);
-  if (!listing.opa.Create(opaPath)) return FileError("Cannot create", opaPath, listing.opa.error());
-  if (!listing.asm_.Create(asmPath)) return FileError("Cannot create", asmPath, listing.asm_.error());
+  if (!CanCreateAll({opaPath, asmPath}, failedPath, error)) {
+    return FileError(RunFailure::ListingFile, "Cannot create", failedPath, error);
+  }
+  if (!listing.opa.Create(opaPath)) {
+    return FileError(RunFailure::ListingFile, "Cannot create", opaPath, listing.opa.error());
+  }
+  if (!listing.asm_.Create(asmPath)) {
+    return FileError(RunFailure::ListingFile, "Cannot create", asmPath, listing.asm_.error());
+  }
 
-  state.Subtitle = options.Text1.empty() ? kDefaultSubtitle : options.Text1;
-  state.IncludeFileName =
-      options.Text2.empty() ? "P" + Utf8Mid(state.DeviceName, 4) + ".inc" : options.Text2;
+  const std::string subtitle = options.Text1.empty() ? kDefaultSubtitle : options.Text1;
+  const std::string includeFileName =
+      options.Text2.empty() ? "P" + Utf8Mid(deviceName, 4) + ".inc" : options.Text2;
 
-  if (!LoadRegisterTable(registerFile, state.DeviceName, state.registers)) {
+  if (!LoadRegisterTable(registerFile, deviceName, state.registers)) {
     ui.ReportFailure(kRegisterFailureTitle, kRegisterFailureText);
     listing.opa.Close();
     listing.asm_.Close();
-    return {RunOutcome::Stopped, kRegisterFailureText};
+    return Stopped(RunFailure::NoRegisterSection, registerPath, kRegisterFailureTitle, kRegisterFailureText);
   }
 
   for (const std::string& line : kHeader) listing.Both(line);
   // Control characters would break the header's lines; the values themselves stay as they are.
   listing.Both("                         TITLE                       \"<" +
-               ReplaceControlCharacters(SanitizeUtf8(state.InputPath)) + ">\"");
+               ReplaceControlCharacters(SanitizeUtf8(request.InputPath)) + ">\"");
   listing.Both("                         SUBTITLE                    \"<" +
-               ReplaceControlCharacters(state.Subtitle) + ">\"");
+               ReplaceControlCharacters(subtitle) + ">\"");
   listing.Both("                         LIST                        P=" +
-               ReplaceControlCharacters(Utf8Mid(state.DeviceName, 4)));
+               ReplaceControlCharacters(Utf8Mid(deviceName, 4)));
   listing.Both("                         INCLUDE                     \"" +
-               ReplaceControlCharacters(state.IncludeFileName) + "\"");
+               ReplaceControlCharacters(includeFileName) + "\"");
   listing.Both("");
 
-  state.FileType = (options.FileT1 || options.Check4) ? 1 : 0;
+  // The layout: INHX16 when it is selected or "PICEE" is ticked.
+  const int fileType = (options.FileT1 || options.Check4) ? 1 : 0;
 
-  RunLocals locals;
   std::vector<ListingEntry> entries;
   entries.reserve(input.size() * 8);
   // The body's ORG lines, followed here already: what PCLATH holds is forgotten where one starts a
   // new block. The words at 2007 and 2008 are never written as body lines.
   OrgRule blocks;
   const WalkResult walked =
-      WalkHexRecords(input, LayoutOf(state.FileType, options.Check4),
+      WalkHexRecords(input, LayoutOf(fileType, options.Check4),
                      [&](std::uint16_t address, std::uint16_t bits) {
                        const bool inBody = !IsCommentAddress(address) && !IsLeftOut(address) && address != 0x2007;
                        if (inBody && blocks.NeedsOrg(address)) locals.pages.Forget();
@@ -372,15 +398,19 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
     const bool opaClosed = listing.opa.Close();  // both are closed, whatever the first gives
     const bool written = listing.asm_.Close() && opaClosed;
     if (!written) {
-      return FileError("Cannot write the listing in", state.OutputFolder.empty() ? "." : state.OutputFolder,
+      return FileError(RunFailure::ListingFile, "Cannot write the listing in",
+                       request.OutputFolder.empty() ? "." : request.OutputFolder,
                        listing.opa.ok() ? listing.asm_.error() : listing.opa.error());
     }
-    return {RunOutcome::Stopped, failure.text};
+    return Stopped(RunFailure::HexRecords, request.InputPath, failure.title, failure.text);
   }
 
   listing.Both(";  ＭＥＳＳＡＧＥ ：" + std::to_string(state.MessageCount));
   listing.Both(";  ＥＲＲＯＲ     ：" + std::to_string(state.ErrorCount));
-  if (!locals.ConfigLineWritten) listing.Both(std::string(28, ' ') + ComposeConfigLine(options, state));
+  if (!locals.ConfigLineWritten) {
+    state.OscillatorName = OscillatorNameFrom(options, state.OscillatorName);
+    listing.Both(std::string(28, ' ') + ComposeConfigLine(options, deviceName, state.OscillatorName));
+  }
   WriteEquSection(listing, locals.UserRegisterList);
   WriteLabelEquLines(listing, entries, locals.LabelTargetList);
   listing.Both("");
@@ -389,9 +419,12 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
 
   const bool opaWritten = listing.opa.Close();
   const bool asmWritten = listing.asm_.Close();
-  if (!opaWritten) return FileError("Cannot write", opaPath, listing.opa.error());
-  if (!asmWritten) return FileError("Cannot write", asmPath, listing.asm_.error());
-  return {RunOutcome::Completed, {}};
+  if (!opaWritten) return FileError(RunFailure::ListingFile, "Cannot write", opaPath, listing.opa.error());
+  if (!asmWritten) return FileError(RunFailure::ListingFile, "Cannot write", asmPath, listing.asm_.error());
+  RunOutcome completed;
+  completed.deviceName = deviceName;
+  completed.listingPath = asmPath;
+  return completed;
 }
 
 }  // namespace hitaki

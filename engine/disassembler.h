@@ -8,6 +8,18 @@
 
 namespace hitaki {
 
+// Which failure stopped a run.
+enum class RunFailure {
+  None,
+  NoRegisterSection,  // the register file has no section for the device (reported)
+  HexRecords,         // the walk stopped at a record it reported: mark, file type or checksum
+  InputFile,          // the input cannot be read
+  RegisterFile,       // the register file cannot be read
+  ListingFile,        // a listing file cannot be created or written
+};
+
+// What a run gives back to its caller: how it ended, which file that is about, and what the caller
+// saves and shows.
 struct RunOutcome {
   enum Kind {
     Completed,  // both listing files are complete
@@ -15,7 +27,12 @@ struct RunOutcome {
     FileError,  // a file could not be read or written; `message` names it and the reason
   };
   Kind kind = Completed;
-  std::string message;
+  RunFailure failure = RunFailure::None;
+  std::string file;     // the file the failure is about
+  std::string title;    // a reported failure's title
+  std::string message;  // a reported failure's text, or the file error with its reason
+  std::string deviceName;   // the device of the run (the device box's text), for the settings
+  std::string listingPath;  // Disassembler.asm, for the viewer
 };
 
 // The texts of the register failure.
@@ -23,9 +40,9 @@ inline constexpr const char* kRegisterFailureTitle = "レジスタ設定エラ�
 inline constexpr const char* kRegisterFailureText =
     "INCLUDEファイルから指定されたデバイスのレジスタ設定が見つかりません";
 
-// Performs one run with `state` and the window's `options` as they stand. The input and the
-// register file are read before any listing file is touched, so a file error there leaves the old
-// listings alone. Saving the settings, starting the viewer and ending the program are the caller's.
-RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterface& ui);
+// Performs one run of `request` with `state` as the last run left it. The input and the register
+// file are read before any listing file is touched, so a file error there leaves the old listings
+// alone. Saving the settings, starting the viewer and ending the program are the caller's.
+RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterface& ui);
 
 }  // namespace hitaki

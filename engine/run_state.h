@@ -1,4 +1,5 @@
-// What a run reads from the main window, and the window-level state that outlives a run.
+// What a caller hands a run (the files and the main window's controls), and the state that
+// outlives a run.
 #pragma once
 
 #include <cstdint>
@@ -29,27 +30,29 @@ struct RunOptions {
 
 inline constexpr const char* kOscillatorCaptions[4] = {"LP", "XT", "HS", "RC"};
 
-// The window-level variables. One object lives as long as the program; a run that stops at a
-// reported failure hands its counts, bank and register names on to the next run.
-struct RunState {
-  std::string ProgramFolder;     // ends in "/"
-  std::string RegisterFilePath;  // the register file; ProgramFolder + kRegisterFileName when empty
+// The caption of the selected oscillator option, or `current` when none is selected.
+inline std::string OscillatorNameFrom(const RunOptions& options, const std::string& current) {
+  const int i = options.SelectedOscillator;
+  return i >= 0 && i < 4 ? kOscillatorCaptions[i] : current;
+}
+
+// One run's request: which files, and the window's controls as they stand.
+struct RunRequest {
   std::string InputPath;
-  std::string OutputFolder;      // ends in "/" or is empty
-  std::string DeviceName;
-  std::string Subtitle;
-  std::string IncludeFileName;
-  int FileType = 0;  // 0 INHX8M, 1 INHX16 (also PICEE)
+  std::string OutputFolder;  // ends in "/" or is empty
+  std::string RegisterFile;  // the register file to read
+  RunOptions options;
+};
+
+// What outlives a run. One object lives as long as the program; a run that stops at a reported
+// failure hands its counts, bank, register names and oscillator name on to the next run.
+struct RunState {
   std::string OscillatorName = "LP";
   int BankCounter = 0;
   // The counts are never reset while the program runs; 64 bits, so no input can overflow them.
   std::int64_t MessageCount = 0;
   std::int64_t ErrorCount = 0;
   RegisterTables registers;  // RegisterNameTable and DeviceRegisterList
-
-  std::string RegisterFile() const {
-    return RegisterFilePath.empty() ? ProgramFolder + kRegisterFileName : RegisterFilePath;
-  }
 };
 
 }  // namespace hitaki

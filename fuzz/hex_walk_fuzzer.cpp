@@ -57,11 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t h = fuzz::Hash(input);
 
   RunState state;
-  state.ProgramFolder = scratch->path();
-  state.OutputFolder = scratch->path();
-  state.InputPath = scratch->Write("in.hex", input);
+  RunRequest request;
+  request.RegisterFile = scratch->path() + "INC.INC";
+  request.OutputFolder = scratch->path();
+  request.InputPath = scratch->Write("in.hex", input);
 
-  RunOptions options;
+  RunOptions& options = request.options;
   options.Combo1 = kDevices[h % (sizeof kDevices / sizeof kDevices[0])];
   options.FileT1 = HITAKI_FUZZ_LAYOUT == 1;
   options.Check4 = HITAKI_FUZZ_LAYOUT == 2;
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.exactWords = (h >> 16) & 1;
 
   fuzz::InputAnswers ui(input);
-  const RunOutcome outcome = Disassembler(state, options, ui);
+  const RunOutcome outcome = Disassembler(request, state, ui);
   switch (outcome.kind) {
     case RunOutcome::Completed:
       if (ui.failures != 0) fuzz::Fail("a completed run reported a failure");

@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TextLines lines = SplitLines(DecodeCp932(input));
 
   RunState state;
-  state.DeviceName = DeviceFor(lines, fuzz::Hash(input));
-  if (!LoadRegisterTable(lines, state.DeviceName, state.registers)) {
+  RunLocals locals;
+  locals.DeviceName = DeviceFor(lines, fuzz::Hash(input));
+  if (!LoadRegisterTable(lines, locals.DeviceName, state.registers)) {
     for (const std::string& name : state.registers.RegisterNameTable) {
       if (!name.empty()) fuzz::Fail("a failed load changed the tables");
     }
@@ -49,7 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Every register of bank 0, then STATUS,RP0 set through whatever STATUS is called here, then
   // every register of bank 1: the names as the decoder reads and collects them.
-  RunLocals locals;
   RunOptions options;
   fuzz::InputAnswers ui(input);
   std::string text;

@@ -18,7 +18,7 @@ struct DecoderFixture : ::testing::Test {
   DecoderFixture() {
     const TextLines file = SplitLines(DecodeCp932(DefaultRegisterFileBytes()));
     EXPECT_TRUE(LoadRegisterTable(file, "PIC16F84", state.registers));
-    state.DeviceName = "PIC16F84";
+    locals.DeviceName = "PIC16F84";
   }
   std::string Decode(std::uint16_t bits, std::uint16_t address = 0x0010) {
     const DecodeResult r = DecodeWord(address, bits, state, locals, options, ui);
@@ -287,7 +287,7 @@ TEST_F(DecoderFixture, ConfigurationWordAsksAndComposesItsLine) {
   options.SelectedOscillator = 2;
   options.Check1 = 1;
   state.OscillatorName = "LP";
-  state.DeviceName = "PIC16F84";  // a device of the list: the word's bits are read one by one
+  locals.DeviceName = "PIC16F84";  // a device of the list: the word's bits are read one by one
 
   ui.answerYes = false;
   DecodeResult r = DecodeWord(0x2007, 0x3FF1, state, locals, options, ui);
@@ -314,7 +314,7 @@ TEST_F(DecoderFixture, ConfigurationWordAsksAndComposesItsLine) {
 }
 
 TEST_F(DecoderFixture, SecondConfigurationWordOutsideTheDeviceList) {
-  state.DeviceName = "PIC16F88";
+  locals.DeviceName = "PIC16F88";
   ui.answerYes = true;  // asked for 2007 only
   DecodeResult r = DecodeWord(0x2008, 0x3FFD, state, locals, options, ui);
   EXPECT_FALSE(r.store);
@@ -322,7 +322,7 @@ TEST_F(DecoderFixture, SecondConfigurationWordOutsideTheDeviceList) {
   EXPECT_TRUE(ui.questions.empty());
   EXPECT_TRUE(locals.ConfigLineWritten);
   // For a device of the list the word at 2008 is decoded as before.
-  state.DeviceName = "PIC16F84";
+  locals.DeviceName = "PIC16F84";
   r = DecodeWord(0x2008, 0x0000, state, locals, options, ui);
   EXPECT_TRUE(r.store);
   EXPECT_EQ(InstructionText(r.instruction, 0x0000, state.registers), "NOP");
@@ -370,24 +370,21 @@ TEST(ComposeConfigLine, FromTheWindowNamesTheDevicesFullProtection) {
       {"PIC16F84", "_CP_ON"}, {"PIC16C74", "_CP_ALL"}, {"PIC16C74A", "_CP_ALL"},
       {"PIC16C70", "_CP_ON"}, {"PIC16F877A", "_CP_ON"}};
   for (const auto& [device, cp] : cases) {
-    RunState state;
-    state.DeviceName = device;
-    EXPECT_EQ(ComposeConfigLine(options, state),
+    EXPECT_EQ(ComposeConfigLine(options, device, "LP"),
               std::string("__CONFIG                  ") + cp + " & _WDT_OFF & _PWRTE_OFF & _LP_OSC")
         << device;
   }
 }
 
 TEST(ComposeConfigLine, FromTheWindowKeepsAnUnselectedOscillatorName) {
-  RunState state;
-  state.OscillatorName = "xt";
   RunOptions options;
   options.SelectedOscillator = -1;
   options.Check2 = 1;
   options.Check3 = 1;
-  EXPECT_EQ(ComposeConfigLine(options, state),
+  const std::string oscillatorName = OscillatorNameFrom(options, "xt");
+  EXPECT_EQ(oscillatorName, "xt");
+  EXPECT_EQ(ComposeConfigLine(options, "PIC16F84", oscillatorName),
             "__CONFIG                  _CP_OFF & _WDT_ON & _PWRTE_ON & _xt_OSC");
-  EXPECT_EQ(state.OscillatorName, "xt");
 }
 
 }  // namespace

@@ -31,19 +31,20 @@ std::string Bits(unsigned w) {
 
 struct RunFixture : ::testing::Test {
   test::ScratchFolder folder;
+  RunRequest request;
+  RunOptions& options = request.options;
   RunState state;
-  RunOptions options;
   test::FakeUserInterface ui;
 
   RunFixture() {
     folder.Write("INC.INC", DefaultRegisterFileBytes());
-    state.ProgramFolder = folder.path();
-    state.OutputFolder = folder.path();
+    request.RegisterFile = folder.path() + "INC.INC";
+    request.OutputFolder = folder.path();
     options.Combo1 = "PIC16F84";
   }
   RunOutcome Run(const std::string& inputBytes) {
-    state.InputPath = folder.Write("in.hex", inputBytes);
-    return Disassembler(state, options, ui);
+    request.InputPath = folder.Write("in.hex", inputBytes);
+    return Disassembler(request, state, ui);
   }
   std::vector<std::string> Asm() const { return test::SplitCrLf(test::FromCp932(folder.Read("Disassembler.asm"))); }
   std::vector<std::string> Opa() const { return test::SplitCrLf(test::FromCp932(folder.Read("Disassembler.opa"))); }
@@ -55,7 +56,7 @@ struct RunFixture : ::testing::Test {
             asmLines.at(2),
             kNotice1,
             kNotice2,
-            kSp25 + "TITLE" + std::string(23, ' ') + "\"<" + state.InputPath + ">\"",
+            kSp25 + "TITLE" + std::string(23, ' ') + "\"<" + request.InputPath + ">\"",
             kSp25 + "SUBTITLE" + std::string(20, ' ') + "\"<" + subtitle + ">\"",
             kSp25 + "LIST" + std::string(24, ' ') + "P=" + list,
             kSp25 + "INCLUDE" + std::string(21, ' ') + "\"" + include + "\"",
@@ -296,8 +297,8 @@ TEST_F(RunFixture, HeaderFieldsCannotBreakLines) {
   options.Text1 = "a\r\nb";
   options.Text2 = "x\ty";
   options.Combo1 = "PIC16F84";
-  state.InputPath = folder.Write("in\nput.hex", "");
-  ASSERT_EQ(Disassembler(state, options, ui).kind, RunOutcome::Completed);
+  request.InputPath = folder.Write("in\nput.hex", "");
+  ASSERT_EQ(Disassembler(request, state, ui).kind, RunOutcome::Completed);
   const auto lines = Asm();
   EXPECT_EQ(lines[5], kSp25 + "TITLE" + std::string(23, ' ') + "\"<" + folder.path() + "in?put.hex>\"");
   EXPECT_EQ(lines[6], kSp25 + "SUBTITLE" + std::string(20, ' ') + "\"<a??b>\"");
@@ -306,8 +307,8 @@ TEST_F(RunFixture, HeaderFieldsCannotBreakLines) {
 
 TEST_F(RunFixture, FileErrorsTouchNoListing) {
   folder.Write("Disassembler.asm", "keep");
-  state.InputPath = folder.path() + "missing.hex";
-  RunOutcome r = Disassembler(state, options, ui);
+  request.InputPath = folder.path() + "missing.hex";
+  RunOutcome r = Disassembler(request, state, ui);
   EXPECT_EQ(r.kind, RunOutcome::FileError);
   EXPECT_THAT(r.message, HasSubstr("missing.hex"));
 
@@ -317,13 +318,13 @@ TEST_F(RunFixture, FileErrorsTouchNoListing) {
   EXPECT_EQ(r.kind, RunOutcome::FileError);
   EXPECT_THAT(r.message, HasSubstr("32768 lines"));
 
-  state.RegisterFilePath = folder.path() + "nope.inc";
+  request.RegisterFile = folder.path() + "nope.inc";
   r = Run("");
   EXPECT_EQ(r.kind, RunOutcome::FileError);
   EXPECT_THAT(r.message, HasSubstr("nope.inc"));
 
-  state.RegisterFilePath.clear();
-  state.OutputFolder = folder.path() + "no-such-folder/";
+  request.RegisterFile = folder.path() + "INC.INC";
+  request.OutputFolder = folder.path() + "no-such-folder/";
   r = Run("");
   EXPECT_EQ(r.kind, RunOutcome::FileError);
   EXPECT_THAT(r.message, HasSubstr("Disassembler.opa"));
@@ -334,15 +335,15 @@ TEST_F(RunFixture, FileErrorsTouchNoListing) {
 }
 
 TEST_F(RunFixture, NeverWritesOverTheInputOrTheRegisterFile) {
-  state.InputPath = folder.Write("Disassembler.asm", ":00000001FF\r\n");
-  RunOutcome r = Disassembler(state, options, ui);
+  request.InputPath = folder.Write("Disassembler.asm", ":00000001FF\r\n");
+  RunOutcome r = Disassembler(request, state, ui);
   EXPECT_EQ(r.kind, RunOutcome::FileError);
   EXPECT_THAT(r.message, HasSubstr("it is the file being read"));
   EXPECT_EQ(folder.Read("Disassembler.asm"), ":00000001FF\r\n");
 
-  state.InputPath = folder.Write("in.hex", "");
-  state.RegisterFilePath = folder.Write("Disassembler.opa", DefaultRegisterFileBytes());
-  r = Disassembler(state, options, ui);
+  request.InputPath = folder.Write("in.hex", "");
+  request.RegisterFile = folder.Write("Disassembler.opa", DefaultRegisterFileBytes());
+  r = Disassembler(request, state, ui);
   EXPECT_EQ(r.kind, RunOutcome::FileError);
   EXPECT_EQ(folder.Read("Disassembler.opa"), DefaultRegisterFileBytes());
 }
@@ -391,7 +392,6 @@ TEST_F(RunFixture, PiceeAndDefaultsForPic16C5x) {
   options.Combo1 = "PIC16C5x";
   options.Check4 = true;
   ASSERT_EQ(Run("0001\r\n0001\r\n3FFF\r\n").kind, RunOutcome::Completed);
-  EXPECT_EQ(state.FileType, 1);
   const auto lines = Asm();
   EXPECT_EQ(lines[7], kSp25 + "LIST" + std::string(24, ' ') + "P=16C5x");
   EXPECT_EQ(lines[8], kSp25 + "INCLUDE" + std::string(21, ' ') + "\"P16C5x.inc\"");

@@ -31,12 +31,11 @@ void Form1Logic::Form_Load() {
   for (const std::string& problem : startup.problems) platform_.Warn(problem);
   const WindowPresets& presets = startup.presets;
   state_.DeviceName = presets.deviceName;  // 9, repaired
-  state_.BankCounter = 0;                  // 10
+  state_.run.BankCounter = 0;              // 10
   // 11, 14 and 16: the conversion tables are constants of the decoder; there is nothing to fill.
-  state_.OscillatorName = presets.oscillatorName;  // 12: another text selects no option
+  state_.run.OscillatorName = presets.oscillatorName;  // 12: another text selects no option
   if (presets.selectedOscillator >= 0) controls_.SelectOscillator(presets.selectedOscillator);
-  state_.FileType = presets.fileType;  // 13
-  controls_.SelectFileType(state_.FileType);
+  controls_.SelectFileType(presets.fileType);  // 13: the file type lives in the window's option
   controls_.SetDeviceText(state_.DeviceName);  // 15: as text, also a name not in the list
   CommandLineRun();                            // 17
   // 18. A run closes its listing files itself, also when it stops; the window is shown next.
@@ -58,12 +57,17 @@ void Form1Logic::File1_DblClick(const std::string& folderPath, const std::string
 // One run with the window as it stands. A run that stops has shown its own box and hands its
 // state on; a file it cannot read or write gets a box here, and the window stays open either way.
 void Form1Logic::RunDisassembler() {
-  const RunOptions options = controls_.Options();
+  RunRequest request;
+  request.InputPath = state_.InputPath;
+  request.OutputFolder = state_.OutputFolder;
+  request.RegisterFile = state_.ProgramFolder + kRegisterFileName;
+  request.options = controls_.Options();
+  state_.DeviceName = request.options.Combo1;  // the device of the run, also of one that stops
   PlatformUserInterface ui(platform_);
-  const RunOutcome outcome = Disassembler(state_, options, ui);
+  const RunOutcome outcome = Disassembler(request, state_.run, ui);
   switch (outcome.kind) {
     case RunOutcome::Completed:
-      FinishCompletedRun(options);
+      FinishCompletedRun(request.options, outcome);
       break;
     case RunOutcome::Stopped:
       break;
@@ -75,19 +79,18 @@ void Form1Logic::RunDisassembler() {
 }
 
 // The end of a completed run: save the settings, show the listing, end the program.
-void Form1Logic::FinishCompletedRun(const RunOptions& options) {
+void Form1Logic::FinishCompletedRun(const RunOptions& options, const RunOutcome& outcome) {
   // The file-type option alone: a run read as PICEE still stores the option that is selected.
-  state_.FileType = options.FileT1 ? 1 : 0;
+  const int fileType = options.FileT1 ? 1 : 0;
   std::string error;
-  if (!SaveSettings(state_.ProgramFolder, state_.FileType, state_.DeviceName, state_.OscillatorName, error)) {
+  if (!SaveSettings(state_.ProgramFolder, fileType, outcome.deviceName, state_.run.OscillatorName, error)) {
     platform_.Beep();
     platform_.ShowMessage(kFileErrorTitle, "Cannot save the settings file " +
                                                SanitizeUtf8(state_.ProgramFolder + kSettingsFileName) + ": " +
                                                error);
   }
-  const std::string listing = state_.OutputFolder + "Disassembler.asm";
-  if (!platform_.LaunchViewer(listing)) {
-    platform_.Warn("no viewer could be started for " + SanitizeUtf8(listing) + "; the listing is complete");
+  if (!platform_.LaunchViewer(outcome.listingPath)) {
+    platform_.Warn("no viewer could be started for " + SanitizeUtf8(outcome.listingPath) + "; the listing is complete");
   }
   ended_ = true;
   platform_.EndProgram(0);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "disassembler.h"
 #include "platform.h"
 #include "run_state.h"
 
@@ -29,6 +30,16 @@ class Form1Controls {
   virtual RunOptions Options() const = 0;                       // what a run reads
 };
 
+// The main window's own variables: where the files are, and what start-up and the runs set. What
+// outlives each run is `run`.
+struct Form1State {
+  std::string ProgramFolder;  // ends in "/"; INC.INC and Disassembler.ini
+  std::string InputPath;
+  std::string OutputFolder;  // ends in "/" or is empty
+  std::string DeviceName;
+  RunState run;
+};
+
 class Form1Logic {
  public:
   Form1Logic(Form1Controls& controls, Platform& platform) : controls_(controls), platform_(platform) {}
@@ -44,16 +55,16 @@ class Form1Logic {
   bool ProgramEnded() const { return ended_; }
 
   // The window-level state: outlives every run, so a stopped run hands it on to the next.
-  RunState& State() { return state_; }
+  Form1State& State() { return state_; }
 
  private:
   void CommandLineRun();
   void RunDisassembler();
-  void FinishCompletedRun(const RunOptions& options);
+  void FinishCompletedRun(const RunOptions& options, const RunOutcome& outcome);
 
   Form1Controls& controls_;
   Platform& platform_;
-  RunState state_;
+  Form1State state_;
   std::string argumentString_;
   bool ended_ = false;
 };

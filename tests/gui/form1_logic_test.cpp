@@ -60,7 +60,7 @@ TEST_F(Form1LogicTest, StartUpPresetsTheControlsInOrderFromTheSettings) {
   EXPECT_THAT(controls.devices, ElementsAreArray(kDeviceList));
   EXPECT_THAT(controls.calls, ElementsAre("pattern *.HEX;*.OBJ", "folder " + program.path(), "OSCc 1", "FileT 1",
                                           "device PIC16C71"));
-  EXPECT_EQ(logic.State().OscillatorName, "XT");
+  EXPECT_EQ(logic.State().run.OscillatorName, "XT");
   EXPECT_FALSE(logic.ProgramEnded());
   EXPECT_THAT(platform.events, IsEmpty());
 }
@@ -93,7 +93,7 @@ TEST_F(Form1LogicTest, StoppedRunKeepsTheWindowAndItsCounts) {
   EXPECT_EQ(platform.messages.at(0).title, "チェックサムによる確認作業失敗！");
   EXPECT_FALSE(logic.ProgramEnded());
   EXPECT_EQ(program.Read("Disassembler.ini"), "0\r\nPIC16F84\r\nLP\r\n");  // not saved
-  EXPECT_EQ(logic.State().ErrorCount, 1);                                   // handed on to the next run
+  EXPECT_EQ(logic.State().run.ErrorCount, 1);                                   // handed on to the next run
 }
 
 TEST_F(Form1LogicTest, FileThatCannotBeReadGetsABoxThatNamesIt) {

@@ -195,7 +195,7 @@ void Form1Test::startUp() {
   QCOMPARE(h.Get<QComboBox>("Combo1")->currentText().toStdString(), c.device);
   QCOMPARE(h.SelectedOscillator(), c.oscillator);
   QCOMPARE(h.SelectedFileType(), c.fileType);
-  QCOMPARE(form.Logic().State().OscillatorName, c.oscillatorName);
+  QCOMPARE(form.Logic().State().run.OscillatorName, c.oscillatorName);
   QCOMPARE(form.Logic().State().DeviceName, c.device);
   QCOMPARE(h.program.Read("INC.INC"),
            c.registerAfter == RegisterFileAfter::BuiltIn ? DefaultRegisterFileBytes() : *c.registerFile);
