@@ -1,7 +1,6 @@
 #include "decoder.h"
 
 #include <array>
-#include <cstdio>
 #include <string_view>
 
 #include "config_symbols.h"
@@ -120,9 +119,8 @@ void AppendField(std::string& out, const char* mnemonic) {
 
 // `prefix`, the low `digits` hexadecimal digits of `value` in upper case, then `suffix`.
 void AppendHex(std::string& out, const char* prefix, unsigned value, int digits, const char* suffix) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
   out += prefix;
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+  AppendHexDigits(out, value, digits);
   out += suffix;
 }
 

@@ -1,7 +1,6 @@
 #include "disassembler.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -37,10 +36,6 @@ struct ListingEntry {
 };
 
 // Four uppercase hexadecimal digits into `out`.
-void PutHex4(char* out, std::uint16_t value) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int i = 3; i >= 0; --i, value >>= 4) out[i] = kDigits[value & 0xF];
-}
 
 // Both listing files; a line goes to both unless written to one of them.
 struct Listing {
@@ -72,9 +67,9 @@ void WriteEquSection(Listing& listing, std::vector<std::string>& names) {
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0%XH", static_cast<unsigned>(keys[i]));
-    listing.Both(names[i] + "                      EQU                      " + buf);
+    std::string line = names[i] + "                      EQU                      0";
+    AppendHexDigits(line, static_cast<std::uint32_t>(keys[i]));
+    listing.Both(line + "H");
   }
 }
 
@@ -134,9 +129,11 @@ void WriteLabelEquLines(Listing& listing, const std::vector<ListingEntry>& entri
   }
   targets.ForEach([&](std::uint16_t target) {
     if (written.Contains(target)) return;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "LBL%04X                      EQU                      0%XH", target, target);
-    listing.Both(buf);
+    std::string line = "LBL";
+    AppendHexDigits(line, target, 4);
+    line += "                      EQU                      0";
+    AppendHexDigits(line, target);
+    listing.Both(line + "H");
   });
 }
 

@@ -164,14 +164,6 @@ bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, Hea
   return true;
 }
 
-bool HasSectionLine(const TextLines& registerFile, std::string_view sectionLine) {
-  const std::u16string wanted = Utf8ToUtf16(sectionLine);
-  for (std::size_t i = 0; i < registerFile.size(); ++i) {
-    if (registerFile.line(i) == wanted) return true;
-  }
-  return false;
-}
-
 std::string AppendSection(std::string bytes, const HeaderSection& section) {
   if (!bytes.empty()) {
     if (bytes.back() == '\r') {
@@ -220,7 +212,8 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
     return {ImportOutcome::FileError, "cannot read the register file " + shownFile + ": " + error};
   }
   if (bytes.empty()) bytes = startingContents;
-  if (HasSectionLine(SplitLines(DecodeCp932(bytes)), section.sectionLine)) {
+  const TextLines registerFile = SplitLines(DecodeCp932(bytes));
+  if (FindSectionLine(registerFile, section.sectionLine) != registerFile.size()) {
     return {ImportOutcome::Refused, "the register file " + shownFile + " already has the section " +
                                         section.sectionLine +
                                         "; it is kept as it is (remove that section by hand to "

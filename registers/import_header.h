@@ -34,9 +34,6 @@ std::string SectionNameFromHeaderName(std::string_view headerPath);
 bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, HeaderSection& section,
                        std::string& error);
 
-// True when a line of the decoded register file equals `sectionLine` exactly, which is how a run
-// finds its section.
-bool HasSectionLine(const TextLines& registerFile, std::string_view sectionLine);
 
 // The register file's bytes with the section appended: the existing bytes kept as they are, made
 // to end in CR LF, then the section line and its register lines in code page 932, each ended by

@@ -1,6 +1,5 @@
 #include "register_table.h"
 
-#include <cstdio>
 
 #include "hex_text.h"
 
@@ -16,10 +15,15 @@ bool StartsWithDevice(std::u16string_view line) { return line.substr(0, 6) == u"
 
 }  // namespace
 
-bool LoadRegisterTable(const TextLines& file, std::string_view deviceName, RegisterTables& tables) {
-  const std::u16string wanted = Utf8ToUtf16(SectionLineFor(deviceName));
+std::size_t FindSectionLine(const TextLines& file, std::string_view sectionLine) {
+  const std::u16string wanted = Utf8ToUtf16(sectionLine);
   std::size_t i = 0;
   while (i < file.size() && file.line(i) != wanted) ++i;
+  return i;
+}
+
+bool LoadRegisterTable(const TextLines& file, std::string_view deviceName, RegisterTables& tables) {
+  std::size_t i = FindSectionLine(file, SectionLineFor(deviceName));
   if (i == file.size()) return false;
 
   tables.DeviceRegisterList.clear();
@@ -43,9 +47,9 @@ bool LoadRegisterTable(const TextLines& file, std::string_view deviceName, Regis
 
   for (unsigned index = 0; index < 256; ++index) {
     if (!tables.RegisterNameTable[index].empty()) continue;
-    char buf[4];
-    std::snprintf(buf, sizeof buf, "A%02X", index);
-    tables.RegisterNameTable[index] = buf;
+    std::string name = "A";
+    AppendHexDigits(name, index, 2);
+    tables.RegisterNameTable[index] = name;
   }
   return true;
 }
@@ -55,9 +59,9 @@ std::string RegisterLine(std::string_view name, unsigned address) {
   // The fill counts characters, not bytes, so a Japanese name keeps the address at column 40.
   std::size_t chars = Utf8ToUtf16(name).size();
   for (; chars < 29; ++chars) line += ' ';
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "EQU     H'%04X'", address & 0xFFFF);
-  return line + buf;
+  line += "EQU     H'";
+  AppendHexDigits(line, address & 0xFFFF, 4);
+  return line + "'";
 }
 
 }  // namespace hitaki

@@ -29,6 +29,10 @@ struct RegisterTables {
 // The section line searched for: "DEVICE=P" and the device name from its 4th character on.
 std::string SectionLineFor(std::string_view deviceName);
 
+// The index of the first line of the decoded register file that equals `sectionLine` exactly, which
+// is how a run finds its section and an import a section already there; file.size() when none does.
+std::size_t FindSectionLine(const TextLines& file, std::string_view sectionLine);
+
 // Finds the device's section in the decoded register file and fills the tables. Gives false, with
 // the tables untouched, when no line equals the section line. A register line whose address lies
 // above 00FF names no entry of RegisterNameTable, but its name still counts as the device's own.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace hitaki {
@@ -35,6 +36,24 @@ std::int32_t ReadAsHex(std::basic_string_view<CharT> text) {
 
 inline std::int32_t ReadAsHex(std::string_view text) { return ReadAsHex<char>(text); }
 inline std::int32_t ReadAsHex(std::u16string_view text) { return ReadAsHex<char16_t>(text); }
+
+// "Written in uppercase hexadecimal", the one way the program writes hexadecimal digits: the low
+// `digits` digits of `value` appended to `out`, or with `digits` 0 all of them without leading
+// zeros ("0" for 0). A negative number comes as its two's complement, cut to `digits`.
+inline void AppendHexDigits(std::string& out, std::uint32_t value, int digits = 0) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  if (digits == 0) {
+    digits = 1;
+    while (digits < 8 && (value >> (digits * 4)) != 0) ++digits;
+  }
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+}
+
+// The four digits of `value` written into out[0] to out[3], for the body's fixed columns.
+inline void PutHex4(char* out, std::uint16_t value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int i = 3; i >= 0; --i, value >>= 4) out[i] = kDigits[value & 0xF];
+}
 
 // n / 2 rounded half to even (1 gives 0, 3 gives 2, 5 gives 2, -1 gives 0).
 constexpr std::int64_t HalfRoundedToEven(std::int64_t n) {
