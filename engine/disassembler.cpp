@@ -278,16 +278,7 @@ void WriteBody(Listing& listing, const std::vector<ListingEntry>& entries, const
   }
 }
 
-RunOutcome FileError(RunFailure failure, const std::string& what, const std::string& path,
-                     const std::string& reason) {
-  RunOutcome outcome;
-  outcome.kind = RunOutcome::FileError;
-  outcome.failure = failure;
-  outcome.file = path;
-  outcome.message = what + " " + SanitizeUtf8(path) + ": " + reason;
-  return outcome;
-}
-
+// A run that stopped at a failure it reported, with the box's title and text.
 RunOutcome Stopped(RunFailure failure, const std::string& file, const char* title, const char* text) {
   RunOutcome outcome;
   outcome.kind = RunOutcome::Stopped;
@@ -295,6 +286,15 @@ RunOutcome Stopped(RunFailure failure, const std::string& file, const char* titl
   outcome.file = file;
   outcome.title = title;
   outcome.message = text;
+  return outcome;
+}
+
+// A file that could not be read or written: "`what` PATH: `reason`".
+RunOutcome FileError(RunFailure failure, const std::string& what, const std::string& path,
+                     const std::string& reason) {
+  RunOutcome outcome = Stopped(failure, path, "", "");
+  outcome.kind = RunOutcome::FileError;
+  outcome.message = what + " " + SanitizeUtf8(path) + ": " + reason;
   return outcome;
 }
 

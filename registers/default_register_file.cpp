@@ -170,10 +170,7 @@ const std::vector<std::string>& DefaultRegisterFileLines() {
 
 std::string DefaultRegisterFileBytes() {
   std::string out;
-  for (const std::string& line : DefaultRegisterFileLines()) {
-    AppendCp932(out, line);
-    out += "\r\n";
-  }
+  for (const std::string& line : DefaultRegisterFileLines()) AppendCp932Line(out, line);
   return out;
 }
 

@@ -174,12 +174,8 @@ std::string AppendSection(std::string bytes, const HeaderSection& section) {
       bytes += "\r\n";
     }
   }
-  AppendCp932(bytes, section.sectionLine);
-  bytes += "\r\n";
-  for (const std::string& line : section.registerLines) {
-    AppendCp932(bytes, line);
-    bytes += "\r\n";
-  }
+  AppendCp932Line(bytes, section.sectionLine);
+  for (const std::string& line : section.registerLines) AppendCp932Line(bytes, line);
   return bytes;
 }
 

@@ -29,10 +29,7 @@ std::optional<StoredSettings> LoadSettings(const std::string& folder) {
 
 std::string SettingsFileBytes(std::string_view fileType, std::string_view device, std::string_view oscillator) {
   std::string out;
-  for (const std::string_view line : {fileType, device, oscillator}) {
-    AppendCp932(out, line);
-    out += "\r\n";
-  }
+  for (const std::string_view line : {fileType, device, oscillator}) AppendCp932Line(out, line);
   return out;
 }
 

@@ -21,6 +21,12 @@ std::string EncodeCp932(std::string_view utf8);
 // Appends the encoding of `utf8` to `out`; ASCII runs are copied as they stand.
 void AppendCp932(std::string& out, std::string_view utf8);
 
+// Appends `utf8` as one line of a code page 932 file: its encoding and CR LF.
+inline void AppendCp932Line(std::string& out, std::string_view utf8) {
+  AppendCp932(out, utf8);
+  out += "\r\n";
+}
+
 // UTF-8 <-> UTF-16 for text already decoded. Invalid UTF-8 becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view text);
