@@ -157,8 +157,14 @@ inline std::int64_t QuarterRoundedToEven(std::int64_t n) {
 // the next word is taken. Stops at the first failed check. The checksum is tested after the line's
 // words are handed over, so a bad line's words are already decoded when the failure is reported.
 // A HEX record of a type other than 00 gives no word; its record mark and checksum are still tested.
+// On a failure `failedLine`, when given, gets the number of the line that failed (from 1).
 template <typename WordStep>
-WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& wordStep) {
+WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& wordStep,
+                          std::size_t* failedLine = nullptr) {
+  const auto fail = [&](std::size_t r, WalkResult result) {
+    if (failedLine) *failedLine = r + 1;
+    return result;
+  };
   const bool hex = layout != Layout::Picee;
   for (std::size_t r = 0; r < lines.size(); ++r) {
     const std::u16string_view line = lines.line(r);
@@ -167,7 +173,7 @@ WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& word
     std::size_t dataColumn;
     bool hexOnly;
     if (hex) {
-      if (line.empty() || line[0] != u':') return WalkResult::RecordMark;
+      if (line.empty() || line[0] != u':') return fail(r, WalkResult::RecordMark);
       hexOnly = detail::AllHexDigits(line, 1);
       std::int64_t byteCount;
       std::int64_t address;
@@ -204,12 +210,12 @@ WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& word
       const detail::WordReading reading = hexOnly && word.size() == 4 ? detail::ReadHexOnlyWord(word, layout)
                                                                       : detail::ReadWord(word, layout);
       // FF80 to FF87 hold configuration settings and are never tested.
-      if ((address < 0xFF80 || address > 0xFF87) && reading.highDigit > 3) return WalkResult::FileType;
+      if ((address < 0xFF80 || address > 0xFF87) && reading.highDigit > 3) return fail(r, WalkResult::FileType);
       wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF));
     }
 
     if (hex && !(hexOnly ? detail::HexOnlyChecksumPasses(line) : detail::ChecksumPasses(line))) {
-      return WalkResult::Checksum;
+      return fail(r, WalkResult::Checksum);
     }
   }
   return WalkResult::Completed;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QStyle>
@@ -91,7 +92,37 @@ void FolderList::Fill() {
   scrollToItem(parentItem);
 }
 
+namespace {
+
+bool IsEnter(const QKeyEvent* event) {
+  return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+         !(event->modifiers() & ~Qt::KeypadModifier);
+}
+
+}  // namespace
+
+void FolderList::keyPressEvent(QKeyEvent* event) {
+  if (IsEnter(event) && currentItem()) {
+    setPath(currentItem()->data(0, Qt::UserRole).toString());
+    return;
+  }
+  QTreeWidget::keyPressEvent(event);
+}
+
 FileList::FileList(QWidget* parent) : QListWidget(parent) {}
+
+void FileList::keyPressEvent(QKeyEvent* event) {
+  if (IsEnter(event) && currentItem()) {
+    emit Chosen(currentItem());
+    return;
+  }
+  QListWidget::keyPressEvent(event);
+}
+
+void FileList::focusInEvent(QFocusEvent* event) {
+  if (!currentItem() && count() > 0) setCurrentRow(0);
+  QListWidget::focusInEvent(event);
+}
 
 void FileList::setPath(const QString& path) {
   path_ = path;

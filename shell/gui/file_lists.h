@@ -29,7 +29,8 @@ class DriveList : public QComboBox {
 };
 
 // Dir1: the folders from the root down to the current one, then the current one's subfolders.
-// A double-click on a folder opens it; `PathChanged` fires whenever the path changes.
+// A double-click on a folder, or Enter on it, opens it; `PathChanged` fires whenever the path
+// changes.
 class FolderList : public QTreeWidget {
   Q_OBJECT
  public:
@@ -44,13 +45,16 @@ class FolderList : public QTreeWidget {
  protected:
   // Every listed folder is open; there is nothing to expand or collapse, so no branch marks.
   void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Fill();
   QString path_;
 };
 
-// File1: the files of one folder that match the pattern, sorted by name.
+// File1: the files of one folder that match the pattern, sorted by name. Enter on a file chooses
+// it as a double-click does (`Chosen`). With the focus and no current file, the first file becomes
+// the current one, so the user sees where the keys act.
 class FileList : public QListWidget {
   Q_OBJECT
  public:
@@ -59,6 +63,13 @@ class FileList : public QListWidget {
   void setPath(const QString& path);
   void setPattern(const QString& pattern);
   QString pattern() const { return pattern_; }
+
+ signals:
+  void Chosen(QListWidgetItem* item);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void Fill();
