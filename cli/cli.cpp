@@ -333,7 +333,8 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
   options.SelectedOscillator = o.oscillator.value_or(presets.selectedOscillator);
   options.encoding = o.encoding;
 
-  TerminalInterface ui(err, o.configFromWindow, state.InputPath, state.RegisterFile());
+  TerminalInterface ui(err, o.configFromWindow, state.InputPath,
+                       state.BuiltInRegisters ? "the built-in register names" : state.RegisterFile());
   const RunOutcome outcome = Disassembler(state, options, ui);
   switch (outcome.kind) {
     case RunOutcome::Completed:
