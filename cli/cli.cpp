@@ -265,7 +265,9 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
   const bool noProgramFolder = programFolder.empty();
   if (noProgramFolder && !(o.importHeader && o.registerFile)) {
     err << "hitaki-cli: " << (folderProblem.empty() ? "no program folder" : folderProblem)
-        << (o.importHeader ? "\n" : "; the built-in register names and the default settings are used\n");
+        << (o.importHeader ? "\n"
+            : o.registerFile ? "; the default settings are used\n"
+                             : "; the built-in register names and the default settings are used\n");
   }
   if (o.importHeader) {
     if (noProgramFolder && !o.registerFile) return kExitFileError;
