@@ -49,6 +49,7 @@ FolderList::FolderList(QWidget* parent) : QTreeWidget(parent) {
   setItemsExpandable(false);  // the path decides what is open, not the user
   setIndentation(8);
   setColumnCount(1);
+  ShowFocusInSelection(this, false);
   connect(this, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { setPath(item->data(0, Qt::UserRole).toString()); });
 }
@@ -101,6 +102,28 @@ bool IsEnter(const QKeyEvent* event) {
 
 }  // namespace
 
+void ShowFocusInSelection(QAbstractItemView* view, bool focused) {
+  const QPalette app = QApplication::palette(view);
+  QPalette palette = view->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Highlight, focused ? app.color(QPalette::Active, QPalette::Highlight)
+                                                         : QColor(208, 208, 208));
+    palette.setColor(group, QPalette::HighlightedText,
+                     focused ? app.color(QPalette::Active, QPalette::HighlightedText) : QColor(0, 0, 0));
+  }
+  view->setPalette(palette);
+}
+
+void FolderList::focusInEvent(QFocusEvent* event) {
+  ShowFocusInSelection(this, true);
+  QTreeWidget::focusInEvent(event);
+}
+
+void FolderList::focusOutEvent(QFocusEvent* event) {
+  ShowFocusInSelection(this, false);
+  QTreeWidget::focusOutEvent(event);
+}
+
 void FolderList::keyPressEvent(QKeyEvent* event) {
   if (IsEnter(event) && currentItem()) {
     setPath(currentItem()->data(0, Qt::UserRole).toString());
@@ -109,7 +132,7 @@ void FolderList::keyPressEvent(QKeyEvent* event) {
   QTreeWidget::keyPressEvent(event);
 }
 
-FileList::FileList(QWidget* parent) : QListWidget(parent) {}
+FileList::FileList(QWidget* parent) : QListWidget(parent) { ShowFocusInSelection(this, false); }
 
 void FileList::keyPressEvent(QKeyEvent* event) {
   if (IsEnter(event) && currentItem()) {
@@ -121,7 +144,13 @@ void FileList::keyPressEvent(QKeyEvent* event) {
 
 void FileList::focusInEvent(QFocusEvent* event) {
   if (!currentItem() && count() > 0) setCurrentRow(0);
+  ShowFocusInSelection(this, true);
   QListWidget::focusInEvent(event);
+}
+
+void FileList::focusOutEvent(QFocusEvent* event) {
+  ShowFocusInSelection(this, false);
+  QListWidget::focusOutEvent(event);
 }
 
 void FileList::setPath(const QString& path) {

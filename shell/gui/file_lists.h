@@ -13,6 +13,10 @@ namespace hitaki {
 // "*.HEX;*.OBJ" also lists "blink.hex".
 bool MatchesPattern(const QString& fileName, const QString& pattern);
 
+// A list shows its chosen item in the highlight colour only while it has the keyboard focus, and
+// in grey otherwise, so the user sees which list, and which item in it, the keys act on.
+void ShowFocusInSelection(QAbstractItemView* view, bool focused);
+
 // Drive1: the mounted volumes, by the folder they are mounted on. It starts at the volume of the
 // current working folder; `Changed` fires when the user chooses another one.
 class DriveList : public QComboBox {
@@ -46,6 +50,8 @@ class FolderList : public QTreeWidget {
   // Every listed folder is open; there is nothing to expand or collapse, so no branch marks.
   void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void Fill();
@@ -70,6 +76,7 @@ class FileList : public QListWidget {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void Fill();

@@ -143,9 +143,12 @@ void Form1::CreateControls() {
   FileT[1] = Control<QRadioButton>(Frame1, "FileT(1)", QStringLiteral("INHX16"));
   // A little to the right of its place, so that "INHX8M" does not run into its circle, and as wide
   // as the frame allows (863 twips would cut the caption's last digit).
-  PlaceTwips(FileT[1], 975, 240, 860, 255);
+  PlaceTwips(FileT[1], 945, 240, 875, 255);
   for (int i = 0; i < 2; ++i) {
     FileT[i]->setPalette(palette());  // the frame's red is for its caption only
+    // Both captions, a gap between them and the frame's line take the frame's width only in a
+    // slightly smaller face.
+    FileT[i]->setFont(JapaneseFont(7.5));
     fileTypes->addButton(FileT[i], i);
   }
   FileT[0]->setChecked(true);

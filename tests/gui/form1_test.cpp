@@ -623,12 +623,13 @@ void Form1Test::captionsKeepClearOfEdgesAndNeighbours() {
   const QRect contents = inhx8m->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, inhx8m);
   const int textEnd = inhx8m->x() + contents.left() + inhx8m->fontMetrics().horizontalAdvance(inhx8m->text());
   QVERIFY2(textEnd + kMargin <= inhx16->x(), qPrintable(QString("%1 %2").arg(textEnd).arg(inhx16->x())));
-  // INHX16's caption is whole inside its frame.
+  // INHX16's caption is whole inside its frame, clear of the frame's line.
   option.initFrom(inhx16);
   option.text = inhx16->text();
   const QRect contents16 = inhx16->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, inhx16);
-  QVERIFY(inhx16->x() + contents16.left() + inhx16->fontMetrics().horizontalAdvance(inhx16->text()) <=
-          h.Get<QGroupBox>("Frame1")->width());
+  const int textEnd16 = inhx16->x() + contents16.left() + inhx16->fontMetrics().horizontalAdvance(inhx16->text());
+  const int frameLine = h.Get<QGroupBox>("Frame1")->width() - 2;
+  QVERIFY2(textEnd16 + kMargin <= frameLine, qPrintable(QString("%1 %2").arg(textEnd16).arg(frameLine)));
 }
 
 void Form1Test::splashHandsOverOnFirstTick() {

@@ -95,6 +95,21 @@ struct Window {
   std::unique_ptr<Form1> form;
 };
 
+// The colour in which `view` draws its current item: a point at the item's right end, clear of
+// its text and icon.
+QColor CurrentItemColour(QAbstractItemView* view) {
+  const QRect item = view->visualRect(view->currentIndex());
+  const QImage image = view->viewport()->grab().toImage();
+  return image.pixelColor(qMin(item.right(), view->viewport()->width()) - 3, item.center().y());
+}
+
+// True when the colour is the highlight colour, give or take the style's shading.
+bool IsHighlight(const QColor& colour) {
+  const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+  return qAbs(colour.red() - highlight.red()) <= 16 && qAbs(colour.green() - highlight.green()) <= 16 &&
+         qAbs(colour.blue() - highlight.blue()) <= 16;
+}
+
 QString FocusName() {
   const QWidget* focus = QApplication::focusWidget();
   if (!focus) return {};
@@ -207,6 +222,7 @@ void X11Test::enterOpensAFolderAndRunsAFile() {
   dir1->setFocus();
   dir1->setCurrentItem(found[0]);
   QTRY_VERIFY_WITH_TIMEOUT(dir1->hasFocus(), kTimeout);
+  QVERIFY(IsHighlight(CurrentItemColour(dir1)));
   QVERIFY(Key(QStringLiteral("Return")));
   QTRY_COMPARE_WITH_TIMEOUT(static_cast<FolderList*>(dir1)->path().toStdString(), w.inputs.path() + "firmware",
                             kTimeout);
@@ -219,6 +235,9 @@ void X11Test::enterOpensAFolderAndRunsAFile() {
   QTRY_VERIFY_WITH_TIMEOUT(file1->hasFocus(), kTimeout);
   QVERIFY(file1->currentItem());
   QVERIFY(file1->currentItem()->isSelected());
+  // Only the list with the focus shows its item in the highlight colour.
+  QVERIFY(IsHighlight(CurrentItemColour(file1)));
+  QVERIFY(!IsHighlight(CurrentItemColour(dir1)));
   QVERIFY(Key(QStringLiteral("Return")));
   QTRY_COMPARE_WITH_TIMEOUT(w.platform.endStatus, std::vector<int>{0}, kTimeout);
   QCOMPARE(w.platform.viewed, std::vector<std::string>{w.inputs.path() + "firmware/Disassembler.asm"});
