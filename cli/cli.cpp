@@ -199,7 +199,7 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, CliOp
       const CliOption* row = FindCliOption(given);
       if (c == ':') return "option " + SanitizeUtf8(row ? std::string("--") + row->name : given) + " needs a value";
       if (row && row->value == CliValue::None && !isShort) {
-        return "option --" + std::string(row->name) + " takes no value";
+        return "option --" + std::string(row->name) + " takes no value (given " + SanitizeUtf8(given) + ")";
       }
       const std::string name = given.substr(0, given.find('='));
       int begun = 0;
@@ -236,7 +236,7 @@ bool IsFolder(const std::string& path) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, const std::string& programFolder, std::ostream& out,
-           std::ostream& err) {
+           std::ostream& err, const std::string& folderProblem) {
   CliOptions o;
   if (const auto problem = ParseArgs(args, o)) {
     err << "hitaki-cli: " << *problem << "\nTry 'hitaki-cli --help'.\n";
@@ -251,7 +251,15 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
     return kExitCompleted;
   }
 
+  const bool noProgramFolder = programFolder.empty();
+  if (noProgramFolder && !(o.importHeader && o.registerFile)) {
+    err << "hitaki-cli: " << (folderProblem.empty() ? "no program folder" : folderProblem)
+        << (o.importHeader ? "\n"
+            : o.registerFile ? "; the default settings are used\n"
+                             : "; the built-in register names and the default settings are used\n");
+  }
   if (o.importHeader) {
+    if (noProgramFolder && !o.registerFile) return kExitFileError;
     // The default file, when missing or empty, gets the built-in sections first, as a run would
     // write it; a file given by --register-file must exist.
     const ImportOutcome outcome =
@@ -280,10 +288,14 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
     return kExitFileError;
   }
   request.RegisterFile = o.registerFile.value_or(programFolder + kRegisterFileName);
+  request.BuiltInRegisters = !o.registerFile && noProgramFolder;
 
   // Start-up, by the desktop program's rule; what it writes is said here. A register file of the
   // user's own leaves the program folder's INC.INC alone.
-  const StartupOutcome startup = StartUp({programFolder, /*testRegisterFile=*/!o.registerFile});
+  // Without a program folder there is nothing to test or read: the defaults.
+  StartupOutcome startup;
+  startup.presets = DefaultPresets();
+  if (!noProgramFolder) startup = StartUp({programFolder, /*testRegisterFile=*/!o.registerFile});
   for (const std::string& line : startup.done) err << "hitaki-cli: " << line << "\n";
   for (const std::string& line : startup.problems) err << "hitaki-cli: " << line << "\n";
   const WindowPresets& presets = startup.presets;
@@ -311,7 +323,13 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
           << SanitizeUtf8(request.OutputFolder) << "Disassembler.opa\n";
       return kExitCompleted;
     case RunOutcome::Stopped:
-      err << "hitaki-cli: " << SanitizeUtf8(outcome.file) << ": " << outcome.title << ": " << outcome.message << "\n";
+      // As compilers name a place: the file, the line where there is one, then the message.
+      err << "hitaki-cli: "
+          << (request.BuiltInRegisters && outcome.failure == RunFailure::NoRegisterSection
+                  ? std::string("the built-in register names")
+                  : SanitizeUtf8(outcome.file));
+      if (outcome.line > 0) err << ":" << outcome.line;
+      err << ": " << outcome.title << ": " << outcome.message << "\n";
       return kExitStopped;
     case RunOutcome::FileError:
       err << "hitaki-cli: " << outcome.message << "\n";

@@ -1,6 +1,12 @@
 #include "disassembler.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -11,6 +17,7 @@
 #include "hex_text.h"
 #include "hitaki_version.h"
 #include "listing_file.h"
+#include "register_table.h"
 #include "text_codec.h"
 
 namespace hitaki {
@@ -48,6 +55,26 @@ struct Listing {
     asm_.WriteLine(line);
   }
   bool ok() const { return opa.ok() && asm_.ok(); }
+
+  // Ends both files and puts them in place together: both are finished first, and neither
+  // replaces its old file unless both were written whole. The two renames are made under a lock
+  // on `folder`, so runs writing into one folder at once leave both files from the same run.
+  // False with the reason in error().
+  bool Close(const std::string& folder) {
+    const bool opaFinished = opa.Finish();  // both are finished, whatever the first gives
+    if (!asm_.Finish() || !opaFinished) {
+      opa.Discard();
+      asm_.Discard();
+      return false;
+    }
+    const int lock = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock >= 0) ::flock(lock, LOCK_EX);
+    const bool committed = opa.Commit() && asm_.Commit();
+    if (!committed) asm_.Discard();
+    if (lock >= 0) ::close(lock);  // releases the lock
+    return committed;
+  }
+  const std::string& error() const { return opa.ok() ? asm_.error() : opa.error(); }
 };
 
 // The EQU key: the name from its 2nd character on, read as hexadecimal.
@@ -289,12 +316,26 @@ RunOutcome Stopped(RunFailure failure, const std::string& file, const char* titl
   return outcome;
 }
 
-// A file that could not be read or written: "`what` PATH: `reason`".
-RunOutcome FileError(RunFailure failure, const std::string& what, const std::string& path,
-                     const std::string& reason) {
+// A file that could not be read or written: the file, the system's reason, and the English line
+// that names both.
+RunOutcome FileError(RunFailure failure, const std::string& path, const std::string& reason) {
+  const char* what = "";
+  switch (failure) {
+    case RunFailure::InputUnreadable: what = "Cannot read the input file"; break;
+    case RunFailure::RegisterFileUnreadable: what = "Cannot read the register file"; break;
+    case RunFailure::ListingNotCreated: what = "Cannot create"; break;
+    default: what = "Cannot write"; break;
+  }
   RunOutcome outcome = Stopped(failure, path, "", "");
   outcome.kind = RunOutcome::FileError;
-  outcome.message = what + " " + SanitizeUtf8(path) + ": " + reason;
+  outcome.reason = reason;
+  outcome.message = std::string(what) + " " + SanitizeUtf8(path) + ": " + reason;
+  return outcome;
+}
+
+RunOutcome ListingWriteError(const std::string& folder, const std::string& reason) {
+  RunOutcome outcome = FileError(RunFailure::ListingNotWritten, folder.empty() ? "." : folder, reason);
+  outcome.message = "Cannot write the listing in " + SanitizeUtf8(outcome.file) + ": " + reason;
   return outcome;
 }
 
@@ -310,13 +351,15 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   std::string error;
   TextLines input;
   if (!ReadInputLines(request.InputPath, input, error)) {
-    return FileError(RunFailure::InputFile, "Cannot read the input file", request.InputPath, error);
+    return FileError(RunFailure::InputUnreadable, request.InputPath, error);
   }
   // The register file is read now too, so that a missing one touches no listing file.
   const std::string& registerPath = request.RegisterFile;
   std::string registerBytes;
-  if (!ReadFileBytes(registerPath, registerBytes, error)) {
-    return FileError(RunFailure::RegisterFile, "Cannot read the register file", registerPath, error);
+  if (request.BuiltInRegisters) {
+    registerBytes = DefaultRegisterFileBytes();
+  } else if (!ReadFileBytes(registerPath, registerBytes, error)) {
+    return FileError(RunFailure::RegisterFileUnreadable, registerPath, error);
   }
   const TextLines registerFile = SplitLines(DecodeCp932(registerBytes));
 
@@ -329,21 +372,19 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   for (const std::string& listingPath : {opaPath, asmPath}) {
     for (const std::string& source : {request.InputPath, registerPath}) {
       if (SameFile(listingPath, source)) {
-        return FileError(RunFailure::ListingFile, "Cannot create", listingPath,
-                         "it is the file being read, " + SanitizeUtf8(source));
+        return FileError(RunFailure::ListingNotCreated, listingPath, "it is the file being read, " + SanitizeUtf8(source));
       }
     }
   }
-  std::string failedPath;
-  if (!CanCreateAll({opaPath, asmPath}, failedPath, error)) {
-    return FileError(RunFailure::ListingFile, "Cannot create", failedPath, error);
+  // A folder where a listing belongs would only fail the rename at the end of the run.
+  for (const std::string& listingPath : {opaPath, asmPath}) {
+    struct stat st {};
+    if (::stat(listingPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      return FileError(RunFailure::ListingNotCreated, listingPath, std::strerror(EISDIR));
+    }
   }
-  if (!listing.opa.Create(opaPath)) {
-    return FileError(RunFailure::ListingFile, "Cannot create", opaPath, listing.opa.error());
-  }
-  if (!listing.asm_.Create(asmPath)) {
-    return FileError(RunFailure::ListingFile, "Cannot create", asmPath, listing.asm_.error());
-  }
+  if (!listing.opa.Create(opaPath)) return FileError(RunFailure::ListingNotCreated, opaPath, listing.opa.error());
+  if (!listing.asm_.Create(asmPath)) return FileError(RunFailure::ListingNotCreated, asmPath, listing.asm_.error());
 
   const std::string subtitle = options.Text1.empty() ? kDefaultSubtitle : options.Text1;
   const std::string includeFileName =
@@ -351,8 +392,7 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
 
   if (!LoadRegisterTable(registerFile, deviceName, state.registers)) {
     ui.ReportFailure(kRegisterFailureTitle, kRegisterFailureText);
-    listing.opa.Close();
-    listing.asm_.Close();
+    if (!listing.Close(request.OutputFolder)) return ListingWriteError(request.OutputFolder, listing.error());
     return Stopped(RunFailure::NoRegisterSection, registerPath, kRegisterFailureTitle, kRegisterFailureText);
   }
 
@@ -373,6 +413,7 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
 
   std::vector<ListingEntry> entries;
   entries.reserve(input.size() * 8);
+  std::size_t failedLine = 0;
   // The body's ORG lines, followed here already: what PCLATH holds is forgotten where one starts a
   // new block. The words at 2007 and 2008 are never written as body lines.
   OrgRule blocks;
@@ -388,18 +429,15 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
                        } else {
                          listing.Both(std::string(28, ' ') + decoded.configLine);
                        }
-                     });
+                     },
+                     &failedLine);
   if (walked != WalkResult::Completed) {
     const FailureText failure = WalkFailureText(walked);
-    ui.ReportFailure(failure.title, failure.text);
-    const bool opaClosed = listing.opa.Close();  // both are closed, whatever the first gives
-    const bool written = listing.asm_.Close() && opaClosed;
-    if (!written) {
-      return FileError(RunFailure::ListingFile, "Cannot write the listing in",
-                       request.OutputFolder.empty() ? "." : request.OutputFolder,
-                       listing.opa.ok() ? listing.asm_.error() : listing.opa.error());
-    }
-    return Stopped(RunFailure::HexRecords, request.InputPath, failure.title, failure.text);
+    ui.ReportFailureAtLine(failedLine, failure.title, failure.text);
+    if (!listing.Close(request.OutputFolder)) return ListingWriteError(request.OutputFolder, listing.error());
+    RunOutcome stopped = Stopped(RunFailure::HexRecords, request.InputPath, failure.title, failure.text);
+    stopped.line = failedLine;
+    return stopped;
   }
 
   listing.Both(";  ＭＥＳＳＡＧＥ ：" + std::to_string(state.MessageCount));
@@ -414,10 +452,9 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   WriteBody(listing, entries, locals, state.registers, options.exactWords);
   listing.Both(kEndLine);
 
-  const bool opaWritten = listing.opa.Close();
-  const bool asmWritten = listing.asm_.Close();
-  if (!opaWritten) return FileError(RunFailure::ListingFile, "Cannot write", opaPath, listing.opa.error());
-  if (!asmWritten) return FileError(RunFailure::ListingFile, "Cannot write", asmPath, listing.asm_.error());
+  if (!listing.Close(request.OutputFolder)) {
+    return FileError(RunFailure::ListingNotWritten, listing.opa.ok() ? asmPath : opaPath, listing.error());
+  }
   RunOutcome completed;
   completed.deviceName = deviceName;
   completed.listingPath = asmPath;

@@ -1,6 +1,7 @@
 // One disassembly run: from the input file to Disassembler.asm and Disassembler.opa.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "run_state.h"
@@ -11,11 +12,12 @@ namespace hitaki {
 // Which failure stopped a run.
 enum class RunFailure {
   None,
-  NoRegisterSection,  // the register file has no section for the device (reported)
-  HexRecords,         // the walk stopped at a record it reported: mark, file type or checksum
-  InputFile,          // the input cannot be read
-  RegisterFile,       // the register file cannot be read
-  ListingFile,        // a listing file cannot be created or written
+  NoRegisterSection,       // the register file has no section for the device (reported)
+  HexRecords,              // the walk stopped at a record it reported: mark, file type, checksum
+  InputUnreadable,         // the input cannot be read
+  RegisterFileUnreadable,  // the register file cannot be read
+  ListingNotCreated,       // a listing file cannot be created
+  ListingNotWritten,       // a listing file, or the output folder, cannot be written
 };
 
 // What a run gives back to its caller: how it ended, which file that is about, and what the caller
@@ -28,9 +30,11 @@ struct RunOutcome {
   };
   Kind kind = Completed;
   RunFailure failure = RunFailure::None;
-  std::string file;     // the file the failure is about
-  std::string title;    // a reported failure's title
-  std::string message;  // a reported failure's text, or the file error with its reason
+  std::string file;         // the file the failure is about
+  std::size_t line = 0;     // a failure found in the input's line (from 1), or 0
+  std::string title;        // a reported failure's title
+  std::string message;      // a reported failure's text, or the file error's English line
+  std::string reason;       // a file error's reason: the system's, or the run's own
   std::string deviceName;   // the device of the run (the device box's text), for the settings
   std::string listingPath;  // Disassembler.asm, for the viewer
 };

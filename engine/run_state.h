@@ -41,6 +41,8 @@ struct RunRequest {
   std::string InputPath;
   std::string OutputFolder;  // ends in "/" or is empty
   std::string RegisterFile;  // the register file to read
+  // No program folder could be had: the run reads the built-in register file from memory.
+  bool BuiltInRegisters = false;
   RunOptions options;
 };
 

@@ -90,7 +90,7 @@ TEST(CliOptionParsing, UsualFormsOfValuesSwitchesAndTheEndOfOptions) {
       {{"--subtitle", "A=B", "--", "IN"}, kExitCompleted, "\"<A=B>\""},
       {{"--sub", "short", "--", "IN"}, kExitCompleted, "\"<short>\""},
       {{"--", "IN", "--subtitle", "x"}, kExitUsage, "more than one INPUT given"},
-      {{"--wdt=1", "--", "IN"}, kExitUsage, "option --wdt takes no value"},
+      {{"--wdt=1", "--", "IN"}, kExitUsage, "option --wdt takes no value (given --wdt=1)"},
       {{"--co", "--", "IN"}, kExitUsage, "option --co is ambiguous"},
       {{"-x", "--", "IN"}, kExitUsage, "unknown option -x"},
       {{"--", "IN", "--subtitle"}, kExitUsage, "more than one INPUT given"},

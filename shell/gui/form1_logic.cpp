@@ -1,10 +1,13 @@
 #include "form1_logic.h"
 
+#include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "device_list.h"
 #include "disassembler.h"
 #include "file_io.h"
+#include "hex_reader.h"
 #include "program_folder.h"
 #include "settings_file.h"
 #include "startup.h"
@@ -12,12 +15,53 @@
 
 namespace hitaki {
 
+namespace {
+
+constexpr const char* kInputUnreadable = "入力ファイルを読み込めませんでした";
+constexpr const char* kRegisterFileUnreadable = "レジスタ設定ファイルを読み込めませんでした";
+constexpr const char* kListingNotCreated = "出力ファイルを作成できませんでした";
+constexpr const char* kListingNotWritten = "出力ファイルに書き込めませんでした";
+constexpr const char* kSettingsNotSaved = "設定ファイルを保存できませんでした";
+constexpr const char* kNoProgramFolder =
+    "設定用のフォルダを用意できませんでした。内蔵のレジスタ設定で続けます（設定は保存されません）";
+constexpr const char* kNoViewer = "ビューアを起動できませんでした。逆アセンブル結果は次のファイルにあります";
+
+// The path as the user can find it again: a listing written beside a relative input is shown
+// from the root.
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.string();
+}
+
+bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The program's own reasons in Japanese; the system's as it gives them.
+std::string JapaneseReason(const std::string& reason) {
+  if (reason == "it is a folder, not a file") return "ファイルではなくフォルダです";
+  if (StartsWith(reason, "it is the file being read")) return "読み込むファイルと同じです";
+  if (StartsWith(reason, "it has ") && reason.find(" lines; at most ") != std::string::npos) {
+    const std::string count = reason.substr(7, reason.find(' ', 7) - 7);
+    return count + "行あります（読み込めるのは" + std::to_string(kMaxInputLines) + "行までです）";
+  }
+  return reason;
+}
+
+}  // namespace
+
+std::string FileBoxText(const std::string& what, const std::string& path, const std::string& reason) {
+  std::string text = what + "\n" + SanitizeUtf8(path);
+  if (!reason.empty()) text += "\n（" + JapaneseReason(reason) + "）";
+  return text;
+}
+
 void Form1Logic::Form_Load() {
   // 1. The device list, unsorted.
   for (const std::string_view name : kDeviceList) controls_.AddDevice(std::string(name));
   // 2. The program's folder, by the same rule as the command-line tool.
   const std::string executableFolder = platform_.ExecutableFolder();
-  state_.ProgramFolder = ProgramFolderFor(executableFolder);
+  const ProgramFolderChoice folder = ChooseProgramFolder(executableFolder);
+  state_.ProgramFolder = folder.folder;
   // 3 and 4. The lists show the program's folder; but an installed program keeps its files in the
   // per-user folder, where no input files are, so there the lists start where the user is.
   controls_.SetFilePattern(kFilePattern);
@@ -27,7 +71,19 @@ void Form1Logic::Form_Load() {
   state_.OutputFolder = FolderOf(argumentString_);
   // 6 to 16. The register-file test, the settings and the recovery: the start-up both programs
   // share. The recovery is silent here; only what it could not write goes to the terminal.
-  const StartupOutcome startup = StartUp({state_.ProgramFolder});
+  // Without a program folder there is no file to test, recover or save: the runs use the built-in
+  // register names and the window the default settings. The user hears of it once, here.
+  StartupOutcome startup;
+  startup.presets = DefaultPresets();
+  if (state_.ProgramFolder.empty()) {
+    state_.BuiltInRegisters = true;
+    platform_.Beep();
+    platform_.ShowMessage(kFileErrorTitle,
+                          FileBoxText(kNoProgramFolder, folder.attempted.empty() ? "~/.config/hitaki/" : folder.attempted,
+                                      folder.reason));
+  } else {
+    startup = StartUp({state_.ProgramFolder});
+  }
   for (const std::string& problem : startup.problems) platform_.Warn(problem);
   const WindowPresets& presets = startup.presets;
   state_.DeviceName = presets.deviceName;  // 9, repaired
@@ -61,6 +117,7 @@ void Form1Logic::RunDisassembler() {
   request.InputPath = state_.InputPath;
   request.OutputFolder = state_.OutputFolder;
   request.RegisterFile = state_.ProgramFolder + kRegisterFileName;
+  request.BuiltInRegisters = state_.BuiltInRegisters;
   request.options = controls_.Options();
   state_.DeviceName = request.options.Combo1;  // the device of the run, also of one that stops
   PlatformUserInterface ui(platform_);
@@ -71,10 +128,14 @@ void Form1Logic::RunDisassembler() {
       break;
     case RunOutcome::Stopped:
       break;
-    case RunOutcome::FileError:
-      platform_.Beep();
-      platform_.ShowMessage(kFileErrorTitle, outcome.message);
+    case RunOutcome::FileError: {
+      const char* what = kListingNotWritten;
+      if (outcome.failure == RunFailure::InputUnreadable) what = kInputUnreadable;
+      if (outcome.failure == RunFailure::RegisterFileUnreadable) what = kRegisterFileUnreadable;
+      if (outcome.failure == RunFailure::ListingNotCreated) what = kListingNotCreated;
+      ShowFileError(what, outcome.file, outcome.reason);
       break;
+    }
   }
 }
 
@@ -83,17 +144,23 @@ void Form1Logic::FinishCompletedRun(const RunOptions& options, const RunOutcome&
   // The file-type option alone: a run read as PICEE still stores the option that is selected.
   const int fileType = options.FileT1 ? 1 : 0;
   std::string error;
-  if (!SaveSettings(state_.ProgramFolder, fileType, outcome.deviceName, state_.run.OscillatorName, error)) {
-    platform_.Beep();
-    platform_.ShowMessage(kFileErrorTitle, "Cannot save the settings file " +
-                                               SanitizeUtf8(state_.ProgramFolder + kSettingsFileName) + ": " +
-                                               error);
+  if (!state_.ProgramFolder.empty() &&
+      !SaveSettings(state_.ProgramFolder, fileType, outcome.deviceName, state_.run.OscillatorName, error)) {
+    ShowFileError(kSettingsNotSaved, state_.ProgramFolder + kSettingsFileName, error);
   }
-  if (!platform_.LaunchViewer(outcome.listingPath)) {
-    platform_.Warn("no viewer could be started for " + SanitizeUtf8(outcome.listingPath) + "; the listing is complete");
+  // The listing is complete either way; without a viewer the user learns where it is.
+  const std::string& listing = outcome.listingPath;
+  if (!platform_.LaunchViewer(listing)) {
+    platform_.Beep();
+    platform_.ShowMessage(kViewerErrorTitle, FileBoxText(kNoViewer, AbsolutePath(listing), {}));
   }
   ended_ = true;
   platform_.EndProgram(0);
+}
+
+void Form1Logic::ShowFileError(const std::string& what, const std::string& path, const std::string& reason) {
+  platform_.Beep();
+  platform_.ShowMessage(kFileErrorTitle, FileBoxText(what, path, reason));
 }
 
 }  // namespace hitaki
