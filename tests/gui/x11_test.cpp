@@ -241,8 +241,7 @@ void X11Test::enterOpensAFolderAndRunsAFile() {
   QVERIFY(Key(QStringLiteral("Return")));
   QTRY_COMPARE_WITH_TIMEOUT(w.platform.endStatus, std::vector<int>{0}, kTimeout);
   QCOMPARE(w.platform.viewed, std::vector<std::string>{w.inputs.path() + "firmware/Disassembler.asm"});
-  QVERIFY(w.inputs.Listing("firmware/Disassembler.asm").find("MOVWF                    PORTA\r\n") !=
-          std::string::npos);
+  QVERIFY_THAT(w.inputs.Listing("firmware/Disassembler.asm"), HasSubstr("MOVWF                    PORTA\r\n"));
 }
 
 void X11Test::windowIsNeverSmallerThanItsDesign() {
