@@ -125,7 +125,9 @@ TEST(SettingsFile, ReplacedFilesKeepTheirPermissionsAndOwner) {
   for (std::size_t i = 0; i < 3; ++i) {
     ASSERT_EQ(::chmod((folder.path() + files[i]).c_str(), modes[i]), 0);
     // Root may give a file away, and must keep it given.
-    if (root) ASSERT_EQ(::chown((folder.path() + files[i]).c_str(), 65534, 65534), 0);
+    if (root) {
+      ASSERT_EQ(::chown((folder.path() + files[i]).c_str(), 65534, 65534), 0);
+    }
   }
   ASSERT_TRUE(SaveSettings(folder.path(), 1, "PIC16C74", "XT", error)) << error;  // rewrites .hidden too
   ASSERT_TRUE(SetHidden(folder.path(), "other", true, error)) << error;
@@ -134,8 +136,10 @@ TEST(SettingsFile, ReplacedFilesKeepTheirPermissionsAndOwner) {
     struct stat st {};
     ASSERT_EQ(::stat((folder.path() + files[i]).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, modes[i]) << files[i];
-    if (root) EXPECT_EQ(st.st_uid, 65534u) << files[i];
-    if (root) EXPECT_EQ(st.st_gid, 65534u) << files[i];
+    if (root) {
+      EXPECT_EQ(st.st_uid, 65534u) << files[i];
+      EXPECT_EQ(st.st_gid, 65534u) << files[i];
+    }
   }
   EXPECT_EQ(folder.Read("Disassembler.ini"), "1\r\nPIC16C74\r\nXT\r\n");
   // A new file gets the mode of any new file: 0666 less the umask.
