@@ -72,11 +72,6 @@ constexpr Row kChain[] = {
 };
 constexpr std::uint8_t kChainRows = sizeof kChain / sizeof kChain[0];
 
-// Kinds beyond the chain's rows.
-constexpr std::uint8_t kUndefined = kChainRows;
-constexpr std::uint8_t kConfigComment = kChainRows + 1;  // a word at FF80-FF87
-constexpr std::uint8_t kDataWord = kChainRows + 2;       // a data word from 2000 up
-constexpr std::uint8_t kConfigWord = kChainRows + 3;     // the configuration word at 2007
 
 constexpr const char* kOnOff[2] = {"OFF", "ON"};
 constexpr const char* kTrisPort[8] = {"", "", "", "", "", "A", "B", "C"};
@@ -96,6 +91,7 @@ constexpr std::uint8_t MatchFrom(std::uint16_t bits, std::uint8_t from) {
   }
   return kUndefined;
 }
+static_assert(kChainRows < kUndefined);
 
 // The chain run once for every 14-bit value, so a word costs one lookup.
 const std::array<std::uint8_t, 0x4000>& FirstRows() {
@@ -134,12 +130,15 @@ int Utf8Length(std::string_view s) {
   return n;
 }
 
-// Collects a default-named register for the EQU section, once per address.
+}  // namespace
+
 void CollectUserRegister(unsigned address, const std::string& name, const RunState& state,
                          RunLocals& locals) {
   if (locals.registerSeen[address]) return;
   locals.registerSeen[address] = true;
-  if (Utf8Length(name) >= 4) return;
+  // Names of 4 characters or more are the device's own, except the default names of banks 2 and
+  // up (A10C), whose 4 characters give back their address.
+  if (Utf8Length(name) >= 4 && (address < 0x100 || name != DefaultRegisterName(address))) return;
   if (ReadAsHex(Utf8Mid(name, 2)) == 0) return;
   if (name == "PCL") return;
   if (state.registers.IsDeviceRegister(name)) return;
@@ -148,8 +147,6 @@ void CollectUserRegister(unsigned address, const std::string& name, const RunSta
   }
   locals.UserRegisterList.push_back(name);
 }
-
-}  // namespace
 
 std::string ComposeConfigLine(const RunOptions& options, RunState& state) {
   if (options.SelectedOscillator >= 0 && options.SelectedOscillator < 4) {
@@ -180,6 +177,7 @@ std::string ComposeConfigLine(std::uint16_t bits, const std::string& deviceName)
 
 DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& state,
                         RunLocals& locals, const RunOptions& options, UserInterface& ui) {
+  if (locals.core == Core::Enhanced) return DecodeEnhancedWord(address, bits, state, locals);
   DecodeResult result;
   const auto signedAddress = static_cast<std::int16_t>(address);
 
@@ -232,20 +230,35 @@ DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& sta
 
   if (r.match == 0x1000) locals.LastBitOpWasBsf = false;  // BCF
   if (r.match == 0x1400) locals.LastBitOpWasBsf = true;   // BSF
-  const unsigned bank = state.BankCounter ? 1 : 0;
+  // A device whose registers reach banks 2 and 3 has RP1 (STATUS bit 6) beside RP0 (bit 5); any
+  // other has one bank bit, which either of the two sets.
+  const bool twoBankBits = state.registers.namesBanks2And3;
+  const unsigned bank = static_cast<unsigned>(state.BankCounter) & (twoBankBits ? 3u : 1u);
   result.instruction.bank = static_cast<std::uint8_t>(bank);
   const unsigned registerAddress = bank * 128 + (bits & 0x7F);
   const std::string& name = state.registers.RegisterNameTable[registerAddress];
   CollectUserRegister(registerAddress, name, state, locals);
-  // Bits 5 and 6 of STATUS select the bank; the bank switches only after the instruction itself
-  // has been named in the bank that held before it.
+  // The bank switches only after the instruction itself has been named in the bank that held
+  // before it.
   const unsigned v = (bits >> 7) & 7;
-  if ((v == 5 || v == 6) && name == "STATUS") state.BankCounter = locals.LastBitOpWasBsf ? 1 : 0;
+  if ((v == 5 || v == 6) && name == "STATUS") {
+    const unsigned set = locals.LastBitOpWasBsf ? 1 : 0;
+    if (!twoBankBits) {
+      state.BankCounter = static_cast<int>(set);
+    } else {
+      const unsigned bit = v == 5 ? 1u : 2u;
+      state.BankCounter = static_cast<int>(set ? (bank | bit) : (bank & ~bit));
+    }
+  }
   return result;
 }
 
 void AppendInstructionText(std::string& out, Instruction instruction, std::uint16_t bits,
                            const RegisterTables& registers) {
+  if (instruction.enhanced) {
+    AppendEnhancedText(out, instruction, bits, registers);
+    return;
+  }
   switch (instruction.kind) {
     case kUndefined:
       out += ";Undefined Instruction";
@@ -288,7 +301,7 @@ void AppendInstructionText(std::string& out, Instruction instruction, std::uint1
     case Form::RegisterDest:
     case Form::RegisterBit:
       AppendField(out, r.mnemonic);
-      out += registers.RegisterNameTable[instruction.bank * 128 + (bits & 0x7F)];
+      out += registers.RegisterNameTable[(instruction.bank & 3) * 128 + (bits & 0x7F)];
       if (r.form == Form::RegisterDest) out += (bits & 0x80) ? ",F" : ",W";
       if (r.form == Form::RegisterBit) {
         out += ',';

@@ -85,6 +85,10 @@ void WriteEquSection(Listing& listing, std::vector<std::string>& names) {
 
 bool IsOrgAddress(std::uint16_t a) { return a == 0x0000 || a == 0x0004 || a == 0x2100 || a == 0x2000; }
 
+// The ORG operand: the address and "H", with a leading "0" where the address begins with a letter,
+// since an assembler reads F000H as a name.
+std::string OrgOperand(std::uint16_t a) { return (a >= 0xA000 ? "0" : "") + Hex4(a) + "H"; }
+
 // The body's instruction texts, each made and encoded once. A word's text depends only on its
 // kind, its bank and its 14 bits, and the register names stay as they are for the whole body, so
 // the words of a large image share a few thousand texts. One slot per bank and bits keeps the
@@ -106,8 +110,11 @@ class BodyTexts {
 
   // The text in the listing's encoding, and CR LF; valid until the next call.
   std::string_view Get(const ListingEntry& entry) {
-    const std::size_t key = (std::size_t{entry.instruction.bank} << 14) | (entry.bits & 0x3FFF);
-    Slot* slot = slots_ ? &slots_[key] : nullptr;
+    const std::size_t key = (std::size_t{entry.instruction.bank & 1u} << 14) | (entry.bits & 0x3FFF);
+    // A text that names a label depends on more than the bits (the enhanced core's page and
+    // branch), and a bank above 1 has no slot of its own: both are made anew each time.
+    const bool keyed = entry.instruction.bank < 2 && !NamesALabel(entry.instruction);
+    Slot* slot = slots_ && keyed ? &slots_[key] : nullptr;
     if (slot && slot->filled && slot->kind == entry.instruction.kind) {
       return std::string_view(arena_).substr(slot->offset, slot->length);
     }
@@ -183,12 +190,16 @@ void WriteBody(Listing& listing, const std::vector<ListingEntry>& entries, const
   const auto& tris = locals.TrisAddressList;
   BodyTexts texts(registers, listing.opa, entries.size());
   BodyLineStart start;
+  const bool enhanced = locals.core == Core::Enhanced;
+  std::uint32_t next = 0x10000;  // the address after the previous entry
   for (const ListingEntry& entry : entries) {
     const std::uint16_t a = entry.address;
     const bool isTris = trisPosition < tris.size() && tris[trisPosition] == a;
-    if (IsOrgAddress(a)) {
-      listing.Both("                         ORG                      " + Hex4(a) + "H");
-    } else if (a == 0x2008) {
+    const bool org = enhanced ? (a != next || a == 0x0000 || a == 0x0004) : IsOrgAddress(a);
+    next = a + 1u;
+    if (org) {
+      listing.Both("                         ORG                      " + OrgOperand(a));
+    } else if (!enhanced && a == 0x2008) {
       // Left out; a TRIS word here still moves the read position on, or every later TRIS word
       // would lose its bank lines.
       if (isTris) ++trisPosition;
@@ -199,7 +210,7 @@ void WriteBody(Listing& listing, const std::vector<ListingEntry>& entries, const
     const std::string_view textAndLineEnd = texts.Get(entry);
     listing.opa.Append(start.Opa(a, entry.bits));
     listing.opa.Append(textAndLineEnd);
-    listing.asm_.Append(a <= 0x7FF && locals.LabelTargetList[a] ? start.Label(a) : start.Asm());
+    listing.asm_.Append(a < 0x8000 && locals.LabelTargetList[a] ? start.Label(a) : start.Asm());
     listing.asm_.Append(textAndLineEnd);
 
     if (isTris) {
@@ -276,6 +287,7 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   state.FileType = (options.FileT1 || options.Check4) ? 1 : 0;
 
   RunLocals locals;
+  locals.core = CoreOf(state.DeviceName);
   std::vector<ListingEntry> entries;
   entries.reserve(input.size() * 8);
   const WalkResult walked =
@@ -287,7 +299,8 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
                        } else {
                          listing.Both(std::string(28, ' ') + decoded.configLine);
                        }
-                     });
+                     },
+                     AddressRulesFor(locals.core));
   if (walked != WalkResult::Completed) {
     const FailureText failure = WalkFailureText(walked);
     ui.ReportFailure(failure.title, failure.text);

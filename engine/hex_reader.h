@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "device_list.h"
 #include "hex_text.h"
 #include "text_codec.h"
 
@@ -18,7 +19,24 @@ inline Layout LayoutOf(int fileType, bool picee) {
   return fileType == 1 ? Layout::Inhx16 : Layout::Inhx8m;
 }
 
-enum class WalkResult { Completed, RecordMark, FileType, Checksum };
+enum class WalkResult { Completed, RecordMark, FileType, Checksum, AddressRange };
+
+// What the walk knows of the device's memory.
+struct AddressRules {
+  // The highest byte address (INHX8M) or word address (INHX16) that an image with extended address
+  // records may reach: 0FFFF keeps a mid-range image in its 16-bit space, so its upper address
+  // must be 0; 1FFFF reaches the enhanced core's ID, configuration and EEPROM words.
+  std::uint32_t highestExtendedAddress = 0xFFFF;
+  // Words whose unused high bits assemblers write as ones (ID and configuration words): taken as
+  // their low 14 bits, without the plausibility test. first > last when there are none.
+  std::uint16_t lowBitsFirst = 1;
+  std::uint16_t lowBitsLast = 0;
+};
+
+inline AddressRules AddressRulesFor(Core core) {
+  if (core == Core::Enhanced) return {0x1FFFF, 0x8000, 0x800B};
+  return {};
+}
 
 // The title and text of the message box of a failed walk.
 struct FailureText {
@@ -157,9 +175,15 @@ inline std::int64_t QuarterRoundedToEven(std::int64_t n) {
 // the next word is taken. Stops at the first failed check. The checksum is tested after the line's
 // words are handed over, so a bad line's words are already decoded when the failure is reported.
 // A HEX record of a type other than 00 gives no word; its record mark and checksum are still tested.
+// An extended linear address record (type 04) sets the upper 16 bits of the address, an extended
+// segment address record (type 02) a base of its value times 16; either makes the record addresses
+// after it unsigned. An image without them reads its 16-bit addresses as it always has. A record
+// beyond rules.highestExtendedAddress stops the walk with AddressRange before its words are taken.
 template <typename WordStep>
-WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& wordStep) {
+WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& wordStep,
+                          const AddressRules& rules = {}) {
   const bool hex = layout != Layout::Picee;
+  std::int64_t base = -1;  // the extended address, once a record has set it
   for (std::size_t r = 0; r < lines.size(); ++r) {
     const std::u16string_view line = lines.line(r);
     std::int64_t start;
@@ -181,6 +205,18 @@ WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& word
         byteCount = ReadAsHex(detail::Mid(line, 2, 2));
         address = ReadAsHex(detail::Mid(line, 4, 4));
         recordType = ReadAsHex(detail::Mid(line, 8, 2));
+      }
+      if ((recordType == 4 || recordType == 2) && byteCount >= 1) {
+        const std::int64_t value = hexOnly && line.size() >= 13 ? detail::HexField(line, 9, 4)
+                                                                : ReadAsHex(detail::Mid(line, 10, 4));
+        base = recordType == 4 ? value << 16 : value << 4;
+      }
+      if (base >= 0 && recordType == 0 && byteCount > 0) {
+        address = base + (address & 0xFFFF);
+        // byteCount is still the count field: bytes in INHX8M, words in INHX16.
+        if (address + byteCount - 1 > static_cast<std::int64_t>(rules.highestExtendedAddress)) {
+          return WalkResult::AddressRange;
+        }
       }
       if (layout == Layout::Inhx16) {
         byteCount *= 2;
@@ -204,7 +240,8 @@ WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& word
       const detail::WordReading reading = hexOnly && word.size() == 4 ? detail::ReadHexOnlyWord(word, layout)
                                                                       : detail::ReadWord(word, layout);
       // FF80 to FF87 hold configuration settings and are never tested.
-      if ((address < 0xFF80 || address > 0xFF87) && reading.highDigit > 3) return WalkResult::FileType;
+      const bool lowBits = address >= rules.lowBitsFirst && address <= rules.lowBitsLast;
+      if ((address < 0xFF80 || address > 0xFF87) && !lowBits && reading.highDigit > 3) return WalkResult::FileType;
       wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF));
     }
 

@@ -90,14 +90,40 @@ TEST(ReadHeaderSection, TakesBanks0And1InFileOrderAndRepeatsTheCoreRegisters) {
       "OPTION_REG                   EQU     H'0081'",
       "PCL2                         EQU     H'0082'",
       "TRISB                        EQU     H'0086'",
-      // The core registers the header names, at address + 80H, except PCL: 0082 is named.
+      "EEDATA                       EQU     H'010C'",
+      // The core registers the header names, in banks 1 to 3 since it names a register of bank
+      // 2, except PCL in bank 1: 0082 is named.
       "INDF                         EQU     H'0080'",
       "STATUS                       EQU     H'0083'",
       "PCLATH                       EQU     H'008A'",
+      "INDF                         EQU     H'0100'",
+      "PCL                          EQU     H'0102'",
+      "STATUS                       EQU     H'0103'",
+      "PCLATH                       EQU     H'010A'",
+      "INDF                         EQU     H'0180'",
+      "PCL                          EQU     H'0182'",
+      "STATUS                       EQU     H'0183'",
+      "PCLATH                       EQU     H'018A'",
   };
   EXPECT_EQ(section.registerLines, expected);
-  EXPECT_EQ(section.fromHeader, 10u);
+  EXPECT_EQ(section.fromHeader, 11u);
+  EXPECT_EQ(section.mirrored, 11u);
+  EXPECT_EQ(section.banks, 4u);
+
+  // Without a register of bank 2 or 3: banks 0 and 1 only.
+  std::string twoBanks = kHeader;
+  twoBanks.erase(twoBanks.find("EEDATA"), std::string("EEDATA           EQU  H'010C'\n").size());
+  ASSERT_TRUE(ReadHeaderSection(Lines(twoBanks), "/x/p16f999.inc", section, error)) << error;
+  EXPECT_EQ(section.banks, 2u);
   EXPECT_EQ(section.mirrored, 3u);
+  EXPECT_EQ(section.registerLines.back(), "PCLATH                       EQU     H'008A'");
+
+  // The enhanced core reads its core registers through bank 0: nothing is repeated.
+  ASSERT_TRUE(ReadHeaderSection(Lines(kHeader), "/x/p16f1999.inc", section, error)) << error;
+  EXPECT_EQ(section.core, Core::Enhanced);
+  EXPECT_EQ(section.registerLines.size(), 11u);
+  EXPECT_EQ(section.mirrored, 0u);
+  EXPECT_EQ(section.banks, 3u);
 }
 
 TEST(ReadHeaderSection, RefusesWhatItCannotImport) {
@@ -109,11 +135,11 @@ TEST(ReadHeaderSection, RefusesWhatItCannotImport) {
   const Case cases[] = {
       {"W EQU H'0000'\n;----- STATUS Bits ---\n", "p16x.inc",
        "p16x.inc has no \";----- Register Files\" part"},
-      {";----- Register Files ---\n;-----Bank2---\nEEDATA EQU H'010C'\n;----- STATUS Bits ---\n",
-       "p16x.inc", "p16x.inc names no register at H'0000' to H'00FF' in its Register Files part"},
+      {";----- Register Files ---\n;-----Bank32---\nEEDATA EQU H'1000'\n;----- STATUS Bits ---\n",
+       "p16x.inc", "p16x.inc names no register at H'0000' to H'0FFF' in its Register Files part"},
       // The part ends at the first heading that names no bank, even when registers follow it.
       {";----- Register Files ---\n;----- STATUS Bits ---\nINDF EQU H'0000'\n", "p16x.inc",
-       "p16x.inc names no register at H'0000' to H'00FF' in its Register Files part"},
+       "p16x.inc names no register at H'0000' to H'0FFF' in its Register Files part"},
       {";----- Register Files ---\n" + std::string(29, 'N') + " EQU H'0020'\n", "p16x.inc",
        "p16x.inc:2: the register name " + std::string(29, 'N') + " is longer than 28 characters"},
       {kHeader, "p.inc",
@@ -273,10 +299,10 @@ TEST_F(ImportFixture, RegisterFileFlagAppendsToThatFileOnly) {
   ASSERT_EQ(r.status, kExitCompleted) << r.err;
   EXPECT_EQ(r.out,
             "hitaki-cli: added DEVICE=P16F999 to " + mine +
-                ": 10 registers of banks 0 and 1 and 3 core registers repeated in bank 1; "
+                ": 11 registers of banks 0 to 3 and 11 core registers repeated in banks 1 to 3; "
                 "disassemble with --device PIC16F999\n");
   const std::vector<std::string> lines = test::SplitCrLf(work.Read("mine.inc"));
-  ASSERT_EQ(lines.size(), 2u + 1u + 13u);
+  ASSERT_EQ(lines.size(), 2u + 1u + 22u);
   EXPECT_EQ(lines[1], "PORTB EQU H'0006'");
   EXPECT_EQ(lines[2], "DEVICE=P16F999");
   ASSERT_EQ(::stat(mine.c_str(), &st), 0);
