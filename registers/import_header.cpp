@@ -6,6 +6,7 @@
 #include <array>
 #include <bitset>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -151,27 +152,39 @@ bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, Hea
     return false;
   }
 
+  const Core core = CoreOf("PIC" + name);
+  const Taken* highest = &taken.front();
+  for (const Taken& t : taken) {
+    if (t.address > highest->address) highest = &t;
+  }
+  // The mid-range core has at most 4 banks; registers beyond them belong to another core (the
+  // PIC18 headers name theirs at 0F60-0FFF), whose programs this core's words cannot describe.
+  if (core == Core::MidRange && highest->address >= 0x200) {
+    char where[8];
+    std::snprintf(where, sizeof where, "%04X", highest->address);
+    error = shown + " names the register " + highest->name + " at H'" + where +
+            "', beyond the 4 banks (H'0000' to H'01FF') of the mid-range core, so PIC" + name +
+            " is no 14-bit device";
+    return false;
+  }
+
   section = HeaderSection{};
   section.sectionLine = "DEVICE=P" + name;
-  section.core = CoreOf("PIC" + name);
-  unsigned highest = 0;
-  for (const Taken& t : taken) {
-    section.registerLines.push_back(RegisterLine(t.name, t.address));
-    highest = std::max(highest, t.address);
-  }
+  section.core = core;
+  for (const Taken& t : taken) section.registerLines.push_back(RegisterLine(t.name, t.address));
   section.fromHeader = taken.size();
   // The enhanced core reads its core registers through bank 0 in every bank. A mid-range device
   // has them in each of its banks: 2, or 4 when the header names a register from 0100 up.
   if (section.core == Core::Enhanced) {
-    section.banks = highest / 0x80 + 1;
+    section.banks = highest->address / 0x80 + 1;
     return true;
   }
-  section.banks = highest >= 0x100 ? 4 : 2;
+  section.banks = highest->address >= 0x100 ? 4 : 2;
   for (unsigned bank = 1; bank < section.banks; ++bank) {
     for (const Taken& t : taken) {
-      const bool core = std::find(kCoreRegisters.begin(), kCoreRegisters.end(), t.name) != kCoreRegisters.end();
+      const bool isCore = std::find(kCoreRegisters.begin(), kCoreRegisters.end(), t.name) != kCoreRegisters.end();
       const unsigned mirror = t.address + bank * 0x80;
-      if (!core || t.address >= 0x80 || named[mirror]) continue;
+      if (!isCore || t.address >= 0x80 || named[mirror]) continue;
       named[mirror] = true;
       section.registerLines.push_back(RegisterLine(t.name, mirror));
       ++section.mirrored;

@@ -35,8 +35,9 @@ std::string SectionNameFromHeaderName(std::string_view headerPath);
 // the header leaves that address unnamed, because an operand is named by its bank's address. The
 // enhanced core names its core registers through bank 0 in every bank, so nothing is added for
 // it. Fails, with the reason in `error` (naming the file and, where it can, the line), when the
-// part is missing, names no register at 0000 to 0FFF, or holds a name too long for the register
-// line's layout.
+// part is missing, names no register at 0000 to 0FFF, holds a name too long for the register
+// line's layout, or names a register beyond the 4 banks of a device that its name gives the
+// mid-range core (a PIC18 header, for one).
 bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, HeaderSection& section,
                        std::string& error);
 

@@ -148,10 +148,22 @@ int Shell(const std::string& command) {
 
 struct RoundTrip {
   const char* source;
-  const char* layout;  // gpasm's -a and hitaki-cli's --format
+  const char* layout;            // gpasm's -a; hitaki-cli reads inhx32 as --format inhx8m
+  const char* device = nullptr;  // --device, or the default
+  const char* header = nullptr;  // gputils' include file to import the device's registers from
+  std::vector<std::string> lines = {};  // texts that lines of the listing must end with
 };
 
 void PrintTo(const RoundTrip& r, std::ostream* os) { *os << r.source << " as " << r.layout; }
+
+// The words of a HEX image by word address, each as its low 14 bits: assemblers write the unused
+// high bits of ID and configuration words as ones, and the listing gives them back as zeros.
+std::map<unsigned, unsigned> Words14(const std::map<unsigned, unsigned>& bytes) {
+  std::map<unsigned, unsigned> words;
+  for (const auto& [position, byte] : bytes) words[position / 2] |= byte << (8 * (position % 2));
+  for (auto& [address, word] : words) word &= 0x3FFF;
+  return words;
+}
 
 class GpasmRoundTrip : public CliFixture, public ::testing::WithParamInterface<RoundTrip> {};
 
@@ -159,9 +171,20 @@ TEST_P(GpasmRoundTrip, ReassemblesToTheSameWords) {
   const RoundTrip& p = GetParam();
   const std::string source = std::string(HITAKI_SOURCE_DIR) + "/tests/roundtrip/" + p.source;
   const std::string original = work.path() + "original.hex";
-  ASSERT_EQ(Shell("cd " + work.path() + " && gpasm -q -a " + p.layout + " -o original.hex " + source), 0);
+  ASSERT_EQ(Shell("cd " + work.path() + " && gpasm -q -a " + p.layout + " -o original.hex " + source +
+                  " > gpasm.log 2>&1"),
+            0)
+      << work.Read("gpasm.log");
 
-  const CliResult r = Run({"--format", p.layout, original});
+  if (p.header) {
+    const CliResult imported = Run({"--import-registers", std::string("/usr/share/gputils/header/") + p.header});
+    ASSERT_EQ(imported.status, kExitCompleted) << imported.err;
+  }
+  const bool inhx32 = std::string(p.layout) == "inhx32";
+  std::vector<std::string> args = {"--format", inhx32 ? "inhx8m" : p.layout};
+  if (p.device) args.insert(args.end(), {"--device", p.device});
+  args.push_back(original);
+  const CliResult r = Run(args);
   ASSERT_EQ(r.status, kExitCompleted) << r.err;
 
   // gpasm reads the listing as it is: code page 932, CR LF.
@@ -169,18 +192,45 @@ TEST_P(GpasmRoundTrip, ReassemblesToTheSameWords) {
                   " -o again.hex Disassembler.asm > gpasm.log 2>&1"),
             0)
       << work.Read("gpasm.log");
+  const std::string listing = test::FromCp932(work.Read("Disassembler.asm"));
+  for (const std::string& line : p.lines) EXPECT_NE(listing.find(line + "\r\n"), std::string::npos) << line;
   const bool wordRecords = std::string(p.layout) == "inhx16";
   const auto before = test::HexBytes(work.Read("original.hex"), wordRecords);
   const auto after = test::HexBytes(work.Read("again.hex"), wordRecords);
   EXPECT_GT(before.size(), 30u);
-  EXPECT_EQ(after, before);
+  if (inhx32) {
+    EXPECT_EQ(Words14(after), Words14(before));
+  } else {
+    EXPECT_EQ(after, before);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, GpasmRoundTrip,
                          ::testing::Values(RoundTrip{"all_instructions.asm", "inhx8m"},
                                            RoundTrip{"all_instructions.asm", "inhx16"},
                                            RoundTrip{"idlocs_and_banks.asm", "inhx8m"},
-                                           RoundTrip{"idlocs_and_banks.asm", "inhx16"}),
+                                           RoundTrip{"idlocs_and_banks.asm", "inhx16"},
+                                           RoundTrip{"enhanced_16f1827.asm", "inhx32", "PIC16F1827", "p16f1827.inc",
+                                                     {"__CONFIG                  08007H, 03F84H",
+                                                      "MOVLB                    01FH",
+                                                      "MOVWF                    AFBF",
+                                                      "AFBF                      EQU                      0FBFH",
+                                                      "BRA                      LBL0094",
+                                                      "ORG                      0F000H"}},
+                                           RoundTrip{"enhanced_12f1840.asm", "inhx32", "PIC12F1840", "p12f1840.inc",
+                                                     {"BSF                      EECON1,0",
+                                                      "MOVWF                    TXREG"}},
+                                           RoundTrip{"enhanced_16f1939.asm", "inhx32", "PIC16F1939", "p16f1939.inc",
+                                                     {"LBL1815                  BSF                      PCLATH,3",
+                                                      "GOTO                     LBL0900",
+                                                      "MOVF                     TOSL,W"}},
+                                           RoundTrip{"four_banks_16f877a.asm", "inhx32", "PIC16F877A", "p16f877a.inc",
+                                                     {"MOVWF                    AA0",
+                                                      "MOVWF                    A1A0",
+                                                      "BCF                      EECON1,7",
+                                                      "MOVF                     EEDATA,W",
+                                                      "MOVWF                    EEDATH",
+                                                      "A110                      EQU                      0110H"}}),
                          [](const auto& info) {
                            std::string name = info.param.source;
                            name = name.substr(0, name.find('.')) + "_" + info.param.layout;

@@ -13,14 +13,17 @@ struct Walked {
   std::vector<std::string> words;  // "address:bits" in hexadecimal
 };
 
-Walked Walk(const std::u16string& text, Layout layout) {
+Walked Walk(const std::u16string& text, Layout layout, const AddressRules& rules = {}) {
   const TextLines lines = SplitLines(text);
   Walked w;
-  w.result = WalkHexRecords(lines, layout, [&](std::uint16_t address, std::uint16_t bits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04X:%04X", address, bits);
-    w.words.push_back(buf);
-  });
+  w.result = WalkHexRecords(
+      lines, layout,
+      [&](std::uint16_t address, std::uint16_t bits) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04X:%04X", address, bits);
+        w.words.push_back(buf);
+      },
+      rules);
   return w;
 }
 
@@ -102,6 +105,50 @@ TEST(WalkHexRecords, InhxShortWordAndPiceeLengths) {
            {u"000100", 2}, {u"0001000200", 2}, {u"00010002000300", 4}, {u"00010", 1}, {u"0001000", 2}}) {
     EXPECT_EQ(Walk(text, Layout::Picee).words.size(), count);
   }
+}
+
+// Extended address records, as INHX32 images carry them, read for each core.
+TEST(WalkHexRecords, ExtendedAddressRecords) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    Core core;
+    WalkResult result;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      // ID words at 8000, the configuration word FFE4 at 8007 taken as its low 14 bits.
+      {"enhanced id and config", u":020000040001F9\n:040000003412FFFFB8\n:02000E00E4FF0D", Core::Enhanced,
+       WalkResult::Completed, {"8000:1234", "8001:3FFF", "8007:3FE4"}},
+      {"enhanced eeprom", u":020000040001F9\n:02E000004100DD", Core::Enhanced, WalkResult::Completed,
+       {"F000:0041"}},
+      {"segment record", u":020000021000EC\n:02E000004100DD", Core::Enhanced, WalkResult::Completed,
+       {"F000:0041"}},
+      // With a record, addresses are unsigned: byte 8000 is word 4000, not C000.
+      {"upper 0 makes addresses unsigned", u":020000040000FA\n:028000008C00F2", Core::MidRange,
+       WalkResult::Completed, {"4000:008C"}},
+      {"a record back to upper 0", u":020000040001F9\n:020000040000FA\n:028000008C00F2", Core::Enhanced,
+       WalkResult::Completed, {"4000:008C"}},
+      // A mid-range image has no words above its 16-bit byte addresses: stopped before any is taken.
+      {"mid-range upper 1", u":020000040001F9\n:02E000004100DD", Core::MidRange, WalkResult::AddressRange, {}},
+      {"mid-range segment", u":020000021000EC\n:02E000004100DD", Core::MidRange, WalkResult::AddressRange, {}},
+      {"enhanced upper 2", u":020000040002F8\n:02000400FFFFFC", Core::Enhanced, WalkResult::AddressRange, {}},
+      {"record running past FFFF", u":020000040000FA\n:04FFFE0000000000FF", Core::MidRange,
+       WalkResult::AddressRange, {}},
+      // Only the enhanced core's ID and configuration words skip the plausibility test.
+      {"mid-range high bits above 3FFF", u":020000040001F9\n:02000E00E4FF0D", Core::MidRange,
+       WalkResult::AddressRange, {}},
+      {"enhanced high bits in program memory", u":02400000E4FFDB", Core::Enhanced, WalkResult::FileType, {}},
+  };
+  for (const Case& c : cases) {
+    const Walked w = Walk(c.text, Layout::Inhx8m, AddressRulesFor(c.core));
+    EXPECT_EQ(w.result, c.result) << c.name;
+    EXPECT_EQ(w.words, c.words) << c.name;
+  }
+  // Without a record, a mid-range image reads as it always has.
+  EXPECT_EQ(Walk(u":028000008C00F2", Layout::Inhx8m, AddressRulesFor(Core::Enhanced)).words,
+            (std::vector<std::string>{"C000:008C"}));
+  EXPECT_STREQ(WalkFailureText(WalkResult::AddressRange).title, "アドレス確認作業失敗！");
 }
 
 TEST(WalkHexRecords, FailureTexts) {

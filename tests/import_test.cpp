@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -74,7 +76,7 @@ TEST(SectionNameFromHeaderName, DropsTheLeadingPAndTheExtensionAndUpperCases) {
   for (const auto& [path, name] : cases) EXPECT_EQ(SectionNameFromHeaderName(path), name) << path;
 }
 
-TEST(ReadHeaderSection, TakesBanks0And1InFileOrderAndRepeatsTheCoreRegisters) {
+TEST(ReadHeaderSection, TakesEveryBankInFileOrderAndRepeatsTheCoreRegisters) {
   HeaderSection section;
   std::string error;
   ASSERT_TRUE(ReadHeaderSection(Lines(kHeader), "/x/p16f999.inc", section, error)) << error;
@@ -142,6 +144,10 @@ TEST(ReadHeaderSection, RefusesWhatItCannotImport) {
        "p16x.inc names no register at H'0000' to H'0FFF' in its Register Files part"},
       {";----- Register Files ---\n" + std::string(29, 'N') + " EQU H'0020'\n", "p16x.inc",
        "p16x.inc:2: the register name " + std::string(29, 'N') + " is longer than 28 characters"},
+      // A PIC18 header: its registers lie beyond the mid-range core's 4 banks.
+      {";----- Register Files ---\nPORTA EQU H'0F80'\nTOSU EQU H'0FFF'\nTRISA EQU H'0F92'\n", "p18f452.inc",
+       "p18f452.inc names the register TOSU at H'0FFF', beyond the 4 banks (H'0000' to H'01FF') of the "
+       "mid-range core, so PIC18F452 is no 14-bit device"},
       {kHeader, "p.inc",
        "cannot form a device name from the file name of p.inc (a name like p16f877a.inc gives the "
        "device PIC16F877A)"},
@@ -288,6 +294,55 @@ INSTANTIATE_TEST_SUITE_P(Devices, GputilsHeader,
                                            Device{"p16f877a.inc", "PIC16F877A", "TRISD", "PORTD"},
                                            Device{"p16f88.inc", "PIC16F88", "ANSEL", "ADCON0"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every include file that gputils ships, each imported in turn into a register file that starts
+// from the built-in sections: it is added, and a run's load finds it, or it is refused with its
+// reason, and the file is left as it was. None is a file error and none crashes.
+TEST_F(ImportFixture, EveryGputilsHeaderIsAddedOrRefusedWithAReason) {
+  std::vector<std::string> headers;
+  for (const auto& entry : std::filesystem::directory_iterator(kGputilsHeaders)) {
+    headers.push_back(entry.path().string());
+  }
+  std::sort(headers.begin(), headers.end());
+  ASSERT_GT(headers.size(), 600u) << kGputilsHeaders << " (package gputils)";
+  const std::string registerFile = program.path() + "INC.INC";
+  const std::string builtIn = DefaultRegisterFileBytes();
+  std::map<std::string, int> refusals;  // the reason without the file's name
+  int added = 0;
+  int enhanced = 0;
+  for (const std::string& header : headers) {
+    std::filesystem::remove(registerFile);
+    const ImportOutcome outcome = ImportHeaderIntoRegisterFile(header, registerFile, builtIn);
+    ASSERT_NE(outcome.kind, ImportOutcome::FileError) << outcome.message;
+    ASSERT_FALSE(outcome.message.empty()) << header;
+    const std::string name = SectionNameFromHeaderName(header);
+    if (outcome.kind == ImportOutcome::Refused) {
+      EXPECT_FALSE(std::filesystem::exists(registerFile)) << header;
+      std::string reason = outcome.message.substr(outcome.message.find(".inc") + 4);
+      if (reason.find("no 14-bit device") != std::string::npos) reason = "beyond the mid-range core's 4 banks";
+      ++refusals[reason];
+      continue;
+    }
+    ++added;
+    const TextLines file = SplitLines(DecodeCp932(program.Read("INC.INC")));
+    RegisterTables tables;
+    ASSERT_TRUE(LoadRegisterTable(file, "PIC" + name, tables)) << header;
+    EXPECT_FALSE(tables.DeviceRegisterList.empty()) << header;
+    if (CoreOf("PIC" + name) == Core::Enhanced) {
+      ++enhanced;
+      EXPECT_EQ(tables.RegisterNameTable[0x08], "BSR") << header;
+      EXPECT_NE(outcome.message.find("banks 0 to 31"), std::string::npos) << outcome.message;
+    }
+  }
+  // Every enhanced part that gputils knows, LF twins and all, is added; the generic p16f1xxx.inc,
+  // which only includes the others, is refused.
+  EXPECT_EQ(enhanced, 136);
+  EXPECT_EQ(refusals[" has no \";----- Register Files\" part; nothing was imported"], 7) << added;
+  EXPECT_GT(refusals["beyond the mid-range core's 4 banks"], 100);
+  int refused = 0;
+  for (const auto& [reason, count] : refusals) refused += count;
+  EXPECT_EQ(added + refused, static_cast<int>(headers.size()));
+}
 
 TEST_F(ImportFixture, RegisterFileFlagAppendsToThatFileOnly) {
   const std::string header = work.Write("p16f999.inc", kHeader);
