@@ -245,6 +245,16 @@ const BadInput kBadInputs[] = {
        return std::vector<std::string>{"{work}most.hex"};
      },
      false, kExitCompleted, "", kWrote, true, nullptr},
+    {"MidRangeImageAboveItsAddressSpace",
+     [](Folders& f) {
+       // Upper address 1: byte 10000 up, where a mid-range device has no memory.
+       f.work.Write("in.hex", ":020000040001F9\r\n" + SixWords("\r\n"));
+       return std::vector<std::string>{"--device", "PIC16F84", "{work}in.hex"};
+     },
+     false, kExitStopped,
+     "hitaki-cli: {work}in.hex: アドレス確認作業失敗！: HEXファイルのアドレスがデバイスのメモリの範囲を超えています\n",
+     "", true,
+     [](const Folders& f) { EXPECT_EQ(OpaWords(f.work.Read("Disassembler.opa")), 0u); }},
     {"CountFarBeyondItsData",
      [](Folders& f) {
        // Sixteen bytes announced, three there: the file was cut in the middle of a record.
@@ -307,12 +317,12 @@ const BadInput kBadInputs[] = {
      },
      true, kExitFileError, "hitaki-cli: Cannot read the register file {work}secret.inc: Permission denied\n", "",
      false, nullptr},
-    {"RegisterAddressesAbove00FF",
+    {"RegisterAddressesAbove0FFF",
      [](Folders& f) {
        f.work.Write("in.hex", SixWords("\r\n"));
-       // PORTB at 0106 names no address; A05 at 0105 is still one of the device's own names.
+       // PORTB at 1006 names no address; A05 at 1005 is still one of the device's own names.
        f.work.Write("wide.inc", test::Cp932Lines({"DEVICE=P16F84", RegisterLine("STATUS", 3),
-                                                  RegisterLine("A05", 0x105), RegisterLine("PORTB", 0x106)}));
+                                                  RegisterLine("A05", 0x1005), RegisterLine("PORTB", 0x1006)}));
        return std::vector<std::string>{"--register-file", "{work}wide.inc", "{work}in.hex"};
      },
      false, kExitCompleted, "", kWrote, true,
