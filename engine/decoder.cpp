@@ -142,9 +142,7 @@ void CollectUserRegister(unsigned address, const std::string& name, const RunSta
   if (ReadAsHex(Utf8Mid(name, 2)) == 0) return;
   if (name == "PCL") return;
   if (state.registers.IsDeviceRegister(name)) return;
-  for (const std::string& listed : locals.UserRegisterList) {
-    if (listed == name) return;
-  }
+  if (!locals.userRegisterNames.insert(name).second) return;
   locals.UserRegisterList.push_back(name);
 }
 

@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "device_list.h"
@@ -17,6 +18,7 @@ struct RunLocals {
   Core core = Core::MidRange;                // the device's instruction set
   std::bitset<0x8000> LabelTargetList;       // CALL, GOTO and BRA targets, kept in order
   std::vector<std::string> UserRegisterList;  // default-named registers that need EQU lines
+  std::unordered_set<std::string> userRegisterNames;  // the same names, for the test "not yet listed"
   std::vector<std::uint16_t> TrisAddressList;
   bool BlankWordSeen = false;
   bool LastBitOpWasBsf = false;
