@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +11,8 @@
 
 #include "decoder.h"
 #include "device_list.h"
+#include "disassembler.h"
+#include "hex_records.h"
 #include "register_table.h"
 #include "test_support.h"
 
@@ -306,6 +309,98 @@ TEST_F(EnhancedFixture, MidRangeWordsOnTheEnhancedCoreAndTheReverse) {
   EXPECT_EQ(midRangeText(0x0021), ";Undefined Instruction");
   EXPECT_EQ(midRangeText(0x35A0), Field("RETLW") + "0A0H");
   EXPECT_EQ(state.ErrorCount, 1);
+}
+
+// --- A whole run on the enhanced core. ---
+
+struct EnhancedRunFixture : ::testing::Test {
+  test::ScratchFolder folder;
+  RunState state;
+  RunOptions options;
+  test::FakeUserInterface ui;
+
+  EnhancedRunFixture() {
+    std::string file = DefaultRegisterFileBytes();
+    for (const char* line : kSection) file += std::string(line) + "\r\n";
+    folder.Write("INC.INC", file);
+    state.ProgramFolder = folder.path();
+    state.OutputFolder = folder.path();
+    options.Combo1 = "PIC16F1827";
+  }
+  RunOutcome Run(const std::string& inputBytes) {
+    state.InputPath = folder.Write("in.hex", inputBytes);
+    return Disassembler(state, options, ui);
+  }
+  std::vector<std::string> Asm() const { return test::SplitCrLf(test::FromCp932(folder.Read("Disassembler.asm"))); }
+};
+
+TEST_F(EnhancedRunFixture, ListingOfAnInhx32Image) {
+  // 0000 MOVLB 2, MOVWF 0C (LATA in bank 2), BRA -2, MOVLP 0, CALL 000, then 0040, which the
+  // enhanced core does not define; the ID word 1234 at 8000, the configuration word FFE4 at
+  // 8007, the EEPROM byte 41 at F000.
+  const std::string hex =
+      ":020000040000FA\r\n"
+      ":0C00000022008C00FE3380310020400004\r\n"
+      ":020000040001F9\r\n"
+      ":020000003412B8\r\n"
+      ":02000E00E4FF0D\r\n"
+      ":02E000004100DD\r\n"
+      ":00000001FF\r\n";
+  ASSERT_EQ(Run(hex).kind, RunOutcome::Completed);
+  EXPECT_TRUE(ui.questions.empty());
+  const std::vector<std::string> lines = Asm();
+  ASSERT_GT(lines.size(), 10u);
+  EXPECT_EQ(lines[7], std::string(25, ' ') + "LIST" + std::string(24, ' ') + "P=16F1827");
+  const std::string org = std::string(25, ' ') + Field("ORG");
+  const std::string sp25(25, ' ');
+  const std::vector<std::string> rest(lines.begin() + 10, lines.end());
+  const std::vector<std::string> expected = {
+      std::string(28, ' ') + "__CONFIG                  08007H, 03FE4H",
+      ";  ＭＥＳＳＡＧＥ ：0",
+      ";  ＥＲＲＯＲ     ：1",
+      "",
+      org + "0000H",
+      "LBL0000" + std::string(18, ' ') + Field("MOVLB") + "002H",
+      "LBL0001" + std::string(18, ' ') + Field("MOVWF") + "LATA",
+      sp25 + Field("BRA") + "LBL0001",
+      sp25 + Field("MOVLP") + "000H",
+      org + "0004H",
+      sp25 + Field("CALL") + "LBL0000",
+      sp25 + ";Undefined Instruction",
+      org + "8000H",
+      sp25 + Field("DW") + "01234H",
+      org + "0F000H",
+      sp25 + Field("DE") + "041H",
+      sp25 + "END",
+  };
+  EXPECT_EQ(rest, expected);
+}
+
+TEST_F(EnhancedRunFixture, EquLinesOfEveryBankInAscendingOrder) {
+  // Banks 31 down to 0, in each MOVWF to 20-2F: 512 registers without a name, met in descending
+  // banks, listed by ascending address.
+  std::vector<unsigned> words;
+  for (int bank = 31; bank >= 0; --bank) {
+    words.push_back(0x0020u | static_cast<unsigned>(bank));
+    for (unsigned f = 0x20; f < 0x30; ++f) words.push_back(0x0080u | f);
+  }
+  std::string hex;
+  for (std::size_t first = 0; first < words.size(); first += 8) {
+    const std::vector<unsigned> part(words.begin() + static_cast<std::ptrdiff_t>(first),
+                                     words.begin() + static_cast<std::ptrdiff_t>(std::min(first + 8, words.size())));
+    hex += test::Inhx8mRecord(static_cast<unsigned>(first), part) + "\r\n";
+  }
+  ASSERT_EQ(Run(hex + ":00000001FF\r\n").kind, RunOutcome::Completed);
+  std::vector<unsigned> equ;
+  for (const std::string& line : Asm()) {
+    if (line.find(std::string(22, ' ') + "EQU" + std::string(22, ' ')) == std::string::npos) continue;
+    equ.push_back(static_cast<unsigned>(std::stoul(line.substr(line.rfind(' ') + 1), nullptr, 16)));
+    EXPECT_EQ(line.substr(0, line.find(' ')), DefaultRegisterName(equ.back()));
+  }
+  ASSERT_EQ(equ.size(), 512u);
+  EXPECT_TRUE(std::is_sorted(equ.begin(), equ.end()));
+  EXPECT_EQ(equ.front(), 0x020u);
+  EXPECT_EQ(equ.back(), 0xFAFu);
 }
 
 }  // namespace
