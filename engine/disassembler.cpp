@@ -42,12 +42,6 @@ void PutHex4(char* out, std::uint16_t value) {
   for (int i = 3; i >= 0; --i, value >>= 4) out[i] = kDigits[value & 0xF];
 }
 
-std::string Hex4(std::uint16_t value) {
-  std::string out(4, '0');
-  PutHex4(out.data(), value);
-  return out;
-}
-
 // Both listing files; a line goes to both unless written to one of them.
 struct Listing {
   ListingFile opa;
@@ -99,14 +93,83 @@ void WriteEquSection(Listing& listing, std::vector<std::string>& names) {
   }
 }
 
-bool IsOrgAddress(std::uint16_t a) { return a == 0x0000 || a == 0x0004 || a == 0x2100 || a == 0x2000; }
+// The addresses that the body treats apart, which depend on the core.
+struct CoreAddresses {
+  Core core;
+  // ORG lines stand always before 0000 and 0004, and on the mid-range core before 2000 and 2100.
+  bool IsFixedOrg(std::uint16_t a) const {
+    return a == 0x0000 || a == 0x0004 || (core == Core::MidRange && (a == 0x2100 || a == 0x2000));
+  }
+  // The mid-range words at FF80-FF87 are only a comment in the listing: no ORG line, and no
+  // previous entry. On the enhanced core they are data words like any other above 8000.
+  bool IsComment(std::uint16_t a) const { return core == Core::MidRange && a >= 0xFF80 && a <= 0xFF87; }
+  // The listing leaves stored mid-range words at 2008 out (a second configuration word of the
+  // devices of the device list, which their assembler would refuse); on the enhanced core 2008 is
+  // program memory.
+  bool IsLeftOut(std::uint16_t a) const { return core == Core::MidRange && a == 0x2008; }
+  // The configuration word of the mid-range core, which is never a body line.
+  bool IsConfig(std::uint16_t a) const { return core == Core::MidRange && a == 0x2007; }
+};
 
-// The ORG operand: the address and "H", with a leading "0" where the address begins with a letter,
-// since an assembler reads F000H as a name.
-std::string OrgOperand(std::uint16_t a) { return (a >= 0xA000 ? "0" : "") + Hex4(a) + "H"; }
+// Where the body writes an ORG line, so that every word is assembled at its own address: before
+// the first entry written and before every entry whose address is not the one after the previous
+// entry's (a gap, a table at 0200H, a bootloader, the EEPROM at 2100H or F000H), and always before
+// the core's fixed addresses. Continuity goes by the image's addresses: the two words that a TRIS
+// rewrite adds on purpose do not count. An entry that assembles to no word (the empty text of the
+// first 0001 word) gets its ORG line by the same test but is not the previous entry of the next
+// one. The run's word step follows the same rule to know where a new block starts.
+class OrgRule {
+ public:
+  explicit OrgRule(CoreAddresses addresses) : addresses_(addresses) {}
+  bool NeedsOrg(std::uint16_t a) const { return addresses_.IsFixedOrg(a) || !started_ || a != next_; }
+  void Written(std::uint16_t a) {
+    started_ = true;
+    next_ = std::uint32_t{a} + 1;
+  }
+
+ private:
+  CoreAddresses addresses_;
+  bool started_ = false;
+  std::uint32_t next_ = 0;  // past FFFF no address follows
+};
+
+// The ORG line before the entry at `a`: its 4 digits, and a leading 0 where the first is a letter
+// (an assembler reads C000H as a name). All ASCII, so the same bytes in either encoding.
+class OrgLine {
+ public:
+  OrgLine() { std::memcpy(line_, "                         ORG                      ", kPrefix); }
+  std::string_view For(std::uint16_t a) {
+    std::size_t n = kPrefix;
+    if (a >= 0xA000) line_[n++] = '0';
+    PutHex4(line_ + n, a);
+    n += 4;
+    std::memcpy(line_ + n, "H\r\n", 3);
+    return {line_, n + 3};
+  }
+
+ private:
+  static constexpr std::size_t kPrefix = 50;
+  char line_[64];
+};
+
+// EQU lines for the label targets where no written entry stands (a call into memory the image does
+// not hold), so that every label the body uses is defined; in ascending order of address.
+void WriteLabelEquLines(Listing& listing, const std::vector<ListingEntry>& entries, const AddressSet& targets,
+                        CoreAddresses addresses) {
+  AddressSet written;
+  for (const ListingEntry& entry : entries) {
+    if (!addresses.IsLeftOut(entry.address)) written.Insert(entry.address);
+  }
+  targets.ForEach([&](std::uint16_t target) {
+    if (written.Contains(target)) return;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "LBL%04X                      EQU                      0%XH", target, target);
+    listing.Both(buf);
+  });
+}
 
 // The body's instruction texts, each made and encoded once. A word's text depends only on its
-// kind, its bank and its 14 bits, and the register names stay as they are for the whole body, so
+// kind, its bank (its target for a jump or branch) and its 14 bits, and the register names stay as they are for the whole body, so
 // the words of a large image share a few thousand texts. One slot per bank and bits keeps the
 // text of the first kind met there; another kind on the same bits (the first 0001 word of a run,
 // a data word) is made anew each time. A text is kept with the CR LF that ends its line. A body of
@@ -115,8 +178,8 @@ std::string OrgOperand(std::uint16_t a) { return (a >= 0xA000 ? "0" : "") + Hex4
 // makes every text anew.
 class BodyTexts {
  public:
-  BodyTexts(const RegisterTables& registers, const ListingFile& encoder, std::size_t entries)
-      : registers_(registers), encoder_(encoder) {
+  BodyTexts(const RegisterTables& registers, const ListingFile& encoder, std::size_t entries, bool exactWords)
+      : registers_(registers), encoder_(encoder), exactWords_(exactWords) {
     if (entries < 16384) return;
     slots_ = std::make_unique<Slot[]>(2 << 14);
     // Room for every slot's text up front: pages cost only once written, while a growing buffer
@@ -126,35 +189,38 @@ class BodyTexts {
 
   // The text in the listing's encoding, and CR LF; valid until the next call.
   std::string_view Get(const ListingEntry& entry) {
+    // One slot for each bank bit and 14 bits: a text of another bank, or naming another label,
+    // is made anew.
     const std::size_t key = (std::size_t{entry.instruction.bank & 1u} << 14) | (entry.bits & 0x3FFF);
-    // A text that names a label depends on more than the bits (the enhanced core's page and
-    // branch), and a bank above 1 has no slot of its own: both are made anew each time.
-    const bool keyed = entry.instruction.bank < 2 && !NamesALabel(entry.instruction);
-    Slot* slot = slots_ && keyed ? &slots_[key] : nullptr;
-    if (slot && slot->filled && slot->kind == entry.instruction.kind) {
+    Slot* slot = slots_ ? &slots_[key] : nullptr;
+    if (slot && slot->length != 0 && slot->kind == entry.instruction.kind && slot->bank == entry.instruction.bank &&
+        slot->target == entry.instruction.target) {
       return std::string_view(arena_).substr(slot->offset, slot->length);
     }
     utf8_.clear();
-    AppendInstructionText(utf8_, entry.instruction, entry.bits, registers_);
+    AppendInstructionText(utf8_, entry.instruction, entry.bits, registers_, exactWords_);
     encoded_.clear();
     encoder_.Encode(encoded_, utf8_);
     encoded_ += "\r\n";
-    if (!slot || slot->filled || encoded_.size() > 0xFFFF) return encoded_;
+    if (!slot || slot->length != 0 || encoded_.size() > 0xFFFF) return encoded_;
     *slot = {static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint16_t>(encoded_.size()),
-             entry.instruction.kind, true};
+             entry.instruction.kind, entry.instruction.bank, entry.instruction.target};
     arena_ += encoded_;
     return encoded_;
   }
 
  private:
+  // Empty while its length is 0: a kept text holds at least its CR LF.
   struct Slot {
     std::uint32_t offset;
     std::uint16_t length;
     std::uint8_t kind;
-    bool filled;
+    std::uint8_t bank;
+    std::uint16_t target;  // a CALL's, GOTO's or BRA's target: the same bits elsewhere make their text anew
   };
   const RegisterTables& registers_;
   const ListingFile& encoder_;
+  bool exactWords_;
   std::unique_ptr<Slot[]> slots_;
   std::string arena_;
   std::string utf8_;
@@ -201,38 +267,50 @@ class BodyLineStart {
 };
 
 void WriteBody(Listing& listing, const std::vector<ListingEntry>& entries, const RunLocals& locals,
-               const RegisterTables& registers) {
+               const RegisterTables& registers, bool exactWords) {
   std::size_t trisPosition = 0;
   const auto& tris = locals.TrisAddressList;
-  BodyTexts texts(registers, listing.opa, entries.size());
+  BodyTexts texts(registers, listing.opa, entries.size(), exactWords);
   BodyLineStart start;
-  const bool enhanced = locals.core == Core::Enhanced;
-  std::uint32_t next = 0x10000;  // the address after the previous entry
+  const CoreAddresses addresses{locals.core};
+  OrgRule orgRule(addresses);
+  OrgLine orgLine;
+  // Where entries share an address (INHX8M addresses wrap, records overlap) only the first carries
+  // the label: an assembler refuses a label defined twice.
+  AddressSet labels = locals.LabelTargetList;
   for (const ListingEntry& entry : entries) {
     const std::uint16_t a = entry.address;
     const bool isTris = trisPosition < tris.size() && tris[trisPosition] == a;
-    const bool org = enhanced ? (a != next || a == 0x0000 || a == 0x0004) : IsOrgAddress(a);
-    next = a + 1u;
-    if (org) {
-      listing.Both("                         ORG                      " + OrgOperand(a));
-    } else if (!enhanced && a == 0x2008) {
-      // Left out; a TRIS word here still moves the read position on, or every later TRIS word
-      // would lose its bank lines.
+    if (addresses.IsLeftOut(a)) {
+      // A TRIS word here still moves the read position on, or every later TRIS word would lose
+      // its bank lines.
       if (isTris) ++trisPosition;
       continue;
     }
-    if (isTris) listing.Both(kBank1Line);
+    if (!addresses.IsComment(a)) {
+      if (orgRule.NeedsOrg(a)) {
+        const std::string_view org = orgLine.For(a);
+        listing.opa.Append(org);
+        listing.asm_.Append(org);
+      }
+      if (WritesAWord(entry.instruction, exactWords)) orgRule.Written(a);
+    }
+    const bool bankLines = isTris && IsTrisRewrite(entry.instruction, exactWords);
+    if (bankLines) listing.Both(kBank1Line);
 
     const std::string_view textAndLineEnd = texts.Get(entry);
     listing.opa.Append(start.Opa(a, entry.bits));
     listing.opa.Append(textAndLineEnd);
-    listing.asm_.Append(a < 0x8000 && locals.LabelTargetList[a] ? start.Label(a) : start.Asm());
+    if (labels.Contains(a)) {
+      labels.Erase(a);
+      listing.asm_.Append(start.Label(a));
+    } else {
+      listing.asm_.Append(start.Asm());
+    }
     listing.asm_.Append(textAndLineEnd);
 
-    if (isTris) {
-      listing.Both(kBank0Line);
-      ++trisPosition;
-    }
+    if (bankLines) listing.Both(kBank0Line);
+    if (isTris) ++trisPosition;
   }
 }
 
@@ -306,12 +384,20 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   locals.core = CoreOf(state.DeviceName);
   std::vector<ListingEntry> entries;
   entries.reserve(input.size() * 8);
+  // The body's ORG lines, followed here already: what PCLATH holds is forgotten where one starts a
+  // new block. The mid-range words at 2007 and 2008 are never written as body lines.
+  const CoreAddresses addresses{locals.core};
+  OrgRule blocks(addresses);
   const WalkResult walked =
       WalkHexRecords(input, LayoutOf(state.FileType, options.Check4),
                      [&](std::uint16_t address, std::uint16_t bits) {
+                       const bool inBody =
+                           !addresses.IsComment(address) && !addresses.IsLeftOut(address) && !addresses.IsConfig(address);
+                       if (inBody && blocks.NeedsOrg(address)) locals.pages.Forget();
                        DecodeResult decoded = DecodeWord(address, bits, state, locals, options, ui);
                        if (decoded.store) {
                          entries.push_back({address, bits, decoded.instruction});
+                         if (inBody && WritesAWord(decoded.instruction, options.exactWords)) blocks.Written(address);
                        } else {
                          listing.Both(std::string(28, ' ') + decoded.configLine);
                        }
@@ -333,8 +419,9 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   listing.Both(";  ＥＲＲＯＲ     ：" + std::to_string(state.ErrorCount));
   if (!locals.ConfigLineWritten) listing.Both(std::string(28, ' ') + ComposeConfigLine(options, state));
   WriteEquSection(listing, locals.UserRegisterList);
+  WriteLabelEquLines(listing, entries, locals.LabelTargetList, addresses);
   listing.Both("");
-  WriteBody(listing, entries, locals, state.registers);
+  WriteBody(listing, entries, locals, state.registers, options.exactWords);
   listing.Both(kEndLine);
 
   const bool opaWritten = listing.opa.Close();

@@ -27,10 +27,10 @@ struct AddressRules {
   // records may reach: 0FFFF keeps a mid-range image in its 16-bit space, so its upper address
   // must be 0; 1FFFF reaches the enhanced core's ID, configuration and EEPROM words.
   std::uint32_t highestExtendedAddress = 0xFFFF;
-  // Words whose unused high bits assemblers write as ones (ID and configuration words): taken as
-  // their low 14 bits, without the plausibility test. first > last when there are none.
-  std::uint16_t lowBitsFirst = 1;
-  std::uint16_t lowBitsLast = 0;
+  // The ID and configuration words, whose unused high bits assemblers write as ones: taken as
+  // their low 14 bits, without the plausibility test. 2000-2008 on the mid-range core.
+  std::uint16_t lowBitsFirst = 0x2000;
+  std::uint16_t lowBitsLast = 0x2008;
 };
 
 inline AddressRules AddressRulesFor(Core core) {
@@ -179,6 +179,7 @@ inline std::int64_t QuarterRoundedToEven(std::int64_t n) {
 // segment address record (type 02) a base of its value times 16; either makes the record addresses
 // after it unsigned. An image without them reads its 16-bit addresses as it always has. A record
 // beyond rules.highestExtendedAddress stops the walk with AddressRange before its words are taken.
+// The end-of-file record (type 01) is the last line read.
 template <typename WordStep>
 WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& wordStep,
                           const AddressRules& rules = {}) {
@@ -224,6 +225,14 @@ WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& word
       } else {
         start = HalfRoundedToEven(address);
       }
+      // The end-of-file record ends the walk once its own checksum has passed: what follows it
+      // (a compiler's trailing ";PIC16F690" line) is no record.
+      if (recordType == 1) {
+        if (!(hexOnly ? detail::HexOnlyChecksumPasses(line) : detail::ChecksumPasses(line))) {
+          return WalkResult::Checksum;
+        }
+        return WalkResult::Completed;
+      }
       wordCount = HalfRoundedToEven(byteCount);
       if (recordType != 0) wordCount = 0;
       dataColumn = 10;
@@ -239,9 +248,13 @@ WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& word
       const auto address = static_cast<std::uint16_t>((start + k - 1) & 0xFFFF);
       const detail::WordReading reading = hexOnly && word.size() == 4 ? detail::ReadHexOnlyWord(word, layout)
                                                                       : detail::ReadWord(word, layout);
-      // FF80 to FF87 hold configuration settings and are never tested.
+      // FF80 to FF87 hold configuration settings and are never tested. The ID and configuration
+      // words of the core are taken as their low 14 bits: compilers fill the unused high bits with
+      // ones (E738 at 2007, FFE4 at 8007).
       const bool lowBits = address >= rules.lowBitsFirst && address <= rules.lowBitsLast;
-      if ((address < 0xFF80 || address > 0xFF87) && !lowBits && reading.highDigit > 3) return WalkResult::FileType;
+      if (reading.highDigit > 3 && (address < 0xFF80 || address > 0xFF87) && !lowBits) {
+        return WalkResult::FileType;
+      }
       wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF));
     }
 

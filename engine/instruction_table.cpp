@@ -3,6 +3,49 @@
 namespace hitaki {
 namespace {
 
+// The mid-range core, in the order the chain runs; the first matching row decides. A word that no
+// row takes is undefined.
+constexpr Row kMidRangeChain[] = {
+    {0x3FFF, 0x0062, "OPTION", Form::Bare},          // 00 0000 0110 0010
+    {0x3E00, 0x3E00, "ADDLW", Form::Literal},        // 11 111x kkkk kkkk
+    {0x3F00, 0x3900, "ANDLW", Form::Literal},        // 11 1001 kkkk kkkk
+    {0x3F00, 0x3800, "IORLW", Form::Literal},        // 11 1000 kkkk kkkk
+    {0x3C00, 0x3000, "MOVLW", Form::Literal},        // 11 00xx kkkk kkkk
+    {0x3C00, 0x3400, "RETLW", Form::Literal},        // 11 01xx kkkk kkkk
+    {0x3E00, 0x3C00, "SUBLW", Form::Literal},        // 11 110x kkkk kkkk
+    {0x3F00, 0x3A00, "XORLW", Form::Literal},        // 11 1010 kkkk kkkk
+    {0x3FFF, 0x0001, "", Form::BlankOnce},           // 00 0000 0000 0001, once per run
+    {0x3FFF, 0x0064, "CLRWDT", Form::Bare},          // 00 0000 0110 0100
+    {0x3FFF, 0x0009, "RETFIE", Form::Bare},          // 00 0000 0000 1001
+    {0x3FFF, 0x0008, "RETURN", Form::Bare},          // 00 0000 0000 1000
+    {0x3FFF, 0x0063, "SLEEP", Form::Bare},           // 00 0000 0110 0011
+    {0x3F80, 0x0100, "CLRW", Form::Bare},            // 00 0001 0xxx xxxx
+    {0x3F80, 0x0180, "CLRF", Form::Register},        // 00 0001 1fff ffff
+    {0x3F9F, 0x0000, "NOP", Form::Bare},             // 00 0000 0xx0 0000
+    {0x3800, 0x2000, "CALL", Form::Jump},            // 10 0kkk kkkk kkkk
+    {0x3800, 0x2800, "GOTO", Form::Jump},            // 10 1kkk kkkk kkkk
+    {0x3F00, 0x0700, "ADDWF", Form::RegisterDest},   // 00 0111 dfff ffff
+    {0x3F00, 0x0500, "ANDWF", Form::RegisterDest},   // 00 0101 dfff ffff
+    {0x3F00, 0x0900, "COMF", Form::RegisterDest},    // 00 1001 dfff ffff
+    {0x3F00, 0x0300, "DECF", Form::RegisterDest},    // 00 0011 dfff ffff
+    {0x3F00, 0x0B00, "DECFSZ", Form::RegisterDest},  // 00 1011 dfff ffff
+    {0x3F00, 0x0A00, "INCF", Form::RegisterDest},    // 00 1010 dfff ffff
+    {0x3F00, 0x0F00, "INCFSZ", Form::RegisterDest},  // 00 1111 dfff ffff
+    {0x3F00, 0x0400, "IORWF", Form::RegisterDest},   // 00 0100 dfff ffff
+    {0x3F00, 0x0800, "MOVF", Form::RegisterDest},    // 00 1000 dfff ffff
+    {0x3F80, 0x0080, "MOVWF", Form::Register},       // 00 0000 1fff ffff
+    {0x3F00, 0x0D00, "RLF", Form::RegisterDest},     // 00 1101 dfff ffff
+    {0x3F00, 0x0C00, "RRF", Form::RegisterDest},     // 00 1100 dfff ffff
+    {0x3F00, 0x0200, "SUBWF", Form::RegisterDest},   // 00 0010 dfff ffff
+    {0x3F00, 0x0E00, "SWAPF", Form::RegisterDest},   // 00 1110 dfff ffff
+    {0x3F00, 0x0600, "XORWF", Form::RegisterDest},   // 00 0110 dfff ffff
+    {0x3C00, 0x1000, "BCF", Form::RegisterBit},      // 01 00bb bfff ffff
+    {0x3C00, 0x1400, "BSF", Form::RegisterBit},      // 01 01bb bfff ffff
+    {0x3C00, 0x1800, "BTFSC", Form::RegisterBit},    // 01 10bb bfff ffff
+    {0x3C00, 0x1C00, "BTFSS", Form::RegisterBit},    // 01 11bb bfff ffff
+    {0x3FE0, 0x0060, "MOVWF", Form::Tris},           // 00 0000 011x xxxx
+};
+
 // The enhanced mid-range core, f a 7-bit file address, d the destination, b a bit, k a literal and
 // n the FSR. Words that no row takes are undefined: 0002-0007, 000C-000F, 0040-0061, 0068-007F
 // and 0104-017F.
@@ -96,6 +139,11 @@ std::uint8_t DecodingTable::MatchFrom(std::uint16_t bits, std::uint8_t from) con
   return count_;
 }
 
+const DecodingTable& MidRangeTable() {
+  static const DecodingTable table(kMidRangeChain, sizeof kMidRangeChain / sizeof kMidRangeChain[0]);
+  return table;
+}
+
 const DecodingTable& EnhancedTable() {
   static const DecodingTable table(kEnhancedChain, sizeof kEnhancedChain / sizeof kEnhancedChain[0]);
   return table;
@@ -178,6 +226,21 @@ void AppendRowText(std::string& out, const Row& row, const Operands& operands) {
         out += static_cast<char>('0' + ((bits >> 7) & 7));
       }
       return;
+  }
+}
+
+bool WritesBackExactly(const Row& row, std::uint16_t bits) {
+  const unsigned word = bits & 0x3FFFu;
+  switch (row.form) {
+    case Form::Bare:
+      return std::string_view(row.mnemonic) != "CLRW" && word == row.match;
+    case Form::Literal:
+      return word == (row.match | (word & 0xFF));
+    case Form::BlankOnce:
+    case Form::Tris:
+      return false;
+    default:
+      return true;  // the mask of every other row covers all bits outside its operand
   }
 }
 

@@ -54,6 +54,10 @@ class DecodingTable {
   std::array<std::uint8_t, 0x4000> first_;
 };
 
+// The mid-range core: the decoding chain's tests 4 to 41 in the order they run; rows overlap and
+// the order settles each overlap. Prefix n of the 14 bits is a mask of the top n bits.
+const DecodingTable& MidRangeTable();
+
 // The enhanced mid-range core's 49 instructions and OPTION and TRIS. Each word that the chip runs
 // has one row; rows do not overlap, so their order is the instruction set reference's.
 const DecodingTable& EnhancedTable();
@@ -68,6 +72,12 @@ struct Operands {
 // Appends the text of a row and its operands: the mnemonic, left-aligned in a 25-character field
 // when an operand follows, then the operand.
 void AppendRowText(std::string& out, const Row& row, const Operands& operands);
+
+// True when both assemblers write the word back from the row's text: every bit of the word is
+// either the row's own or part of the operand. Not so for ignored bits (3FFF as ADDLW, 0020 as
+// NOP, 37xx as RETLW on the mid-range core), for CLRW (written 0103 by gpasm and 0100 by the chip
+// maker's assembler), for the TRIS rewrite and the empty text of the first 0001 word.
+bool WritesBackExactly(const Row& row, std::uint16_t bits);
 
 // `prefix`, the low `digits` hexadecimal digits of `value` in upper case, then `suffix`.
 void AppendHex(std::string& out, const char* prefix, unsigned value, int digits, const char* suffix);

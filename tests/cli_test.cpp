@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "hex_records.h"
@@ -146,18 +148,47 @@ int Shell(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What is done to gpasm's HEX file before it is disassembled.
+enum class Edit {
+  None,
+  TrailingLine,    // a line after the end-of-file record, as a C compiler writes one
+  ConfigHighBits,  // the configuration word's unused bits 15 and 14 set, as compilers write it
+};
+
 struct RoundTrip {
   const char* source;
-  const char* layout;            // gpasm's -a; hitaki-cli reads inhx32 as --format inhx8m
-  const char* device = nullptr;  // --device, or the default
-  const char* header = nullptr;  // gputils' include file to import the device's registers from
+  const char* layout;  // gpasm's -a and hitaki-cli's --format; hitaki-cli reads inhx32 as inhx8m
+  const char* device = "PIC16F84";
+  const char* header = nullptr;  // gputils' header to import for a device outside the list
+  const char* flag = nullptr;    // one more flag of hitaki-cli
+  Edit edit = Edit::None;
+  // Labels of the source that CALL and GOTO reach: the listing's labels must be exactly these
+  // addresses, as gpasm's symbol table gives them.
+  std::vector<std::string> targets = {};
   std::vector<std::string> lines = {};  // texts that lines of the listing must end with
 };
 
 void PrintTo(const RoundTrip& r, std::ostream* os) { *os << r.source << " as " << r.layout; }
 
+// The value of `symbol` in the symbol table of a gpasm listing file.
+std::optional<unsigned> SymbolValue(const std::string& listing, const std::string& symbol) {
+  std::istringstream in(listing);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string name;
+    std::string value;
+    if (fields >> name >> value && name == symbol && value.size() == 8 &&
+        value.find_first_not_of("0123456789ABCDEF") == std::string::npos) {
+      return static_cast<unsigned>(std::stoul(value, nullptr, 16));
+    }
+  }
+  return std::nullopt;
+}
+
 // The words of a HEX image by word address, each as its low 14 bits: assemblers write the unused
-// high bits of ID and configuration words as ones, and the listing gives them back as zeros.
+// high bits of the enhanced core's configuration words as ones, and the listing gives them back
+// as zeros, which the chip reads alike.
 std::map<unsigned, unsigned> Words14(const std::map<unsigned, unsigned>& bytes) {
   std::map<unsigned, unsigned> words;
   for (const auto& [position, byte] : bytes) words[position / 2] |= byte << (8 * (position % 2));
@@ -167,23 +198,34 @@ std::map<unsigned, unsigned> Words14(const std::map<unsigned, unsigned>& bytes) 
 
 class GpasmRoundTrip : public CliFixture, public ::testing::WithParamInterface<RoundTrip> {};
 
+// The judge of the listing: assembled by gpasm, disassembled, assembled again, every byte of the
+// two HEX files alike: program, ID locations, configuration words and EEPROM.
 TEST_P(GpasmRoundTrip, ReassemblesToTheSameWords) {
   const RoundTrip& p = GetParam();
   const std::string source = std::string(HITAKI_SOURCE_DIR) + "/tests/roundtrip/" + p.source;
-  const std::string original = work.path() + "original.hex";
-  ASSERT_EQ(Shell("cd " + work.path() + " && gpasm -q -a " + p.layout + " -o original.hex " + source +
-                  " > gpasm.log 2>&1"),
-            0)
-      << work.Read("gpasm.log");
+  ASSERT_EQ(Shell("cd " + work.path() + " && gpasm -q -a " + p.layout + " -o original.hex " + source), 0);
+  const bool wordRecords = std::string(p.layout) == "inhx16";
+  const auto before = test::HexBytes(work.Read("original.hex"), wordRecords);
+
+  std::string input = work.Read("original.hex");
+  if (p.edit == Edit::TrailingLine) input += ";PIC16F690\r\n";
+  if (p.edit == Edit::ConfigHighBits) {
+    ASSERT_FALSE(wordRecords);
+    const std::size_t at = input.find(":02400E00");
+    ASSERT_NE(at, std::string::npos);
+    const unsigned word = before.at(0x400E) | before.at(0x400F) << 8;
+    input.replace(at, input.find('\n', at) - at, test::Inhx8mRecord(0x2007, {word | 0xC000}) + "\r");
+  }
+  work.Write("input.hex", input);
 
   if (p.header) {
     const CliResult imported = Run({"--import-registers", std::string("/usr/share/gputils/header/") + p.header});
     ASSERT_EQ(imported.status, kExitCompleted) << imported.err;
   }
   const bool inhx32 = std::string(p.layout) == "inhx32";
-  std::vector<std::string> args = {"--format", inhx32 ? "inhx8m" : p.layout};
-  if (p.device) args.insert(args.end(), {"--device", p.device});
-  args.push_back(original);
+  std::vector<std::string> args = {"--format", inhx32 ? "inhx8m" : p.layout, "--device", p.device};
+  if (p.flag) args.push_back(p.flag);
+  args.push_back(work.path() + "input.hex");
   const CliResult r = Run(args);
   ASSERT_EQ(r.status, kExitCompleted) << r.err;
 
@@ -192,50 +234,86 @@ TEST_P(GpasmRoundTrip, ReassemblesToTheSameWords) {
                   " -o again.hex Disassembler.asm > gpasm.log 2>&1"),
             0)
       << work.Read("gpasm.log");
-  const std::string listing = test::FromCp932(work.Read("Disassembler.asm"));
-  for (const std::string& line : p.lines) EXPECT_NE(listing.find(line + "\r\n"), std::string::npos) << line;
-  const bool wordRecords = std::string(p.layout) == "inhx16";
-  const auto before = test::HexBytes(work.Read("original.hex"), wordRecords);
   const auto after = test::HexBytes(work.Read("again.hex"), wordRecords);
-  EXPECT_GT(before.size(), 30u);
+  EXPECT_GT(before.size(), 4u);
   if (inhx32) {
     EXPECT_EQ(Words14(after), Words14(before));
   } else {
     EXPECT_EQ(after, before);
   }
+  const std::string asmText = test::FromCp932(work.Read("Disassembler.asm"));
+  for (const std::string& line : p.lines) EXPECT_NE(asmText.find(line + "\r\n"), std::string::npos) << line;
+
+  if (p.targets.empty()) return;
+  const std::string listing = work.Read("original.lst");
+  std::set<std::string> expected;
+  for (const std::string& symbol : p.targets) {
+    const auto value = SymbolValue(listing, symbol);
+    ASSERT_TRUE(value) << symbol;
+    char label[16];
+    std::snprintf(label, sizeof label, "LBL%04X", *value);
+    expected.insert(label);
+  }
+  std::set<std::string> used;
+  for (const std::string& line : Asm()) {
+    const std::size_t at = line.find("LBL", 25);
+    if (at != std::string::npos && (line.find("CALL") == 25 || line.find("GOTO") == 25)) used.insert(line.substr(at, 7));
+  }
+  EXPECT_EQ(used, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, GpasmRoundTrip,
-                         ::testing::Values(RoundTrip{"all_instructions.asm", "inhx8m"},
-                                           RoundTrip{"all_instructions.asm", "inhx16"},
-                                           RoundTrip{"idlocs_and_banks.asm", "inhx8m"},
-                                           RoundTrip{"idlocs_and_banks.asm", "inhx16"},
-                                           RoundTrip{"enhanced_16f1827.asm", "inhx32", "PIC16F1827", "p16f1827.inc",
-                                                     {"__CONFIG                  08007H, 03F84H",
-                                                      "MOVLB                    01FH",
-                                                      "MOVWF                    AFBF",
-                                                      "AFBF                      EQU                      0FBFH",
-                                                      "BRA                      LBL0094",
-                                                      "ORG                      0F000H"}},
-                                           RoundTrip{"enhanced_12f1840.asm", "inhx32", "PIC12F1840", "p12f1840.inc",
-                                                     {"BSF                      EECON1,0",
-                                                      "MOVWF                    TXREG"}},
-                                           RoundTrip{"enhanced_16f1939.asm", "inhx32", "PIC16F1939", "p16f1939.inc",
-                                                     {"LBL1815                  BSF                      PCLATH,3",
-                                                      "GOTO                     LBL0900",
-                                                      "MOVF                     TOSL,W"}},
-                                           RoundTrip{"four_banks_16f877a.asm", "inhx32", "PIC16F877A", "p16f877a.inc",
-                                                     {"MOVWF                    AA0",
-                                                      "MOVWF                    A1A0",
-                                                      "BCF                      EECON1,7",
-                                                      "MOVF                     EEDATA,W",
-                                                      "MOVWF                    EEDATH",
-                                                      "A110                      EQU                      0110H"}}),
-                         [](const auto& info) {
-                           std::string name = info.param.source;
-                           name = name.substr(0, name.find('.')) + "_" + info.param.layout;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, GpasmRoundTrip,
+    ::testing::Values(RoundTrip{"all_instructions.asm", "inhx8m"}, RoundTrip{"all_instructions.asm", "inhx16"},
+                      RoundTrip{"idlocs_and_banks.asm", "inhx8m"}, RoundTrip{"idlocs_and_banks.asm", "inhx16"},
+                      RoundTrip{"org_gaps.asm", "inhx8m"}, RoundTrip{"org_gaps.asm", "inhx16"},
+                      RoundTrip{"starts_at_0200.asm", "inhx8m"},
+                      RoundTrip{.source = "pages_16f877a.asm", .layout = "inhx8m", .device = "PIC16F877A",
+                                .header = "p16f877a.inc",
+                                .targets = {"MAIN", "SHORT", "ONE", "ONE_L", "ONE_B", "TWO", "TWO_B", "THREE",
+                                            "THREE_L", "BOOT"}},
+                      RoundTrip{.source = "pages_16f877a.asm", .layout = "inhx16", .device = "PIC16F877A",
+                                .header = "p16f877a.inc"},
+                      RoundTrip{"call_outside.asm", "inhx8m"},
+                      RoundTrip{"protected_16f84.asm", "inhx8m"},
+                      RoundTrip{.source = "two_configs_16f88.asm", .layout = "inhx8m", .device = "PIC16F88",
+                                .header = "p16f88.inc"},
+                      RoundTrip{"undefined_words.asm", "inhx8m"},
+                      RoundTrip{.source = "org_gaps.asm", .layout = "inhx8m", .edit = Edit::TrailingLine},
+                      RoundTrip{.source = "org_gaps.asm", .layout = "inhx16", .edit = Edit::TrailingLine},
+                      RoundTrip{.source = "org_gaps.asm", .layout = "inhx8m", .edit = Edit::ConfigHighBits},
+                      RoundTrip{.source = "boden_16c74a.asm", .layout = "inhx8m", .device = "PIC16C74A"},
+                      // Without the flag 3FFF reads back as 3EFF, CLRW as 0103 and TRIS grows by two.
+                      RoundTrip{.source = "chip_dump.asm", .layout = "inhx8m", .flag = "--exact-words"},
+                      RoundTrip{.source = "chip_dump.asm", .layout = "inhx16", .flag = "--exact-words"},
+                      // The enhanced core, from gpasm's INHX32.
+                      RoundTrip{.source = "enhanced_16f1827.asm", .layout = "inhx32", .device = "PIC16F1827",
+                                .header = "p16f1827.inc", .targets = {"START", "FAR"},
+                                .lines = {"__CONFIG                  08007H, 03F84H", "MOVLB                    01FH",
+                                          "MOVWF                    AFBF",
+                                          "AFBF                      EQU                      0FBFH",
+                                          "BRA                      LBL0094", "ORG                      0F000H"}},
+                      RoundTrip{.source = "enhanced_12f1840.asm", .layout = "inhx32", .device = "PIC12F1840",
+                                .header = "p12f1840.inc", .targets = {"main", "digit", "send"},
+                                .lines = {"BSF                      EECON1,0", "MOVWF                    TXREG"}},
+                      RoundTrip{.source = "enhanced_16f1939.asm", .layout = "inhx32", .device = "PIC16F1939",
+                                .header = "p16f1939.inc",
+                                .lines = {"LBL1815                  BSF                      PCLATH,3",
+                                          "GOTO                     LBL0900", "MOVF                     TOSL,W"}},
+                      // The mid-range core's banks 2 and 3, by RP1, with the registers of an imported header.
+                      RoundTrip{.source = "four_banks_16f877a.asm", .layout = "inhx32", .device = "PIC16F877A",
+                                .header = "p16f877a.inc",
+                                .lines = {"MOVWF                    AA0", "MOVWF                    A1A0",
+                                          "BCF                      EECON1,7", "MOVF                     EEDATA,W",
+                                          "MOVWF                    EEDATH",
+                                          "A110                      EQU                      0110H"}}),
+    [](const auto& info) {
+      std::string name = info.param.source;
+      name = name.substr(0, name.find('.')) + "_" + info.param.layout;
+      if (info.param.edit == Edit::TrailingLine) name += "_trailing_line";
+      if (info.param.edit == Edit::ConfigHighBits) name += "_config_high_bits";
+      return name;
+    });
 
 TEST(HitakiCliProcess, ExampleImageFromTheBuild) {
   test::ScratchFolder work;

@@ -214,7 +214,9 @@ INSTANTIATE_TEST_SUITE_P(InstructionSet, EnhancedEveryWord, ::testing::ValuesIn(
 TEST_F(EnhancedFixture, WordsNoRowTakesAreUndefinedAndCounted) {
   std::int64_t count = 0;
   for (const std::uint16_t w : kUndefinedWords) {
-    EXPECT_EQ(Decode(w), ";Undefined Instruction") << std::hex << w;
+    char dw[8];
+    std::snprintf(dw, sizeof dw, "0%04XH", w);
+    EXPECT_EQ(Decode(w), Field("DW") + dw + "  ;Undefined Instruction") << std::hex << w;
     EXPECT_EQ(state.ErrorCount, ++count);
   }
 }
@@ -259,19 +261,22 @@ TEST_F(EnhancedFixture, CallAndGotoTargetThePageThatPclathHolds) {
       {0x1811, 0x0008, nullptr},    // RETURN forgets
       {0x1812, 0x2005, "LBL1805"},
       {0x1813, 0x31A0, nullptr},    // MOVLP 20H: page 4
-      {0x0100, 0x2005, "LBL0005"},  // a word that does not follow starts anew
-      {0x0101, 0x31A0, nullptr},
-      {0x0102, 0x0A8A, nullptr},    // INCF PCLATH,F: written with a value not followed
-      {0x0103, 0x2005, "LBL0005"},
+      {0x1814, 0x0A8A, nullptr},    // INCF PCLATH,F: written with a value not followed
+      {0x1815, 0x2005, "LBL1805"},
+      {0x1816, 0x31A0, nullptr},    // MOVLP 20H, then BRA: forgotten after the branch
+      {0x1817, 0x3200, nullptr},
+      {0x1818, 0x2005, "LBL1805"},
   };
   for (const Step& s : steps) {
     const std::string text = Decode(s.word, s.address);
-    if (s.text) EXPECT_EQ(text.substr(25), s.text) << std::hex << s.address;
+    if (s.text) {
+      EXPECT_EQ(text.substr(25), s.text) << std::hex << s.address;
+    }
   }
-  for (const unsigned target : {0x1805u, 0x0923u, 0x0005u, 0x1005u, 0x7805u}) {
-    EXPECT_TRUE(locals.LabelTargetList[target]) << std::hex << target;
+  for (const unsigned target : {0x1805u, 0x0923u, 0x0005u, 0x1005u, 0x7805u, 0x1818u}) {
+    EXPECT_TRUE(locals.LabelTargetList.Contains(static_cast<std::uint16_t>(target))) << std::hex << target;
   }
-  EXPECT_EQ(locals.LabelTargetList.count(), 5u);
+  EXPECT_EQ(locals.LabelTargetList.Count(), 6u);
 }
 
 TEST_F(EnhancedFixture, WordsAboveProgramMemoryGoByTheirAddress) {
@@ -290,7 +295,7 @@ TEST_F(EnhancedFixture, WordsAboveProgramMemoryGoByTheirAddress) {
   EXPECT_EQ(Decode(0x0100, 0xF001), Field("DW") + "00100H");
   EXPECT_EQ(Decode(0x0041, 0xF100), Field("DW") + "00041H");
   // Program memory runs to 7FFF: a word at 2007 or 2100 is an instruction.
-  EXPECT_EQ(Decode(0x0041, 0x2100), ";Undefined Instruction");
+  EXPECT_EQ(Decode(0x0041, 0x2100), Field("DW") + "00041H  ;Undefined Instruction");
   EXPECT_EQ(Result(0x3FE4, 0x2007).store, true);
   EXPECT_EQ(state.ErrorCount, 1);
 }
@@ -306,7 +311,7 @@ TEST_F(EnhancedFixture, MidRangeWordsOnTheEnhancedCoreAndTheReverse) {
     return InstructionText(r.instruction, bits, state.registers);
   };
   EXPECT_EQ(midRangeText(0x0020), "NOP");
-  EXPECT_EQ(midRangeText(0x0021), ";Undefined Instruction");
+  EXPECT_EQ(midRangeText(0x0021), Field("DW") + "00021H  ;Undefined Instruction");
   EXPECT_EQ(midRangeText(0x35A0), Field("RETLW") + "0A0H");
   EXPECT_EQ(state.ErrorCount, 1);
 }
@@ -366,7 +371,7 @@ TEST_F(EnhancedRunFixture, ListingOfAnInhx32Image) {
       sp25 + Field("MOVLP") + "000H",
       org + "0004H",
       sp25 + Field("CALL") + "LBL0000",
-      sp25 + ";Undefined Instruction",
+      sp25 + Field("DW") + "00040H  ;Undefined Instruction",
       org + "8000H",
       sp25 + Field("DW") + "01234H",
       org + "0F000H",

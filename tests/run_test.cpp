@@ -190,7 +190,7 @@ TEST_F(RunFixture, ChecksumFailureKeepsHeaderAndConfigAndTheNextRunInheritsState
 
 TEST_F(RunFixture, WalkFailuresStopWithTheirMessages) {
   const std::pair<std::string, std::string> cases[] = {
-      {":00000001FF\r\nnot a record\r\n", "ﾚｺｰﾄﾞ検出失敗"},
+      {"not a record\r\n:00000001FF\r\n", "ﾚｺｰﾄﾞ検出失敗"},
       {":02000000FF3F00\r\n", "ファイル･タイプの確認作業失敗！"},  // FF3F: low byte first, read as INHX16
   };
   options.FileT1 = true;
@@ -203,19 +203,77 @@ TEST_F(RunFixture, WalkFailuresStopWithTheirMessages) {
   }
 }
 
-TEST_F(RunFixture, DataWordAt2007AndTwoOrgsAt0000) {
-  // 0000 and 0000 again (a second record), 2007 holding 000D: a data word, no question.
+TEST_F(RunFixture, ConfigWordWithClearHighBitsAndTwoOrgsAt0000) {
+  // 0000 and 0000 again (a second record), 2007 holding 000D: full code protection, still the
+  // configuration word.
   const std::string hex =
       ":020000000000FE\r\n"
       ":020000000000FE\r\n"
       ":02400E000D00A3\r\n";
   options.SelectedOscillator = 3;
   ASSERT_EQ(Run(hex).kind, RunOutcome::Completed);
-  EXPECT_TRUE(ui.questions.empty());
+  EXPECT_EQ(ui.questions.size(), 1u);
   const auto lines = Asm();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), kSp25 + Field("ORG") + "0000H"), 2);
-  EXPECT_EQ(state.OscillatorName, "RC");
-  EXPECT_NE(std::find(lines.begin(), lines.end(), kSp25 + "DE                       00DH"), lines.end());
+  EXPECT_EQ(lines.at(10), std::string(28, ' ') + "__CONFIG                  _CP_ON & _WDT_ON & _PWRTE_OFF & _XT_OSC");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find(kSp25 + "DE ") == 0; }), 0);
+}
+
+// An ORG line wherever the addresses jump, a label only on the first entry at its address, and an
+// EQU line for a target that no entry holds.
+TEST_F(RunFixture, OrgLinesAtEveryJumpAndEveryLabelDefinedOnce) {
+  const std::vector<std::pair<unsigned, std::vector<unsigned>>> records = {
+      {0x0000, {0x2A00, 0x23FF}},          // GOTO 0200, CALL 03FF
+      {0x0200, {0x0000, 0x0066, 0x0000}},  // NOP, TRIS PORTB (two words more), NOP
+      {0x0200, {0x3400}},                  // RETLW 0 at 0200 again
+      {0x0300, {0x0000}},
+      {0xFF80, {0x3FFF}},                  // only a comment: not the previous entry of 0301
+      {0x0301, {0x0008}},
+      {0x2005, {0x0041, 0x0042}},
+      {0x2008, {0x0000, 0x0043}},          // 2008 is left out and is not the previous entry
+      {0xC000, {0x0000}},
+      {0x2100, {0x0041}},
+      {0x2110, {0x0042}},
+  };
+  std::string hex;
+  for (const auto& [address, words] : records) hex += test::Inhx8mRecord(address, words) + "\r\n";
+  ASSERT_EQ(Run(hex + ":00000001FF\r\n").kind, RunOutcome::Completed);
+  const std::string org = kSp25 + Field("ORG");
+  const std::vector<std::string> expected = {
+      "LBL03FF                      EQU                      03FFH",
+      "",
+      org + "0000H",
+      kSp25 + Field("GOTO") + "LBL0200",
+      kSp25 + Field("CALL") + "LBL03FF",
+      org + "0200H",
+      "LBL0200" + std::string(18, ' ') + "NOP",
+      kSp25 + Field("BSF") + "STATUS,RP0",
+      kSp25 + Field("MOVWF") + "TRISB",
+      "  ;tris命令の使用を避けるために変更しました．",
+      kSp25 + Field("BCF") + "STATUS,RP0",
+      kSp25 + "NOP",
+      org + "0200H",
+      kSp25 + Field("RETLW") + "000H",
+      org + "0300H",
+      kSp25 + "NOP",
+      kSp25 + ";MPASMにはない拡張命令です．多分ｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの設定です．",
+      kSp25 + "RETURN",
+      org + "2005H",
+      kSp25 + "DE                       041H",
+      kSp25 + "DE                       042H",
+      org + "2009H",
+      kSp25 + "DE                       043H",
+      org + "0C000H",
+      kSp25 + "NOP",
+      org + "2100H",
+      kSp25 + "DE                       041H",
+      org + "2110H",
+      kSp25 + "DE                       042H",
+      kSp25 + "END",
+  };
+  const std::vector<std::string> lines = Asm();
+  ASSERT_GT(lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(expected.size()), lines.end()), expected);
 }
 
 TEST_F(RunFixture, TrisAt2008IsLeftOutWithoutStickingTheBankLines) {
@@ -309,8 +367,9 @@ TEST_F(RunFixture, KeptTextsStayApartByKindAndBank) {
   ASSERT_EQ(Run(hex).kind, RunOutcome::Completed);
   const std::vector<std::string> expected = {
       kSp25 + Field("ORG") + "0000H",
-      kSp25,                                  // 0000: the first 0001
-      kSp25 + ";Undefined Instruction",       // 0001: 0001 again
+      kSp25,                                  // 0000: the first 0001, which assembles to nothing
+      kSp25 + Field("ORG") + "0001H",
+      kSp25 + Field("DW") + "00001H  ;Undefined Instruction",  // 0001: 0001 again
       kSp25 + Field("MOVWF") + "ポートB",     // bank 0
       kSp25 + Field("BSF") + "STATUS,5",
       kSp25 + Field("ORG") + "0004H",
@@ -333,9 +392,10 @@ TEST_F(RunFixture, PiceeAndDefaultsForPic16C5x) {
   const auto lines = Asm();
   EXPECT_EQ(lines[7], kSp25 + "LIST" + std::string(24, ' ') + "P=16C5x");
   EXPECT_EQ(lines[8], kSp25 + "INCLUDE" + std::string(21, ' ') + "\"P16C5x.inc\"");
-  // No ORG for 0001: the blank word, then an undefined one, then ADDLW.
-  const std::vector<std::string> body(lines.end() - 4, lines.end());
-  EXPECT_EQ(body, (std::vector<std::string>{kSp25, kSp25 + ";Undefined Instruction",
+  // The blank word assembles to nothing, so the undefined one after it gets its ORG line.
+  const std::vector<std::string> body(lines.end() - 6, lines.end());
+  EXPECT_EQ(body, (std::vector<std::string>{kSp25 + Field("ORG") + "0000H", kSp25, kSp25 + Field("ORG") + "0001H",
+                                            kSp25 + Field("DW") + "00001H  ;Undefined Instruction",
                                             kSp25 + Field("ADDLW") + "0FFH", kSp25 + "END"}));
 }
 
