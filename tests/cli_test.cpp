@@ -298,7 +298,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 .lines = {"BSF                      EECON1,0", "MOVWF                    TXREG"}},
                       RoundTrip{.source = "enhanced_16f1939.asm", .layout = "inhx32", .device = "PIC16F1939",
                                 .header = "p16f1939.inc",
-                                .lines = {"LBL1815                  BSF                      PCLATH,3",
+                                .lines = {"LBL2345                      EQU                      02345H",
+                                          "CALL                     LBL2345",
+                                          "LBL1815                  BSF                      PCLATH,3",
                                           "GOTO                     LBL0900", "MOVF                     TOSL,W"}},
                       // The mid-range core's banks 2 and 3, by RP1, with the registers of an imported header.
                       RoundTrip{.source = "four_banks_16f877a.asm", .layout = "inhx32", .device = "PIC16F877A",

@@ -221,6 +221,21 @@ TEST_F(EnhancedFixture, WordsNoRowTakesAreUndefinedAndCounted) {
   }
 }
 
+// With --exact-words only CLRW is written as its word: every other row of the enhanced table
+// covers all bits outside its operand, so its text gives the word back.
+TEST_F(EnhancedFixture, ExactWordsTouchOnlyClrw) {
+  auto exact = [&](std::uint16_t bits) {
+    const DecodeResult r = Result(bits, 0x0200);
+    return InstructionText(r.instruction, bits, state.registers, true);
+  };
+  EXPECT_EQ(exact(0x0100), Field("DW") + "00100H  ;CLRW");
+  EXPECT_EQ(exact(0x0103), Field("DW") + "00103H  ;CLRW");
+  for (const WordCase& c : kWords) {
+    if (c.text == "CLRW") continue;
+    EXPECT_EQ(exact(c.word), c.text) << std::hex << c.word;
+  }
+}
+
 TEST_F(EnhancedFixture, MovlbChoosesTheBankOfEveryOperandButTheCoreRegistersAndCommonRam) {
   EXPECT_EQ(Decode(0x0022), Field("MOVLB") + "002H");  // bank 2
   EXPECT_EQ(state.BankCounter, 2);

@@ -1,6 +1,7 @@
 ; A PIC16F1939 program spread over its 8 pages up to the last word: calls and jumps between pages
 ; through MOVLP and PAGESEL, a jump table by BRW and one by CALLW, linear RAM through FSR0, 16-bit
-; arithmetic with the carry instructions, ID words, two configuration words and EEPROM data.
+; arithmetic with the carry instructions, a call outside the image, ID words, two configuration
+; words and EEPROM data.
         LIST    P=16F1939
         INCLUDE "p16f1939.inc"
         __CONFIG _CONFIG1, _FOSC_HS & _WDTE_SWDTEN & _PWRTE_OFF & _MCLRE_ON & _CP_OFF & _CPD_ON & _BOREN_OFF & _CLKOUTEN_ON & _IESO_ON & _FCMEN_ON
@@ -32,6 +33,8 @@ clear   CLRW
         CALL    table7
         PAGESEL jump3
         CALL    jump3
+        MOVLP   HIGH 0x2345         ; a routine the image does not hold
+        CALL    0x2345
         MOVLP   0
         MOVLW   LOW pick
         CALLW
