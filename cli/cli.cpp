@@ -72,7 +72,7 @@ constexpr const char* kUsage =
     "See hitaki-cli(1).\n"
     "\n"
     "Exit status: 0 completed, 1 the run stopped at a failure it reports (wrong record\n"
-    "mark, file type or checksum, an address beyond the device's memory, no register\n"
+    "mark, file type or checksum, an address from byte 20000 on, no register\n"
     "section for the device) or an import was refused, 2 bad usage, 3 a file that\n"
     "cannot be read or written.\n";
 

@@ -44,13 +44,19 @@ void CollectUserRegister(unsigned address, const std::string& name, const RunSta
   locals.UserRegisterList.push_back(name);
 }
 
-// The words of the mid-range core that the address decides (tests 1 to 3 of the chain): the
-// comment of FF80-FF87, the configuration words, the data words from 2000 up. The word at 2007 is
+// The words of the mid-range core that the address decides (tests 1 to 3 of the chain, and the
+// words beyond its 16-bit byte addresses): the comment of FF80-FF87, the configuration words, the data words from 2000 up. The word at 2007 is
 // always the configuration word, also when its bits 13 to 8 are 0 (full code protection on a
 // PIC16F84); outside the device list the word at 2008 is the second configuration word. False
 // when the word goes on to the table.
 bool MidRangeAddressKind(std::uint16_t address, std::uint16_t bits, RunState& state, RunLocals& locals,
                          const RunOptions& options, UserInterface& ui, DecodeResult& result) {
+  // Beyond the 16-bit byte addresses (an enhanced image's ID and configuration words read under a
+  // mid-range name) the word is no instruction of this core: it keeps its address and its bits.
+  if (locals.beyond16Bits) {
+    result.instruction.kind = kDataWordDw;
+    return true;
+  }
   if (address >= 0xFF80 && address <= 0xFF87) {
     result.instruction.kind = kConfigComment;
     return true;

@@ -77,6 +77,9 @@ struct RunLocals {
   bool ConfigLineWritten = false;
   PageTracking pages;
   std::bitset<kRegisterAddresses> registerSeen;  // addresses the collection has already judged
+  // The word being decoded lies beyond byte address FFFF (set by the run's word step from the
+  // walk): on the mid-range core it has no memory there, and is kept as a "DW" line.
+  bool beyond16Bits = false;
 };
 
 // How a word reads: the table and the row that took it, and the fields its text depends on
@@ -93,7 +96,7 @@ inline constexpr std::uint8_t kUndefined = 200;      // no row takes the word: "
 inline constexpr std::uint8_t kConfigComment = 201;  // a word at FF80-FF87 of the mid-range core
 inline constexpr std::uint8_t kDataWord = 202;       // a data word: "DE" and its low byte
 inline constexpr std::uint8_t kConfigWord = 203;     // a configuration word: no body line
-inline constexpr std::uint8_t kDataWordDw = 204;     // an ID word of the enhanced core: "DW" and 14 bits
+inline constexpr std::uint8_t kDataWordDw = 204;     // a word outside program memory: "DW" and 14 bits
 
 struct DecodeResult {
   bool store = true;       // false only for a configuration word

@@ -101,7 +101,7 @@ struct CoreAddresses {
     return a == 0x0000 || a == 0x0004 || (core == Core::MidRange && (a == 0x2100 || a == 0x2000));
   }
   // The mid-range words at FF80-FF87 are only a comment in the listing: no ORG line, and no
-  // previous entry. On the enhanced core they are data words like any other above 8000.
+  // previous entry. On the enhanced core (and beyond byte address FFFF) they are data words.
   bool IsComment(std::uint16_t a) const { return core == Core::MidRange && a >= 0xFF80 && a <= 0xFF87; }
   // The listing leaves stored mid-range words at 2008 out (a second configuration word of the
   // devices of the device list, which their assembler would refuse); on the enhanced core 2008 is
@@ -287,7 +287,7 @@ void WriteBody(Listing& listing, const std::vector<ListingEntry>& entries, const
       if (isTris) ++trisPosition;
       continue;
     }
-    if (!addresses.IsComment(a)) {
+    if (entry.instruction.kind != kConfigComment) {
       if (orgRule.NeedsOrg(a)) {
         const std::string_view org = orgLine.For(a);
         listing.opa.Append(org);
@@ -390,9 +390,10 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   OrgRule blocks(addresses);
   const WalkResult walked =
       WalkHexRecords(input, LayoutOf(state.FileType, options.Check4),
-                     [&](std::uint16_t address, std::uint16_t bits) {
-                       const bool inBody =
-                           !addresses.IsComment(address) && !addresses.IsLeftOut(address) && !addresses.IsConfig(address);
+                     [&](std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
+                       locals.beyond16Bits = beyond16Bits;
+                       const bool comment = addresses.IsComment(address) && !beyond16Bits;
+                       const bool inBody = !comment && !addresses.IsLeftOut(address) && !addresses.IsConfig(address);
                        if (inBody && blocks.NeedsOrg(address)) locals.pages.Forget();
                        DecodeResult decoded = DecodeWord(address, bits, state, locals, options, ui);
                        if (decoded.store) {

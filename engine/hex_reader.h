@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "device_list.h"
 #include "hex_text.h"
@@ -23,20 +24,24 @@ enum class WalkResult { Completed, RecordMark, FileType, Checksum, AddressRange 
 
 // What the walk knows of the device's memory.
 struct AddressRules {
-  // The highest byte address (INHX8M) or word address (INHX16) that an image with extended address
-  // records may reach: 0FFFF keeps a mid-range image in its 16-bit space, so its upper address
-  // must be 0; 1FFFF reaches the enhanced core's ID, configuration and EEPROM words.
-  std::uint32_t highestExtendedAddress = 0xFFFF;
   // The ID and configuration words, whose unused high bits assemblers write as ones: taken as
   // their low 14 bits, without the plausibility test. 2000-2008 on the mid-range core.
   std::uint16_t lowBitsFirst = 0x2000;
   std::uint16_t lowBitsLast = 0x2008;
+  // Words that extended address records put beyond byte address FFFF, where the mid-range core has
+  // no memory (the enhanced core's ID, configuration and EEPROM words of an image read under a
+  // mid-range name): taken as their low 14 bits too, and handed over as such.
+  bool lowBitsBeyond16Bits = true;
 };
 
 inline AddressRules AddressRulesFor(Core core) {
-  if (core == Core::Enhanced) return {0x1FFFF, 0x8000, 0x800B};
+  if (core == Core::Enhanced) return {0x8000, 0x800B, false};
   return {};
 }
+
+// The highest address that extended address records may reach: byte 1FFFF in INHX8M (word FFFF,
+// the enhanced core's data EEPROM), word FFFF in INHX16.
+inline constexpr std::int64_t kHighestExtendedByte = 0x1FFFF;
 
 // The title and text of the message box of a failed walk.
 struct FailureText {
@@ -171,20 +176,23 @@ inline std::int64_t QuarterRoundedToEven(std::int64_t n) {
 
 }  // namespace detail
 
-// Walks the lines in order and hands every word to `wordStep(address, bits)`, which returns before
+// Walks the lines in order and hands every word to `wordStep(address, bits)`, or to
+// `wordStep(address, bits, beyond16Bits)` where the step takes the third argument, which returns before
 // the next word is taken. Stops at the first failed check. The checksum is tested after the line's
 // words are handed over, so a bad line's words are already decoded when the failure is reported.
 // A HEX record of a type other than 00 gives no word; its record mark and checksum are still tested.
 // An extended linear address record (type 04) sets the upper 16 bits of the address, an extended
 // segment address record (type 02) a base of its value times 16; either makes the record addresses
 // after it unsigned. An image without them reads its 16-bit addresses as it always has. A record
-// beyond rules.highestExtendedAddress stops the walk with AddressRange before its words are taken.
+// beyond kHighestExtendedByte stops the walk with AddressRange before its words are taken; the words
+// of a record beyond byte address FFFF are handed over with beyond16Bits set.
 // The end-of-file record (type 01) is the last line read.
 template <typename WordStep>
 WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& wordStep,
                           const AddressRules& rules = {}) {
   const bool hex = layout != Layout::Picee;
-  std::int64_t base = -1;  // the extended address, once a record has set it
+  std::int64_t base = -1;     // the extended address, once a record has set it
+  bool beyond16Bits = false;  // the record's address came from an extended address record (INHX8M)
   for (std::size_t r = 0; r < lines.size(); ++r) {
     const std::u16string_view line = lines.line(r);
     std::int64_t start;
@@ -212,12 +220,13 @@ WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& word
                                                                 : ReadAsHex(detail::Mid(line, 10, 4));
         base = recordType == 4 ? value << 16 : value << 4;
       }
+      beyond16Bits = false;
       if (base >= 0 && recordType == 0 && byteCount > 0) {
         address = base + (address & 0xFFFF);
         // byteCount is still the count field: bytes in INHX8M, words in INHX16.
-        if (address + byteCount - 1 > static_cast<std::int64_t>(rules.highestExtendedAddress)) {
-          return WalkResult::AddressRange;
-        }
+        const std::int64_t highest = layout == Layout::Inhx16 ? kHighestExtendedByte / 2 : kHighestExtendedByte;
+        if (address + byteCount - 1 > highest) return WalkResult::AddressRange;
+        beyond16Bits = layout == Layout::Inhx8m;  // for the words of the record from byte 10000 on
       }
       if (layout == Layout::Inhx16) {
         byteCount *= 2;
@@ -251,11 +260,17 @@ WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& word
       // FF80 to FF87 hold configuration settings and are never tested. The ID and configuration
       // words of the core are taken as their low 14 bits: compilers fill the unused high bits with
       // ones (E738 at 2007, FFE4 at 8007).
-      const bool lowBits = address >= rules.lowBitsFirst && address <= rules.lowBitsLast;
+      const bool beyond = beyond16Bits && start + k - 1 > 0x7FFF;
+      const bool lowBits = (address >= rules.lowBitsFirst && address <= rules.lowBitsLast) ||
+                           (beyond && rules.lowBitsBeyond16Bits);
       if (reading.highDigit > 3 && (address < 0xFF80 || address > 0xFF87) && !lowBits) {
         return WalkResult::FileType;
       }
-      wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF));
+      if constexpr (std::is_invocable_v<WordStep&, std::uint16_t, std::uint16_t, bool>) {
+        wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF), beyond);
+      } else {
+        wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF));
+      }
     }
 
     if (hex && !(hexOnly ? detail::HexOnlyChecksumPasses(line) : detail::ChecksumPasses(line))) {
