@@ -362,16 +362,4 @@ std::string InstructionText(Instruction instruction, std::uint16_t bits,
   return out;
 }
 
-bool WritesAWord(Instruction instruction, bool exactWords) {
-  if (instruction.kind == kConfigComment || instruction.kind == kConfigWord) return false;
-  const Row* row = RowOf(instruction);
-  if (row && row->form == Form::BlankOnce) return exactWords;
-  return true;
-}
-
-bool IsTrisRewrite(Instruction instruction, bool exactWords) {
-  const Row* row = RowOf(instruction);
-  return !exactWords && row && row->form == Form::Tris;
-}
-
 }  // namespace hitaki

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device_list.h"
+#include "instruction_table.h"
 #include "run_state.h"
 #include "user_interface.h"
 
@@ -131,11 +132,17 @@ std::string InstructionText(Instruction instruction, std::uint16_t bits,
 
 // True when the word's line in Disassembler.asm assembles to a word: false for the comment of
 // FF80-FF87 and the empty text of the first 0001 word (unless `exactWords` writes it as DW).
-bool WritesAWord(Instruction instruction, bool exactWords);
+inline bool WritesAWord(Instruction instruction, bool exactWords) {
+  if (instruction.kind == kConfigComment || instruction.kind == kConfigWord) return false;
+  if (!instruction.enhanced && instruction.kind == kMidRangeBlankOnceRow) return exactWords;
+  return true;
+}
 
 // True when the word's text is a TRIS rewrite that the listing wraps in bank lines; with
-// `exactWords` the TRIS word is a DW line and gets none.
-bool IsTrisRewrite(Instruction instruction, bool exactWords);
+// `exactWords` the TRIS word is a DW line and gets none. The enhanced core keeps TRIS as it is.
+inline bool IsTrisRewrite(Instruction instruction, bool exactWords) {
+  return !exactWords && !instruction.enhanced && instruction.kind == kMidRangeTrisRow;
+}
 
 // The __CONFIG line from the window's options; sets OscillatorName from the selected option.
 // Code protection is named as the device's header names it (_CP_ALL on the PIC16C74).

@@ -46,6 +46,10 @@ constexpr Row kMidRangeChain[] = {
     {0x3FE0, 0x0060, "MOVWF", Form::Tris},           // 00 0000 011x xxxx
 };
 
+static_assert(kMidRangeChain[kMidRangeBlankOnceRow].form == Form::BlankOnce);
+static_assert(kMidRangeChain[kMidRangeTrisRow].form == Form::Tris);
+static_assert(sizeof kMidRangeChain / sizeof kMidRangeChain[0] == kMidRangeTrisRow + 1);
+
 // The enhanced mid-range core, f a 7-bit file address, d the destination, b a bit, k a literal and
 // n the FSR. Words that no row takes are undefined: 0002-0007, 000C-000F, 0040-0061, 0068-007F
 // and 0104-017F.

@@ -58,6 +58,11 @@ class DecodingTable {
 // the order settles each overlap. Prefix n of the 14 bits is a mask of the top n bits.
 const DecodingTable& MidRangeTable();
 
+// The mid-range rows that the listing treats apart, by index, so that the body's test of every
+// word costs no lookup: the empty text of the first 0001 word, and the TRIS rewrite.
+inline constexpr std::uint8_t kMidRangeBlankOnceRow = 8;
+inline constexpr std::uint8_t kMidRangeTrisRow = 37;
+
 // The enhanced mid-range core's 49 instructions and OPTION and TRIS. Each word that the chip runs
 // has one row; rows do not overlap, so their order is the instruction set reference's.
 const DecodingTable& EnhancedTable();
