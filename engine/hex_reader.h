@@ -186,10 +186,15 @@ inline std::int64_t QuarterRoundedToEven(std::int64_t n) {
 // after it unsigned. An image without them reads its 16-bit addresses as it always has. A record
 // beyond kHighestExtendedByte stops the walk with AddressRange before its words are taken; the words
 // of a record beyond byte address FFFF are handed over with beyond16Bits set.
-// The end-of-file record (type 01) is the last line read.
+// The end-of-file record (type 01) is the last line read. On a failure `failedLine`, when given,
+// gets the number of the line that failed (from 1).
 template <typename WordStep>
 WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& wordStep,
-                          const AddressRules& rules = {}) {
+                          const AddressRules& rules = {}, std::size_t* failedLine = nullptr) {
+  const auto fail = [&](std::size_t r, WalkResult result) {
+    if (failedLine) *failedLine = r + 1;
+    return result;
+  };
   const bool hex = layout != Layout::Picee;
   std::int64_t base = -1;     // the extended address, once a record has set it
   bool beyond16Bits = false;  // the record's address came from an extended address record (INHX8M)
@@ -200,7 +205,7 @@ WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& word
     std::size_t dataColumn;
     bool hexOnly;
     if (hex) {
-      if (line.empty() || line[0] != u':') return WalkResult::RecordMark;
+      if (line.empty() || line[0] != u':') return fail(r, WalkResult::RecordMark);
       hexOnly = detail::AllHexDigits(line, 1);
       std::int64_t byteCount;
       std::int64_t address;
@@ -225,7 +230,7 @@ WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& word
         address = base + (address & 0xFFFF);
         // byteCount is still the count field: bytes in INHX8M, words in INHX16.
         const std::int64_t highest = layout == Layout::Inhx16 ? kHighestExtendedByte / 2 : kHighestExtendedByte;
-        if (address + byteCount - 1 > highest) return WalkResult::AddressRange;
+        if (address + byteCount - 1 > highest) return fail(r, WalkResult::AddressRange);
         beyond16Bits = layout == Layout::Inhx8m;  // for the words of the record from byte 10000 on
       }
       if (layout == Layout::Inhx16) {
@@ -238,7 +243,7 @@ WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& word
       // (a compiler's trailing ";PIC16F690" line) is no record.
       if (recordType == 1) {
         if (!(hexOnly ? detail::HexOnlyChecksumPasses(line) : detail::ChecksumPasses(line))) {
-          return WalkResult::Checksum;
+          return fail(r, WalkResult::Checksum);
         }
         return WalkResult::Completed;
       }
@@ -264,7 +269,7 @@ WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& word
       const bool lowBits = (address >= rules.lowBitsFirst && address <= rules.lowBitsLast) ||
                            (beyond && rules.lowBitsBeyond16Bits);
       if (reading.highDigit > 3 && (address < 0xFF80 || address > 0xFF87) && !lowBits) {
-        return WalkResult::FileType;
+        return fail(r, WalkResult::FileType);
       }
       if constexpr (std::is_invocable_v<WordStep&, std::uint16_t, std::uint16_t, bool>) {
         wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF), beyond);
@@ -274,7 +279,7 @@ WalkResult WalkHexRecords(const TextLines& lines, Layout layout, WordStep&& word
     }
 
     if (hex && !(hexOnly ? detail::HexOnlyChecksumPasses(line) : detail::ChecksumPasses(line))) {
-      return WalkResult::Checksum;
+      return fail(r, WalkResult::Checksum);
     }
   }
   return WalkResult::Completed;

@@ -1,4 +1,6 @@
-// A listing file written line by line, each line ended by CR LF, in the chosen encoding.
+// A listing file written line by line, each line ended by CR LF, in the chosen encoding. It is
+// written under a temporary name in its folder and renamed into place when it is complete, so a
+// reader or another run writing into the same folder sees a whole old file or a whole new one.
 #pragma once
 
 #include <cstdio>
@@ -14,11 +16,12 @@ namespace hitaki {
 class ListingFile {
  public:
   explicit ListingFile(ListingEncoding encoding) : encoding_(encoding) {}
-  ~ListingFile() { Close(); }
+  ~ListingFile() { Discard(); }
   ListingFile(const ListingFile&) = delete;
   ListingFile& operator=(const ListingFile&) = delete;
 
-  // Creates or replaces the file. False, with the reason in error(), when it cannot be created.
+  // Starts the file that will replace `path`: a temporary file beside it. False, with the reason
+  // in error(), when it cannot be created.
   bool Create(const std::string& path);
 
   // Appends one line (UTF-8, without its line end).
@@ -39,8 +42,18 @@ class ListingFile {
   // Appends `utf8` to `out` in the file's encoding. ASCII stays as it is in either encoding.
   void Encode(std::string& out, std::string_view utf8) const;
 
-  // Writes what is buffered and closes the file. False when a write failed at any point.
-  bool Close();
+  // Writes what is buffered and closes the temporary file. False when a write or the close failed
+  // at any point; the temporary file is then removed and `path` left as it was.
+  bool Finish();
+
+  // Renames the finished file over `path`. False, with the reason in error(), when it cannot be.
+  bool Commit();
+
+  // Finish, then Commit.
+  bool Close() { return Finish() && Commit(); }
+
+  // Removes the temporary file of a listing that is not to replace `path`.
+  void Discard();
 
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
@@ -61,6 +74,8 @@ class ListingFile {
   std::size_t size_ = kBufferSize;
   std::string encoded_;  // WriteLine's line in the file's encoding
   std::string error_;
+  std::string path_;      // the file that the listing replaces
+  std::string tempPath_;  // the temporary file, while there is one
 };
 
 }  // namespace hitaki

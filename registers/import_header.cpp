@@ -160,7 +160,7 @@ bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, Hea
   // The mid-range core has at most 4 banks; registers beyond them belong to another core (the
   // PIC18 headers name theirs at 0F60-0FFF), whose programs this core's words cannot describe.
   if (core == Core::MidRange && highest->address >= 0x200) {
-    char where[8];
+    char where[16];
     std::snprintf(where, sizeof where, "%04X", highest->address);
     error = shown + " names the register " + highest->name + " at H'" + where +
             "', beyond the 4 banks (H'0000' to H'01FF') of the mid-range core, so PIC" + name +
