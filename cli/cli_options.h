@@ -54,7 +54,7 @@ inline constexpr std::array<CliOption, 17> kCliOptions = {{
     {CliOptionId::Device, "device", 0, CliValue::Device, "NAME", nullptr, true,
      "device, as typed into the device box (default: the settings\nfile's device, else PIC16F84)"},
     {CliOptionId::Format, "format", 0, CliValue::Choice, "inhx8m|inhx16", "inhx8m inhx16", true,
-     "layout of the HEX file (default: the settings file's, else inhx8m)"},
+     "layout of the HEX file (default: the settings file's, else\ninhx8m, which also reads INHX32's address records)"},
     {CliOptionId::Picee, "picee", 0, CliValue::None, nullptr, nullptr, true,
      "the input is a plain dump of 4-digit hex words"},
     {CliOptionId::Osc, "osc", 0, CliValue::Choice, "LP|XT|HS|RC|none", "LP XT HS RC none", true,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -81,17 +82,32 @@ struct Listing {
 std::int32_t EquKey(const std::string& name) { return ReadAsHex(Utf8Mid(name, 2)); }
 
 void WriteEquSection(Listing& listing, std::vector<std::string>& names) {
-  // The exchange sort of the listing's own rule; at most 256 names.
   const std::size_t n = names.size();
   std::vector<std::int32_t> keys(n);
   for (std::size_t i = 0; i < n; ++i) keys[i] = EquKey(names[i]);
-  for (std::size_t o = 0; o < n; ++o) {
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-      if (keys[i] > keys[o]) {
-        std::swap(keys[i], keys[o]);
-        std::swap(names[i], names[o]);
+  if (n <= 256) {
+    // The exchange sort of the listing's own rule, for the names of banks 0 and 1.
+    for (std::size_t o = 0; o < n; ++o) {
+      for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (keys[i] > keys[o]) {
+          std::swap(keys[i], keys[o]);
+          std::swap(names[i], names[o]);
+        }
       }
     }
+  } else {
+    // Up to 4096 names of 32 banks: the same ascending order, without the exchange sort's n².
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<std::string> sortedNames(n);
+    std::vector<std::int32_t> sortedKeys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      sortedNames[i] = std::move(names[order[i]]);
+      sortedKeys[i] = keys[order[i]];
+    }
+    names = std::move(sortedNames);
+    keys = std::move(sortedKeys);
   }
   for (std::size_t i = 0; i < n; ++i) {
     std::string line = names[i] + "                      EQU                      0";
@@ -100,33 +116,45 @@ void WriteEquSection(Listing& listing, std::vector<std::string>& names) {
   }
 }
 
+// The addresses that the body treats apart, which depend on the core.
+struct CoreAddresses {
+  Core core;
+  // ORG lines stand always before 0000 and 0004, and on the mid-range core before 2000 and 2100.
+  bool IsFixedOrg(std::uint16_t a) const {
+    return a == 0x0000 || a == 0x0004 || (core == Core::MidRange && (a == 0x2100 || a == 0x2000));
+  }
+  // The mid-range words at FF80-FF87 are only a comment in the listing: no ORG line, and no
+  // previous entry. On the enhanced core (and beyond byte address FFFF) they are data words.
+  bool IsComment(std::uint16_t a) const { return core == Core::MidRange && a >= 0xFF80 && a <= 0xFF87; }
+  // The listing leaves stored mid-range words at 2008 out (a second configuration word of the
+  // devices of the device list, which their assembler would refuse); on the enhanced core 2008 is
+  // program memory.
+  bool IsLeftOut(std::uint16_t a) const { return core == Core::MidRange && a == 0x2008; }
+  // The configuration word of the mid-range core, which is never a body line.
+  bool IsConfig(std::uint16_t a) const { return core == Core::MidRange && a == 0x2007; }
+};
+
 // Where the body writes an ORG line, so that every word is assembled at its own address: before
 // the first entry written and before every entry whose address is not the one after the previous
-// entry's (a gap, a table at 0200H, a bootloader, the EEPROM at 2100H), and always before 0000,
-// 0004, 2000 and 2100. Continuity goes by the image's addresses: the two words that a TRIS rewrite
-// adds on purpose do not count. An entry that assembles to no word (the empty text of the first
-// 0001 word) gets its ORG line by the same test but is not the previous entry of the next one.
-// The run's word step follows the same rule to know where a new block starts.
+// entry's (a gap, a table at 0200H, a bootloader, the EEPROM at 2100H or F000H), and always before
+// the core's fixed addresses. Continuity goes by the image's addresses: the two words that a TRIS
+// rewrite adds on purpose do not count. An entry that assembles to no word (the empty text of the
+// first 0001 word) gets its ORG line by the same test but is not the previous entry of the next
+// one. The run's word step follows the same rule to know where a new block starts.
 class OrgRule {
  public:
-  static bool IsFixed(std::uint16_t a) { return a == 0x0000 || a == 0x0004 || a == 0x2100 || a == 0x2000; }
-  bool NeedsOrg(std::uint16_t a) const { return IsFixed(a) || !started_ || a != next_; }
+  explicit OrgRule(CoreAddresses addresses) : addresses_(addresses) {}
+  bool NeedsOrg(std::uint16_t a) const { return addresses_.IsFixedOrg(a) || !started_ || a != next_; }
   void Written(std::uint16_t a) {
     started_ = true;
     next_ = std::uint32_t{a} + 1;
   }
 
  private:
+  CoreAddresses addresses_;
   bool started_ = false;
   std::uint32_t next_ = 0;  // past FFFF no address follows
 };
-
-// The words at FF80-FF87 are only a comment in the listing: no ORG line, and no previous entry.
-bool IsCommentAddress(std::uint16_t a) { return a >= 0xFF80 && a <= 0xFF87; }
-
-// The listing leaves stored words at 2008 out (a second configuration word of the devices of the
-// device list, which their assembler would refuse).
-bool IsLeftOut(std::uint16_t a) { return a == 0x2008; }
 
 // The ORG line before the entry at `a`: its 4 digits, and a leading 0 where the first is a letter
 // (an assembler reads C000H as a name). All ASCII, so the same bytes in either encoding.
@@ -149,10 +177,11 @@ class OrgLine {
 
 // EQU lines for the label targets where no written entry stands (a call into memory the image does
 // not hold), so that every label the body uses is defined; in ascending order of address.
-void WriteLabelEquLines(Listing& listing, const std::vector<ListingEntry>& entries, const AddressSet& targets) {
+void WriteLabelEquLines(Listing& listing, const std::vector<ListingEntry>& entries, const AddressSet& targets,
+                        CoreAddresses addresses) {
   AddressSet written;
   for (const ListingEntry& entry : entries) {
-    if (!IsLeftOut(entry.address)) written.Insert(entry.address);
+    if (!addresses.IsLeftOut(entry.address)) written.Insert(entry.address);
   }
   targets.ForEach([&](std::uint16_t target) {
     if (written.Contains(target)) return;
@@ -165,7 +194,7 @@ void WriteLabelEquLines(Listing& listing, const std::vector<ListingEntry>& entri
 }
 
 // The body's instruction texts, each made and encoded once. A word's text depends only on its
-// kind, its bank (its page for a jump) and its 14 bits, and the register names stay as they are for the whole body, so
+// kind, its bank (its target for a jump or branch) and its 14 bits, and the register names stay as they are for the whole body, so
 // the words of a large image share a few thousand texts. One slot per bank and bits keeps the
 // text of the first kind met there; another kind on the same bits (the first 0001 word of a run,
 // a data word) is made anew each time. A text is kept with the CR LF that ends its line. A body of
@@ -185,9 +214,12 @@ class BodyTexts {
 
   // The text in the listing's encoding, and CR LF; valid until the next call.
   std::string_view Get(const ListingEntry& entry) {
-    const std::size_t key = (std::size_t{entry.instruction.bank} << 14) | (entry.bits & 0x3FFF);
+    // One slot for each bank bit and 14 bits: a text of another bank, or naming another label,
+    // is made anew.
+    const std::size_t key = (std::size_t{entry.instruction.bank & 1u} << 14) | (entry.bits & 0x3FFF);
     Slot* slot = slots_ ? &slots_[key] : nullptr;
-    if (slot && slot->length != 0 && slot->kind == entry.instruction.kind && slot->page == entry.instruction.page) {
+    if (slot && slot->length != 0 && slot->kind == entry.instruction.kind && slot->bank == entry.instruction.bank &&
+        slot->target == entry.instruction.target) {
       return std::string_view(arena_).substr(slot->offset, slot->length);
     }
     utf8_.clear();
@@ -197,7 +229,7 @@ class BodyTexts {
     encoded_ += "\r\n";
     if (!slot || slot->length != 0 || encoded_.size() > 0xFFFF) return encoded_;
     *slot = {static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint16_t>(encoded_.size()),
-             entry.instruction.kind, entry.instruction.page};
+             entry.instruction.kind, entry.instruction.bank, entry.instruction.target};
     arena_ += encoded_;
     return encoded_;
   }
@@ -208,7 +240,8 @@ class BodyTexts {
     std::uint32_t offset;
     std::uint16_t length;
     std::uint8_t kind;
-    std::uint8_t page;  // a CALL's or GOTO's page: the same bits in another page make their text anew
+    std::uint8_t bank;
+    std::uint16_t target;  // a CALL's, GOTO's or BRA's target: the same bits elsewhere make their text anew
   };
   const RegisterTables& registers_;
   const ListingFile& encoder_;
@@ -264,7 +297,8 @@ void WriteBody(Listing& listing, const std::vector<ListingEntry>& entries, const
   const auto& tris = locals.TrisAddressList;
   BodyTexts texts(registers, listing.opa, entries.size(), exactWords);
   BodyLineStart start;
-  OrgRule orgRule;
+  const CoreAddresses addresses{locals.core};
+  OrgRule orgRule(addresses);
   OrgLine orgLine;
   // Where entries share an address (INHX8M addresses wrap, records overlap) only the first carries
   // the label: an assembler refuses a label defined twice.
@@ -272,13 +306,13 @@ void WriteBody(Listing& listing, const std::vector<ListingEntry>& entries, const
   for (const ListingEntry& entry : entries) {
     const std::uint16_t a = entry.address;
     const bool isTris = trisPosition < tris.size() && tris[trisPosition] == a;
-    if (IsLeftOut(a)) {
+    if (addresses.IsLeftOut(a)) {
       // A TRIS word here still moves the read position on, or every later TRIS word would lose
       // its bank lines.
       if (isTris) ++trisPosition;
       continue;
     }
-    if (!IsCommentAddress(a)) {
+    if (entry.instruction.kind != kConfigComment) {
       if (orgRule.NeedsOrg(a)) {
         const std::string_view org = orgLine.For(a);
         listing.opa.Append(org);
@@ -411,16 +445,20 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   // The layout: INHX16 when it is selected or "PICEE" is ticked.
   const int fileType = (options.FileT1 || options.Check4) ? 1 : 0;
 
+  locals.core = CoreOf(deviceName);
   std::vector<ListingEntry> entries;
   entries.reserve(input.size() * 8);
   std::size_t failedLine = 0;
   // The body's ORG lines, followed here already: what PCLATH holds is forgotten where one starts a
-  // new block. The words at 2007 and 2008 are never written as body lines.
-  OrgRule blocks;
+  // new block. The mid-range words at 2007 and 2008 are never written as body lines.
+  const CoreAddresses addresses{locals.core};
+  OrgRule blocks(addresses);
   const WalkResult walked =
       WalkHexRecords(input, LayoutOf(fileType, options.Check4),
-                     [&](std::uint16_t address, std::uint16_t bits) {
-                       const bool inBody = !IsCommentAddress(address) && !IsLeftOut(address) && address != 0x2007;
+                     [&](std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
+                       locals.beyond16Bits = beyond16Bits;
+                       const bool comment = addresses.IsComment(address) && !beyond16Bits;
+                       const bool inBody = !comment && !addresses.IsLeftOut(address) && !addresses.IsConfig(address);
                        if (inBody && blocks.NeedsOrg(address)) locals.pages.Forget();
                        DecodeResult decoded = DecodeWord(address, bits, state, locals, options, ui);
                        if (decoded.store) {
@@ -430,7 +468,7 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
                          listing.Both(std::string(28, ' ') + decoded.configLine);
                        }
                      },
-                     &failedLine);
+                     AddressRulesFor(locals.core), &failedLine);
   if (walked != WalkResult::Completed) {
     const FailureText failure = WalkFailureText(walked);
     ui.ReportFailureAtLine(failedLine, failure.title, failure.text);
@@ -447,7 +485,7 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
     listing.Both(std::string(28, ' ') + ComposeConfigLine(options, deviceName, state.OscillatorName));
   }
   WriteEquSection(listing, locals.UserRegisterList);
-  WriteLabelEquLines(listing, entries, locals.LabelTargetList);
+  WriteLabelEquLines(listing, entries, locals.LabelTargetList, addresses);
   listing.Both("");
   WriteBody(listing, entries, locals, state.registers, options.exactWords);
   listing.Both(kEndLine);

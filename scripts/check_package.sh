@@ -116,7 +116,7 @@ if command -v man >/dev/null; then
 fi
 
 # The completion offers exactly the device list.
-list_devices="$(grep -oE '"PIC[^"]*"' "$root/engine/device_list.h" | tr -d '"' | sort | tr '\n' ' ')"
+list_devices="$(grep -oE '"PIC[^"]*"' "$root/registers/device_list.h" | tr -d '"' | sort | tr '\n' ' ')"
 if [ -r /usr/share/bash-completion/bash_completion ]; then
   offered="$(bash -c '
     source /usr/share/bash-completion/bash_completion
