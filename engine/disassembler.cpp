@@ -3,13 +3,16 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "decoder.h"
 #include "file_io.h"
 #include "hex_reader.h"
 #include "hex_text.h"
+#include "large_buffer.h"
 #include "listing_file.h"
 #include "text_codec.h"
 
@@ -49,6 +52,7 @@ std::string Hex4(std::uint16_t value) {
 
 // Both listing files; a line goes to both unless written to one of them.
 struct Listing {
+  LargeBuffer bodyMemory;  // a long body's buffers and texts; declared first, so it outlives the files
   ListingFile opa;
   ListingFile asm_;
 
@@ -90,52 +94,88 @@ bool IsOrgAddress(std::uint16_t a) { return a == 0x0000 || a == 0x0004 || a == 0
 // the words of a large image share a few thousand texts. One slot per bank and bits keeps the
 // text of the first kind met there; another kind on the same bits (the first 0001 word of a run,
 // a data word) is made anew each time. A text is kept with the CR LF that ends its line. A body of
-// fewer than 16K words (twice the largest program memory of the 14-bit core) repeats too little
-// to pay for the table's 256 KB, whose pages cost more to touch than its texts cost to make; it
-// makes every text anew.
+// fewer than kLongBody words repeats too little to pay for the table, whose pages cost more to
+// touch than its texts cost to make; it makes every text anew.
 class BodyTexts {
  public:
-  BodyTexts(const RegisterTables& registers, const ListingFile& encoder, std::size_t entries)
+  // Room for a text made anew; one for each writer of the body.
+  struct Scratch {
+    std::string utf8;
+    std::string encoded;
+  };
+
+  // The slot table and the kept texts live in `memory` (`size` bytes); without memory, no text is kept.
+  BodyTexts(const RegisterTables& registers, const ListingFile& encoder, char* memory, std::size_t size)
       : registers_(registers), encoder_(encoder) {
-    if (entries < 16384) return;
-    slots_ = std::make_unique<Slot[]>(2 << 14);
-    // Room for every slot's text up front: pages cost only once written, while a growing buffer
-    // would copy itself, and fault in fresh pages, at every doubling.
-    arena_.reserve(std::size_t{4} << 20);
+    if (!memory) return;
+    slots_ = reinterpret_cast<Slot*>(memory);
+    std::memset(slots_, 0, kTableBytes);
+    space_ = memory + kTableBytes;
+    room_ = size - kTableBytes;
   }
 
-  // The text in the listing's encoding, and CR LF; valid until the next call.
-  std::string_view Get(const ListingEntry& entry) {
-    const std::size_t key = (std::size_t{entry.instruction.bank} << 14) | (entry.bits & 0x3FFF);
-    Slot* slot = slots_ ? &slots_[key] : nullptr;
-    if (slot && slot->filled && slot->kind == entry.instruction.kind) {
-      return std::string_view(arena_).substr(slot->offset, slot->length);
+  static constexpr std::size_t kSlots = 2 << 14;
+  static constexpr std::size_t kTableBytes = kSlots * 8;
+
+  // Keeps the text of every entry's bank and bits, the first kind met there, while there is room.
+  void KeepAll(const LargeVector<ListingEntry>& entries, Scratch& scratch) {
+    if (!slots_) return;
+    for (const ListingEntry& entry : entries) {
+      Slot& slot = slots_[Key(entry)];
+      if (slot.state != Slot::kEmpty) continue;
+      const std::string_view text = Make(entry, scratch);
+      if (text.size() > 0xFFFF || text.size() > room_ - used_) {
+        slot.state = Slot::kNotKept;
+        continue;
+      }
+      std::memcpy(space_ + used_, text.data(), text.size());
+      slot = {static_cast<std::uint32_t>(used_), static_cast<std::uint16_t>(text.size()), entry.instruction.kind,
+              Slot::kKept};
+      used_ += text.size();
     }
-    utf8_.clear();
-    AppendInstructionText(utf8_, entry.instruction, entry.bits, registers_);
-    encoded_.clear();
-    encoder_.Encode(encoded_, utf8_);
-    encoded_ += "\r\n";
-    if (!slot || slot->filled || encoded_.size() > 0xFFFF) return encoded_;
-    *slot = {static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint16_t>(encoded_.size()),
-             entry.instruction.kind, true};
-    arena_ += encoded_;
-    return encoded_;
+  }
+
+  // The text in the listing's encoding, and CR LF; valid until `scratch` is used again.
+  std::string_view Get(const ListingEntry& entry, Scratch& scratch) const {
+    if (slots_) {
+      const Slot& slot = slots_[Key(entry)];
+      if (slot.state == Slot::kKept && slot.kind == entry.instruction.kind) {
+        return {space_ + slot.offset, slot.length};
+      }
+    }
+    return Make(entry, scratch);
   }
 
  private:
   struct Slot {
+    enum : std::uint8_t { kEmpty, kKept, kNotKept };
     std::uint32_t offset;
     std::uint16_t length;
     std::uint8_t kind;
-    bool filled;
+    std::uint8_t state;
   };
+
+  static_assert(sizeof(Slot) == 8);
+
+  static std::size_t Key(const ListingEntry& entry) {
+    return (std::size_t{entry.instruction.bank} << 14) | (entry.bits & 0x3FFF);
+  }
+
+  std::string_view Make(const ListingEntry& entry, Scratch& scratch) const {
+    scratch.utf8.clear();
+    AppendInstructionText(scratch.utf8, entry.instruction, entry.bits, registers_);
+    scratch.encoded.clear();
+    encoder_.Encode(scratch.encoded, scratch.utf8);
+    scratch.encoded += "\r\n";
+    return scratch.encoded;
+  }
+
   const RegisterTables& registers_;
   const ListingFile& encoder_;
-  std::unique_ptr<Slot[]> slots_;
-  std::string arena_;
-  std::string utf8_;
-  std::string encoded_;
+  Slot* slots_ = nullptr;
+  char* space_ = nullptr;
+  std::size_t room_ = 0;
+  std::size_t used_ = 0;
 };
 
 // The fixed start of a body line: in the opa file "B", the address, 20 spaces, the 14 bits and 20
@@ -177,36 +217,79 @@ class BodyLineStart {
   char label_[25];
 };
 
-void WriteBody(Listing& listing, const std::vector<ListingEntry>& entries, const RunLocals& locals,
-               const RegisterTables& registers) {
+// Writes the body lines of `entries` to `opa` and to `asmFile`; a null one is left out, so that
+// each file can take a pass of its own.
+void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<ListingEntry>& entries,
+                    const RunLocals& locals, const BodyTexts& texts) {
+  const auto both = [&](std::string_view line) {
+    if (opa) opa->WriteLine(line);
+    if (asmFile) asmFile->WriteLine(line);
+  };
   std::size_t trisPosition = 0;
   const auto& tris = locals.TrisAddressList;
-  BodyTexts texts(registers, listing.opa, entries.size());
+  BodyTexts::Scratch scratch;
   BodyLineStart start;
   for (const ListingEntry& entry : entries) {
     const std::uint16_t a = entry.address;
     const bool isTris = trisPosition < tris.size() && tris[trisPosition] == a;
     if (IsOrgAddress(a)) {
-      listing.Both("                         ORG                      " + Hex4(a) + "H");
+      both("                         ORG                      " + Hex4(a) + "H");
     } else if (a == 0x2008) {
       // Left out; a TRIS word here still moves the read position on, or every later TRIS word
       // would lose its bank lines.
       if (isTris) ++trisPosition;
       continue;
     }
-    if (isTris) listing.Both(kBank1Line);
+    if (isTris) both(kBank1Line);
 
-    const std::string_view textAndLineEnd = texts.Get(entry);
-    listing.opa.Append(start.Opa(a, entry.bits));
-    listing.opa.Append(textAndLineEnd);
-    listing.asm_.Append(a <= 0x7FF && locals.LabelTargetList[a] ? start.Label(a) : start.Asm());
-    listing.asm_.Append(textAndLineEnd);
+    const std::string_view textAndLineEnd = texts.Get(entry, scratch);
+    if (opa) opa->AppendLine(start.Opa(a, entry.bits), textAndLineEnd);
+    if (asmFile) {
+      asmFile->AppendLine(a <= 0x7FF && locals.LabelTargetList[a] ? start.Label(a) : start.Asm(), textAndLineEnd);
+    }
 
     if (isTris) {
-      listing.Both(kBank0Line);
+      both(kBank0Line);
       ++trisPosition;
     }
   }
+}
+
+// From this many words on, the body keeps its texts, and each listing file is written by a thread
+// of its own: the writes into the files, the kernel's part, then run side by side. Both threads
+// read the same kept texts and each writes only its own file, so the bytes are those of one pass.
+constexpr std::size_t kLongBody = 16384;
+
+void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const RunLocals& locals,
+               const RegisterTables& registers) {
+  if (entries.size() < kLongBody) {
+    const BodyTexts texts(registers, listing.opa, nullptr, 0);
+    WriteBodyLines(&listing.opa, &listing.asm_, entries, locals, texts);
+    return;
+  }
+  // The slot table, both files' buffers and the kept texts share one block of large pages.
+  constexpr std::size_t kFileBuffer = std::size_t{128} << 10;
+  constexpr std::size_t kTextRoom = std::size_t{3} << 20;
+  listing.bodyMemory = LargeBuffer(2 * kFileBuffer + BodyTexts::kTableBytes + kTextRoom);
+  char* const memory = listing.bodyMemory.data();
+  listing.opa.UseBuffer(memory, kFileBuffer);
+  listing.asm_.UseBuffer(memory + kFileBuffer, kFileBuffer);
+  BodyTexts texts(registers, listing.opa, memory + 2 * kFileBuffer, listing.bodyMemory.size() - 2 * kFileBuffer);
+  BodyTexts::Scratch scratch;
+  texts.KeepAll(entries, scratch);
+
+  std::exception_ptr opaFailure;
+  {
+    const std::jthread opaWriter([&] {
+      try {
+        WriteBodyLines(&listing.opa, nullptr, entries, locals, texts);
+      } catch (...) {
+        opaFailure = std::current_exception();
+      }
+    });
+    WriteBodyLines(nullptr, &listing.asm_, entries, locals, texts);
+  }
+  if (opaFailure) std::rethrow_exception(opaFailure);
 }
 
 RunOutcome FileError(const std::string& what, const std::string& path, const std::string& reason) {
@@ -220,8 +303,8 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
 
   // The input, whole, before anything is created.
   std::string error;
-  TextLines input;
-  if (!ReadInputLines(state.InputPath, input, error)) {
+  InputText input;
+  if (!ReadInput(state.InputPath, input, error)) {
     return FileError("Cannot read the input file", state.InputPath, error);
   }
   // The register file is read now too, so that a missing one touches no listing file.
@@ -276,18 +359,19 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   state.FileType = (options.FileT1 || options.Check4) ? 1 : 0;
 
   RunLocals locals;
-  std::vector<ListingEntry> entries;
+  LargeVector<ListingEntry> entries;
   entries.reserve(input.size() * 8);
-  const WalkResult walked =
-      WalkHexRecords(input, LayoutOf(state.FileType, options.Check4),
-                     [&](std::uint16_t address, std::uint16_t bits) {
-                       DecodeResult decoded = DecodeWord(address, bits, state, locals, options, ui);
-                       if (decoded.store) {
-                         entries.push_back({address, bits, decoded.instruction});
-                       } else {
-                         listing.Both(std::string(28, ' ') + decoded.configLine);
-                       }
-                     });
+  const auto wordStep = [&](std::uint16_t address, std::uint16_t bits) {
+    DecodeResult decoded = DecodeWord(address, bits, state, locals, options, ui);
+    if (decoded.store) {
+      entries.push_back({address, bits, decoded.instruction});
+    } else {
+      listing.Both(std::string(28, ' ') + decoded.configLine);
+    }
+  };
+  const Layout layout = LayoutOf(state.FileType, options.Check4);
+  const WalkResult walked = input.ascii() ? WalkHexRecords(input.bytes(), layout, wordStep)
+                                          : WalkHexRecords(input.decoded(), layout, wordStep);
   if (walked != WalkResult::Completed) {
     const FailureText failure = WalkFailureText(walked);
     ui.ReportFailure(failure.title, failure.text);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace hitaki {
 
@@ -37,6 +38,46 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
       return false;
     }
     bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& length, std::size_t spare,
+                    std::string& error) {
+  length = 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  std::size_t expected = std::size_t{1} << 16;  // a pipe or a device: grown as it is read
+  if (::fstat(fd, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      error = "it is a folder, not a file";
+      return false;
+    }
+    if (S_ISREG(st.st_mode)) expected = static_cast<std::size_t>(st.st_size);
+  }
+  // One byte more than the file holds, so the read that finds its end needs no new buffer.
+  buffer = LargeBuffer(expected + 1 + spare);
+  for (;;) {
+    if (length + spare == buffer.size()) {
+      LargeBuffer larger(2 * buffer.size());
+      std::memcpy(larger.data(), buffer.data(), length);
+      buffer = std::move(larger);
+    }
+    const ssize_t n = ::read(fd, buffer.data() + length, buffer.size() - spare - length);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    length += static_cast<std::size_t>(n);
   }
   ::close(fd);
   return true;

@@ -18,6 +18,8 @@ bool ListingFile::Create(const std::string& path) {
   // The file's own buffer would only copy ours once more.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  data_ = buffer_.get();
+  capacity_ = kBufferSize;
   size_ = 0;
   return true;
 }
@@ -41,8 +43,8 @@ void ListingFile::Encode(std::string& out, std::string_view utf8) const {
 void ListingFile::AppendPastTheBuffer(std::string_view encoded) {
   if (!file_) return;
   Flush();
-  if (encoded.size() <= kBufferSize) {
-    std::memcpy(buffer_.get(), encoded.data(), encoded.size());
+  if (encoded.size() <= capacity_) {
+    std::memcpy(data_, encoded.data(), encoded.size());
     size_ = encoded.size();
   } else if (ok() && std::fwrite(encoded.data(), 1, encoded.size(), file_) != encoded.size()) {
     error_ = std::strerror(errno);
@@ -51,8 +53,15 @@ void ListingFile::AppendPastTheBuffer(std::string_view encoded) {
 
 void ListingFile::Flush() {
   if (!file_ || size_ == 0) return;
-  if (ok() && std::fwrite(buffer_.get(), 1, size_, file_) != size_) error_ = std::strerror(errno);
+  if (ok() && std::fwrite(data_, 1, size_, file_) != size_) error_ = std::strerror(errno);
   size_ = 0;
+}
+
+void ListingFile::UseBuffer(char* buffer, std::size_t size) {
+  if (!file_) return;
+  Flush();
+  data_ = buffer;
+  capacity_ = size;
 }
 
 bool ListingFile::Close() {
@@ -60,7 +69,9 @@ bool ListingFile::Close() {
   Flush();
   if (std::fclose(file_) != 0 && ok()) error_ = std::strerror(errno);
   file_ = nullptr;
-  size_ = kBufferSize;
+  data_ = nullptr;
+  capacity_ = 0;
+  size_ = 0;
   return ok();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "hex_records.h"
 #include "register_table.h"
@@ -323,6 +324,62 @@ TEST_F(RunFixture, KeptTextsStayApartByKindAndBank) {
   const std::vector<std::string> lines = Asm();
   const auto at = std::search(lines.begin(), lines.end(), expected.begin(), expected.end());
   EXPECT_NE(at, lines.end());
+}
+
+// A long body (its texts kept, each file written by a thread of its own) must be the bytes that the
+// plain way of a short body gives. An image repeated three times over the same addresses lists
+// the body of one image three times over, when the image ends in bank 0 and has no 0001 word (only
+// the first of a run is blank).
+TEST_F(RunFixture, LongBodyIsTheShortBodyRepeated) {
+  std::string registers = DefaultRegisterFileBytes();
+  const std::string portb = EncodeCp932(RegisterLine("PORTB", 6));
+  const std::string renamed = EncodeCp932(RegisterLine("ポートB", 6));
+  registers.replace(registers.find(portb), portb.size(), renamed);
+  folder.Write("INC.INC", registers);
+
+  std::mt19937 random(5);
+  std::vector<unsigned> program(8192);
+  for (unsigned& word : program) {
+    switch (random() % 8) {
+      case 0: word = 0x2000 | (random() & 0xFFF); break;                  // CALL and GOTO
+      case 1: word = (random() % 2 ? 0x1683 : 0x1283); break;              // BSF or BCF STATUS,RP0
+      case 2: word = 0x0065 + random() % 3; break;                         // TRIS
+      case 3: word = 0x0080 | (random() & 0x7F); break;                    // MOVWF, either bank
+      default: word = random() & 0x3FFF; break;                            // anything, undefined too
+    }
+    if (word == 0x0001) word = 0x0000;
+  }
+  program.back() = 0x1283;  // back in bank 0 at the end
+  std::string image;
+  for (unsigned address = 0; address < program.size(); address += 8) {
+    image += test::Inhx8mRecord(address, std::vector<unsigned>(program.begin() + address, program.begin() + address + 8)) +
+             "\r\n";
+  }
+  image += test::Inhx8mRecord(0x2007, {0x3FF1}) + "\r\n";
+  for (unsigned address = 0x2100; address < 0x2140; address += 8) {
+    std::vector<unsigned> data(8);
+    for (unsigned& byte : data) byte = random() & 0xFF;
+    image += test::Inhx8mRecord(address, data) + "\r\n";
+  }
+
+  // The body: from the first ORG line up to the END line.
+  const auto body = [](const std::string& listing) {
+    const std::size_t from = listing.find(kSp25 + Field("ORG") + "0000H\r\n");
+    const std::size_t to = listing.rfind(kSp25 + "END");
+    EXPECT_NE(from, std::string::npos);
+    EXPECT_NE(to, std::string::npos);
+    return listing.substr(from, to - from);
+  };
+  for (const ListingEncoding encoding : {ListingEncoding::Cp932, ListingEncoding::Utf8}) {
+    options.encoding = encoding;
+    ASSERT_EQ(Run(image).kind, RunOutcome::Completed);
+    const std::string shortOpa = body(folder.Read("Disassembler.opa"));
+    const std::string shortAsm = body(folder.Read("Disassembler.asm"));
+    ASSERT_GT(shortAsm.size(), 8192u * 30);
+    ASSERT_EQ(Run(image + image + image).kind, RunOutcome::Completed);
+    EXPECT_TRUE(body(folder.Read("Disassembler.opa")) == shortOpa + shortOpa + shortOpa);
+    EXPECT_TRUE(body(folder.Read("Disassembler.asm")) == shortAsm + shortAsm + shortAsm);
+  }
 }
 
 TEST_F(RunFixture, PiceeAndDefaultsForPic16C5x) {
