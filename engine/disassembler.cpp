@@ -38,10 +38,18 @@ struct ListingEntry {
   Instruction instruction;
 };
 
+// The two uppercase hexadecimal digits of every byte.
+constexpr auto kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 2>, 256> table{};
+  for (unsigned v = 0; v < 256; ++v) table[v] = {kDigits[v >> 4], kDigits[v & 0xF]};
+  return table;
+}();
+
 // Four uppercase hexadecimal digits into `out`.
 void PutHex4(char* out, std::uint16_t value) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int i = 3; i >= 0; --i, value >>= 4) out[i] = kDigits[value & 0xF];
+  std::memcpy(out, kHexPairs[value >> 8].data(), 2);
+  std::memcpy(out + 2, kHexPairs[value & 0xFF].data(), 2);
 }
 
 std::string Hex4(std::uint16_t value) {

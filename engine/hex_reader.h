@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -184,6 +186,83 @@ bool HexOnlyChecksumPasses(std::basic_string_view<CharT> line) {
   for (std::size_t i = 1; i < 2 * pairs; i += 2) {
     sum += static_cast<unsigned>(HexDigit(line[i]) * 16 + HexDigit(line[i + 1]));
   }
+  const unsigned expected = (256 - (sum & 0xFF)) & 0xFF;
+  unsigned found = 0;
+  const std::size_t at = 2 * pairs + 1;
+  if (at + 1 < length) {
+    found = static_cast<unsigned>(HexDigit(line[at]) * 16 + HexDigit(line[at + 1]));
+  } else if (at < length) {
+    found = static_cast<unsigned>(HexDigit(line[at]));
+  }
+  return found == expected;
+}
+
+// The same tests on a line held as bytes, eight characters at a time (SWAR: the lanes of one
+// 64-bit word). For an ASCII byte c, c + (80 - lo) has its high bit set exactly when c >= lo, and no
+// lane carries into the next.
+namespace swar {
+
+inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
+inline constexpr std::uint64_t kHigh = 0x8080808080808080u;
+
+inline std::uint64_t Load8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+
+// True when all eight bytes are hexadecimal digits of either case.
+inline bool AllHex8(std::uint64_t x) {
+  if (x & kHigh) return false;
+  const std::uint64_t digit = (x + 0x50 * kOnes) & ~(x + 0x46 * kOnes);  // 30 to 39
+  const std::uint64_t y = x | 0x20 * kOnes;                                // A-F as a-f
+  const std::uint64_t letter = (y + 0x1F * kOnes) & ~(y + 0x19 * kOnes);   // 61 to 66
+  return ((digit | letter) & kHigh) == kHigh;
+}
+
+// The sum of the four bytes that eight hexadecimal digits spell, the first digit of each pair
+// the high one.
+inline unsigned PairSum8(std::uint64_t x) {
+  // A digit's value: its low four bits, and 9 more for a letter (bit 6 set).
+  const std::uint64_t nibbles = (x & 0x0F * kOnes) + ((x >> 6) & kOnes) * 9;
+  const std::uint64_t pairs = ((nibbles << 4) & 0x00F000F000F000F0u) | ((nibbles >> 8) & 0x000F000F000F000Fu);
+  return static_cast<unsigned>((pairs * 0x0001000100010001u) >> 48);
+}
+
+}  // namespace swar
+
+inline bool AllHexDigits(std::string_view line, std::size_t first) {
+  std::size_t i = first;
+  for (; i + 8 <= line.size(); i += 8) {
+    if (!swar::AllHex8(swar::Load8(line.data() + i))) return false;
+  }
+  for (; i < line.size(); ++i) {
+    if (HexDigit(line[i]) < 0) return false;
+  }
+  return true;
+}
+
+inline WordReading ReadHexOnlyWord(std::string_view word, Layout layout) {
+  std::uint32_t x;
+  std::memcpy(&x, word.data(), 4);
+  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap32(x);
+  // The four digits' values, the first in the lowest byte.
+  const std::uint32_t n = (x & 0x0F0F0F0Fu) + ((x >> 6) & 0x01010101u) * 9;
+  const std::uint32_t d0 = n & 0xF, d1 = (n >> 8) & 0xF, d2 = (n >> 16) & 0xF, d3 = n >> 24;
+  std::int32_t value = static_cast<std::int32_t>(layout == Layout::Inhx8m ? (d2 << 12 | d3 << 8 | d0 << 4 | d1)
+                                                                          : (d0 << 12 | d1 << 8 | d2 << 4 | d3));
+  if (value >= 0x8000) value -= 0x10000;  // four digits from 8000 up read as negative
+  return {value, static_cast<std::int32_t>(layout == Layout::Inhx8m ? d2 : d0)};
+}
+
+inline bool HexOnlyChecksumPasses(std::string_view line) {
+  const std::size_t length = line.size();
+  const auto pairs = static_cast<std::size_t>(HalfRoundedToEven(static_cast<std::int64_t>(length) - 2));
+  unsigned sum = 0;
+  std::size_t i = 1;
+  for (; i + 8 <= 2 * pairs + 1; i += 8) sum += swar::PairSum8(swar::Load8(line.data() + i));
+  for (; i < 2 * pairs; i += 2) sum += static_cast<unsigned>(HexDigit(line[i]) * 16 + HexDigit(line[i + 1]));
   const unsigned expected = (256 - (sum & 0xFF)) & 0xFF;
   unsigned found = 0;
   const std::size_t at = 2 * pairs + 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <random>
 
@@ -168,6 +169,19 @@ void CheckChecksumFastPath() {
 TEST(WalkHexRecordsFastPath, ChecksumAgreesWithTheGeneralTestAtEveryLength) {
   CheckChecksumFastPath<char16_t>();
   CheckChecksumFastPath<char>();
+}
+
+// Lines held as bytes are tested eight characters at a time: every byte value, at every place of
+// such a step and of the bytes after the last one, must count as a digit exactly when it is one.
+TEST(WalkHexRecordsFastPath, EveryByteIsJudgedAsTheDigitItIs) {
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const bool digit = std::isxdigit(static_cast<int>(byte)) != 0;
+    for (std::size_t at = 1; at < 20; ++at) {
+      std::string line = ":0123456789abcdefABCD";
+      line[at] = static_cast<char>(byte);
+      ASSERT_EQ(detail::AllHexDigits(std::string_view(line), 1), digit) << byte << " at " << at;
+    }
+  }
 }
 
 TEST(WalkHexRecordsFastPath, WordsAgreeWithTheGeneralReading) {
