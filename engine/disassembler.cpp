@@ -275,8 +275,10 @@ void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const
     WriteBodyLines(&listing.opa, &listing.asm_, entries, locals, texts);
     return;
   }
-  // The slot table, both files' buffers and the kept texts share one block of large pages.
-  constexpr std::size_t kFileBuffer = std::size_t{128} << 10;
+  // Both files' buffers, the slot table and the kept texts share one block of large pages. A
+  // buffer of 1 MB keeps the writes few (40 for the largest listing), and each costs a system call
+  // that takes microseconds on these machines.
+  constexpr std::size_t kFileBuffer = std::size_t{1} << 20;
   constexpr std::size_t kTextRoom = std::size_t{3} << 20;
   listing.bodyMemory = LargeBuffer(2 * kFileBuffer + BodyTexts::kTableBytes + kTextRoom);
   char* const memory = listing.bodyMemory.data();
@@ -391,6 +393,8 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
     }
     return {RunOutcome::Stopped, failure.text};
   }
+  // The input is all in the stored words now; its pages go back before the body takes its own.
+  input = InputText();
 
   listing.Both(";  ＭＥＳＳＡＧＥ ：" + std::to_string(state.MessageCount));
   listing.Both(";  ＥＲＲＯＲ     ：" + std::to_string(state.ErrorCount));
