@@ -1,6 +1,7 @@
 #include "disassembler.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -302,6 +303,63 @@ void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const
   if (opaFailure) std::rethrow_exception(opaFailure);
 }
 
+// From this many lines on, the input is read on a thread of its own (see WalkInput).
+constexpr std::size_t kReadAheadFrom = 2048;
+
+// The most words the walk can hand over from `input`: a HEX record gives at most 255 words (an
+// INHX16 count of FF), a PICEE line one per 4 characters and one more.
+std::size_t MaxWords(const InputText& input) { return input.size() * 256 + input.characters() / 4 + 1; }
+
+// Walks the input and hands every word to `wordStep`, as WalkHexRecords does. A long input is read
+// on a thread of its own, which goes on through the lines while this thread decodes the words it
+// has read: they reach `wordStep` here, in the walk's order and with its values, and all words
+// read before a failed check are handed over before the failure is given, so the run is the same.
+// Only this thread decodes, writes and asks the user.
+template <typename WordStep>
+WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep) {
+  const auto walk = [&](auto&& step) {
+    return input.ascii() ? WalkHexRecords(input.bytes(), layout, step) : WalkHexRecords(input.decoded(), layout, step);
+  };
+  if (input.size() < kReadAheadFrom) return walk(wordStep);
+
+  struct Word {
+    std::uint16_t address;
+    std::uint16_t bits;
+  };
+  constexpr std::size_t kBatch = 512;  // words handed over at a time
+  const LargeBuffer buffer(MaxWords(input) * sizeof(Word));
+  Word* const words = reinterpret_cast<Word*>(buffer.data());
+  std::atomic<std::size_t> published{0};  // twice the words ready, and 1 more once the walk has ended
+  WalkResult result = WalkResult::Completed;
+  std::exception_ptr failure;
+  std::jthread reader([&] {
+    std::size_t count = 0;
+    try {
+      result = walk([&](std::uint16_t address, std::uint16_t bits) {
+        words[count++] = {address, bits};
+        if (count % kBatch == 0) {
+          published.store(2 * count, std::memory_order_release);
+          published.notify_one();
+        }
+      });
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    published.store(2 * count + 1, std::memory_order_release);
+    published.notify_one();
+  });
+  std::size_t next = 0;
+  for (;;) {
+    const std::size_t seen = published.load(std::memory_order_acquire);
+    for (const std::size_t ready = seen / 2; next < ready; ++next) wordStep(words[next].address, words[next].bits);
+    if (seen % 2) break;
+    published.wait(seen, std::memory_order_acquire);
+  }
+  reader.join();
+  if (failure) std::rethrow_exception(failure);
+  return result;
+}
+
 RunOutcome FileError(const std::string& what, const std::string& path, const std::string& reason) {
   return {RunOutcome::FileError, what + " " + SanitizeUtf8(path) + ": " + reason};
 }
@@ -379,9 +437,7 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
       listing.Both(std::string(28, ' ') + decoded.configLine);
     }
   };
-  const Layout layout = LayoutOf(state.FileType, options.Check4);
-  const WalkResult walked = input.ascii() ? WalkHexRecords(input.bytes(), layout, wordStep)
-                                          : WalkHexRecords(input.decoded(), layout, wordStep);
+  const WalkResult walked = WalkInput(input, LayoutOf(state.FileType, options.Check4), wordStep);
   if (walked != WalkResult::Completed) {
     const FailureText failure = WalkFailureText(walked);
     ui.ReportFailure(failure.title, failure.text);

@@ -46,6 +46,7 @@ bool ReadInput(const std::string& path, InputText& input, std::string& error);
 class ByteLines {
  public:
   std::size_t size() const { return count_; }
+  std::size_t characters() const { return starts_ ? starts_[count_] : 0; }
   std::string_view line(std::size_t i) const {
     const char* const text = buffer_.data();
     const std::size_t start = starts_[i];
@@ -72,6 +73,7 @@ class InputText {
   const ByteLines& bytes() const { return bytes_; }
   const TextLines& decoded() const { return decoded_; }
   std::size_t size() const { return ascii_ ? bytes_.size() : decoded_.size(); }
+  std::size_t characters() const { return ascii_ ? bytes_.characters() : decoded_.text.size(); }
 
  private:
   friend bool ReadInput(const std::string& path, InputText& input, std::string& error);

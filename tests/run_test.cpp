@@ -382,6 +382,39 @@ TEST_F(RunFixture, LongBodyIsTheShortBodyRepeated) {
   }
 }
 
+// A long input is read ahead on a thread of its own while the words are decoded; a failed check
+// must still stop the run after exactly the words before it, as in a short input.
+TEST_F(RunFixture, LongInputStopsAfterTheWordsBeforeItsFailure) {
+  std::string nops;
+  for (unsigned address = 0; address < 8 * 3000; address += 8) {
+    nops += test::Inhx8mRecord(address, std::vector<unsigned>(8, 0x0000)) + "\r\n";
+  }
+  // The configuration word, then BSF STATUS,5, an undefined 3B00 and a TRIS on a line whose
+  // checksum is wrong (or a line without its record mark); after it more words that must not count.
+  const std::string after = test::Inhx8mRecord(0x2007, {0x3FF1}) + "\r\n" + test::Inhx8mRecord(0, {0x0065}) + "\r\n";
+  for (const auto& [failing, title] : std::vector<std::pair<std::string, std::string>>{
+           {":060000008316003B650000\r\n", "チェックサムによる確認作業失敗！"},
+           {":060000008316003B6500C1\r\nX\r\n", "ﾚｺｰﾄﾞ検出失敗"}}) {
+    SCOPED_TRACE(title);
+    RunState fresh;
+    fresh.ProgramFolder = state.ProgramFolder;
+    fresh.OutputFolder = state.OutputFolder;
+    state = fresh;
+    ui = test::FakeUserInterface();
+    ASSERT_EQ(Run(nops + test::Inhx8mRecord(0x2007, {0x3FF1}) + "\r\n" + failing + after).kind, RunOutcome::Stopped);
+    ASSERT_EQ(ui.failures.size(), 1u);
+    EXPECT_EQ(ui.failures[0].title, title);
+    EXPECT_EQ(ui.questions.size(), 1u);
+    const auto stopped = Asm();
+    ASSERT_EQ(stopped.size(), 11u);
+    EXPECT_EQ(stopped[10].substr(0, 36), std::string(28, ' ') + "__CONFIG");
+    EXPECT_EQ(Opa(), stopped);
+    EXPECT_EQ(state.BankCounter, 1);
+    EXPECT_EQ(state.ErrorCount, 1);
+    EXPECT_EQ(state.MessageCount, 1);
+  }
+}
+
 TEST_F(RunFixture, PiceeAndDefaultsForPic16C5x) {
   options.Combo1 = "PIC16C5x";
   options.Check4 = true;
