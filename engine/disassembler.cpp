@@ -1,5 +1,8 @@
 #include "disassembler.h"
 
+#include <sched.h>
+#include <sys/sysinfo.h>
+
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -264,13 +267,14 @@ void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<Li
   }
 }
 
-// From this many words on, the body keeps its texts, and each listing file is written by a thread
-// of its own: the writes into the files, the kernel's part, then run side by side. Both threads
-// read the same kept texts and each writes only its own file, so the bytes are those of one pass.
+// From this many words on, the body keeps its texts. With a core to spare each listing file is
+// then written by a thread of its own: the writes into the files, the kernel's part, run side by
+// side. Both threads read the same kept texts and each writes only its own file, so the bytes are
+// those of one pass.
 constexpr std::size_t kLongBody = 16384;
 
 void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const RunLocals& locals,
-               const RegisterTables& registers) {
+               const RegisterTables& registers, bool twoThreads) {
   if (entries.size() < kLongBody) {
     const BodyTexts texts(registers, listing.opa, nullptr, 0);
     WriteBodyLines(&listing.opa, &listing.asm_, entries, locals, texts);
@@ -289,6 +293,10 @@ void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const
   BodyTexts::Scratch scratch;
   texts.KeepAll(entries, scratch);
 
+  if (!twoThreads) {
+    WriteBodyLines(&listing.opa, &listing.asm_, entries, locals, texts);
+    return;
+  }
   std::exception_ptr opaFailure;
   {
     const std::jthread opaWriter([&] {
@@ -301,6 +309,28 @@ void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const
     WriteBodyLines(nullptr, &listing.asm_, entries, locals, texts);
   }
   if (opaFailure) std::rethrow_exception(opaFailure);
+}
+
+std::atomic<RunThreads> runThreads{RunThreads::Auto};
+
+// Whether a run may use a second thread. A second thread pays only when a core is free for it:
+// on a busy machine it takes its time from the other work and adds its own, and the run was
+// measured slower so (docs/performance.md). Free means the last minute's load average, which
+// counts the run itself, below the number of cores less one half.
+bool UseTwoThreads() {
+  switch (runThreads.load(std::memory_order_relaxed)) {
+    case RunThreads::One:
+      return false;
+    case RunThreads::Two:
+      return true;
+    case RunThreads::Auto:
+      break;
+  }
+  cpu_set_t cores;
+  struct sysinfo info {};
+  if (::sched_getaffinity(0, sizeof cores, &cores) != 0 || ::sysinfo(&info) != 0) return false;
+  const double load = static_cast<double>(info.loads[0]) / (1 << SI_LOAD_SHIFT);
+  return CPU_COUNT(&cores) >= 2 && load < CPU_COUNT(&cores) - 0.5;
 }
 
 // From this many lines on, the input is read on a thread of its own (see WalkInput).
@@ -316,11 +346,11 @@ std::size_t MaxWords(const InputText& input) { return input.size() * 256 + input
 // read before a failed check are handed over before the failure is given, so the run is the same.
 // Only this thread decodes, writes and asks the user.
 template <typename WordStep>
-WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep) {
+WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep, bool twoThreads) {
   const auto walk = [&](auto&& step) {
     return input.ascii() ? WalkHexRecords(input.bytes(), layout, step) : WalkHexRecords(input.decoded(), layout, step);
   };
-  if (input.size() < kReadAheadFrom) return walk(wordStep);
+  if (!twoThreads || input.size() < kReadAheadFrom) return walk(wordStep);
 
   struct Word {
     std::uint16_t address;
@@ -365,6 +395,8 @@ RunOutcome FileError(const std::string& what, const std::string& path, const std
 }
 
 }  // namespace
+
+void SetRunThreads(RunThreads threads) { runThreads.store(threads, std::memory_order_relaxed); }
 
 RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterface& ui) {
   state.DeviceName = options.Combo1;
@@ -437,7 +469,8 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
       listing.Both(std::string(28, ' ') + decoded.configLine);
     }
   };
-  const WalkResult walked = WalkInput(input, LayoutOf(state.FileType, options.Check4), wordStep);
+  const bool twoThreads = UseTwoThreads();
+  const WalkResult walked = WalkInput(input, LayoutOf(state.FileType, options.Check4), wordStep, twoThreads);
   if (walked != WalkResult::Completed) {
     const FailureText failure = WalkFailureText(walked);
     ui.ReportFailure(failure.title, failure.text);
@@ -457,7 +490,7 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   if (!locals.ConfigLineWritten) listing.Both(std::string(28, ' ') + ComposeConfigLine(options, state));
   WriteEquSection(listing, locals.UserRegisterList);
   listing.Both("");
-  WriteBody(listing, entries, locals, state.registers);
+  WriteBody(listing, entries, locals, state.registers, twoThreads);
   listing.Both(kEndLine);
 
   const bool opaWritten = listing.opa.Close();

@@ -326,8 +326,8 @@ TEST_F(RunFixture, KeptTextsStayApartByKindAndBank) {
   EXPECT_NE(at, lines.end());
 }
 
-// A long body (its texts kept, each file written by a thread of its own) must be the bytes that the
-// plain way of a short body gives. An image repeated three times over the same addresses lists
+// A long body (its texts kept, each file written by a thread of its own or both by one) must be the
+// bytes that the plain way of a short body gives. An image repeated three times over the same addresses lists
 // the body of one image three times over, when the image ends in bank 0 and has no 0001 word (only
 // the first of a run is blank).
 TEST_F(RunFixture, LongBodyIsTheShortBodyRepeated) {
@@ -370,16 +370,21 @@ TEST_F(RunFixture, LongBodyIsTheShortBodyRepeated) {
     EXPECT_NE(to, std::string::npos);
     return listing.substr(from, to - from);
   };
-  for (const ListingEncoding encoding : {ListingEncoding::Cp932, ListingEncoding::Utf8}) {
-    options.encoding = encoding;
-    ASSERT_EQ(Run(image).kind, RunOutcome::Completed);
-    const std::string shortOpa = body(folder.Read("Disassembler.opa"));
-    const std::string shortAsm = body(folder.Read("Disassembler.asm"));
-    ASSERT_GT(shortAsm.size(), 8192u * 30);
-    ASSERT_EQ(Run(image + image + image).kind, RunOutcome::Completed);
-    EXPECT_TRUE(body(folder.Read("Disassembler.opa")) == shortOpa + shortOpa + shortOpa);
-    EXPECT_TRUE(body(folder.Read("Disassembler.asm")) == shortAsm + shortAsm + shortAsm);
+  for (const RunThreads threads : {RunThreads::One, RunThreads::Two}) {
+    SetRunThreads(threads);
+    for (const ListingEncoding encoding : {ListingEncoding::Cp932, ListingEncoding::Utf8}) {
+      SCOPED_TRACE(threads == RunThreads::One ? "one thread" : "two threads");
+      options.encoding = encoding;
+      ASSERT_EQ(Run(image).kind, RunOutcome::Completed);
+      const std::string shortOpa = body(folder.Read("Disassembler.opa"));
+      const std::string shortAsm = body(folder.Read("Disassembler.asm"));
+      ASSERT_GT(shortAsm.size(), 8192u * 30);
+      ASSERT_EQ(Run(image + image + image).kind, RunOutcome::Completed);
+      EXPECT_TRUE(body(folder.Read("Disassembler.opa")) == shortOpa + shortOpa + shortOpa);
+      EXPECT_TRUE(body(folder.Read("Disassembler.asm")) == shortAsm + shortAsm + shortAsm);
+    }
   }
+  SetRunThreads(RunThreads::Auto);
 }
 
 // A long input is read ahead on a thread of its own while the words are decoded; a failed check
@@ -392,6 +397,7 @@ TEST_F(RunFixture, LongInputStopsAfterTheWordsBeforeItsFailure) {
   // The configuration word, then BSF STATUS,5, an undefined 3B00 and a TRIS on a line whose
   // checksum is wrong (or a line without its record mark); after it more words that must not count.
   const std::string after = test::Inhx8mRecord(0x2007, {0x3FF1}) + "\r\n" + test::Inhx8mRecord(0, {0x0065}) + "\r\n";
+  SetRunThreads(RunThreads::Two);
   for (const auto& [failing, title] : std::vector<std::pair<std::string, std::string>>{
            {":060000008316003B650000\r\n", "チェックサムによる確認作業失敗！"},
            {":060000008316003B6500C1\r\nX\r\n", "ﾚｺｰﾄﾞ検出失敗"}}) {
@@ -413,6 +419,7 @@ TEST_F(RunFixture, LongInputStopsAfterTheWordsBeforeItsFailure) {
     EXPECT_EQ(state.ErrorCount, 1);
     EXPECT_EQ(state.MessageCount, 1);
   }
+  SetRunThreads(RunThreads::Auto);
 }
 
 TEST_F(RunFixture, PiceeAndDefaultsForPic16C5x) {
