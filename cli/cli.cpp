@@ -38,6 +38,10 @@ constexpr const char* kUsage =
     "  --register-file PATH   register file (default: INC.INC in the program's folder)\n"
     "  --encoding cp932|utf-8 encoding of both listing files (default: cp932); utf-8\n"
     "                         has no byte-order mark and keeps the CR LF line ends\n"
+    "  --exact-words          write a word that the assemblers would not both write back\n"
+    "                         from its text (ignored bits such as 3FFF read as ADDLW 0FFH,\n"
+    "                         CLRW, TRIS) as DW with its text as a comment, so that the\n"
+    "                         listing reassembles to the image bit for bit\n"
     "  --import-registers HEADER\n"
     "                         append the registers of a chip maker's include file\n"
     "                         (e.g. /usr/share/gputils/header/p16f877a.inc) to the\n"
@@ -56,7 +60,8 @@ constexpr const char* kUsage =
     "name from its 4th character on (DEVICE=P16F84), then a line per register: the\n"
     "name filled to 29 characters, EQU, 5 spaces, H'XXXX' (the address in columns\n"
     "40-43; 0080-00FF is bank 1). Lines beginning with \";\" are comments. Outside the\n"
-    "28 devices of the built-in list, __CONFIG holds the configuration word's value.\n"
+    "28 devices of the built-in list, and wherever the device's symbols do not give the\n"
+    "word back, __CONFIG holds the configuration word's address and value.\n"
     "See hitaki-cli(1).\n"
     "\n"
     "Exit status: 0 completed, 1 the run stopped at a failure it reports (wrong record\n"
@@ -77,6 +82,7 @@ struct CliOptions {
   std::optional<std::string> outputDir;
   std::optional<std::string> registerFile;
   ListingEncoding encoding = ListingEncoding::Cp932;
+  bool exactWords = false;
   std::optional<std::string> importHeader;
   std::string runFlag;  // the first flag given that only a run reads, for the import's usage check
   std::string input;
@@ -187,6 +193,8 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, CliOp
       } else {
         return "--encoding takes cp932 or utf-8, not " + SanitizeUtf8(*v);
       }
+    } else if (flag == "--exact-words") {
+      o.exactWords = true;
     } else if (flag == "--import-registers") {
       if (auto e = needs(v)) return e;
       if (o.importHeader) return "--import-registers given twice";
@@ -312,6 +320,7 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
   options.Check3 = o.wdt;
   options.SelectedOscillator = o.oscillator.value_or(presets.selectedOscillator);
   options.encoding = o.encoding;
+  options.exactWords = o.exactWords;
 
   TerminalInterface ui(err, o.configFromWindow, state.InputPath, state.RegisterFile());
   const RunOutcome outcome = Disassembler(state, options, ui);

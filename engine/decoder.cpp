@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "config_symbols.h"
 #include "device_list.h"
 #include "hex_text.h"
 
@@ -79,11 +80,8 @@ constexpr std::uint8_t kDataWord = kChainRows + 2;       // a data word from 200
 constexpr std::uint8_t kConfigWord = kChainRows + 3;     // the configuration word at 2007
 
 constexpr const char* kOnOff[2] = {"OFF", "ON"};
+constexpr unsigned kPclath = 0x0A;
 constexpr const char* kTrisPort[8] = {"", "", "", "", "", "A", "B", "C"};
-
-// Devices whose power-up timer bit is active high.
-constexpr std::string_view kPwrteActiveHigh[] = {"PIC16C84", "PIC16C61", "PIC16C62", "PIC16C64",
-                                                 "PIC16C65", "PIC16C71", "PIC16C73", "PIC16C74"};
 
 constexpr const char* kConfigComment_ =
     ";MPASMにはない拡張命令です．多分ｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの設定です．";
@@ -155,50 +153,81 @@ std::string ComposeConfigLine(const RunOptions& options, RunState& state) {
   if (options.SelectedOscillator >= 0 && options.SelectedOscillator < 4) {
     state.OscillatorName = kOscillatorCaptions[options.SelectedOscillator];
   }
-  return std::string("__CONFIG                  _CP_") + kOnOff[options.Check1 ? 1 : 0] +
-         " & _WDT_" + kOnOff[options.Check3 ? 1 : 0] + " & _PWRTE_" +
-         kOnOff[options.Check2 ? 1 : 0] + " & _" + state.OscillatorName + "_OSC";
+  // Full protection has the name the device's header gives it: _CP_ON exists on few of them.
+  std::string_view cp = "_CP_OFF";
+  if (options.Check1) {
+    const ConfigSymbols* symbols = ConfigSymbolsOf(state.DeviceName);
+    cp = symbols ? symbols->cpOnName : "_CP_ON";
+  }
+  return std::string("__CONFIG                  ") + std::string(cp) + " & _WDT_" + kOnOff[options.Check3 ? 1 : 0] +
+         " & _PWRTE_" + kOnOff[options.Check2 ? 1 : 0] + " & _" + state.OscillatorName + "_OSC";
 }
 
-std::string ComposeConfigLine(std::uint16_t bits, const std::string& deviceName) {
-  // Outside the device list the bits mean other things (the PIC16F628A's bit 4 is not code
-  // protection, for one), so the line holds the word itself, which any assembler takes back as is.
-  if (!IsListedDevice(deviceName)) {
-    char word[8];
-    std::snprintf(word, sizeof word, "0%04XH", bits & 0x3FFFu);
-    return std::string("__CONFIG                  ") + word;
+std::string ComposeConfigLine(std::uint16_t address, std::uint16_t bits, const std::string& deviceName) {
+  const unsigned word = bits & 0x3FFFu;
+  const std::string directive = "__CONFIG                  ";
+  if (IsListedDevice(deviceName)) {
+    const ConfigSymbols* s = ConfigSymbolsOf(deviceName);
+    if (!s) {
+      // No header to check the symbols against: the bits read one by one.
+      const unsigned cp = 1 - ((word >> 4) & 1);  // code protection is active low
+      const unsigned wdt = (word >> 2) & 1;
+      const unsigned pwrte = 1 - ((word >> 3) & 1);
+      return directive + "_CP_" + kOnOff[cp] + " & _WDT_" + kOnOff[wdt] + " & _PWRTE_" + kOnOff[pwrte] +
+             " & _" + kOscillatorCaptions[word & 3] + "_OSC";
+    }
+    if (s->hasPwrte) {
+      // Each symbol chosen by the bit that tells its two values apart; the line stands only when
+      // the assembler's AND of the four gives the word back (not so for partial protection, a
+      // cleared brown-out bit or any other bit the line does not name).
+      const bool cp = ((word ^ s->cpOn) & 0x10) == 0;
+      const bool wdt = ((word ^ s->wdtOn) & 0x04) == 0;
+      const bool pwrte = ((word ^ s->pwrteOn) & 0x08) == 0;
+      const unsigned named = (cp ? s->cpOn : s->cpOff) & (wdt ? s->wdtOn : s->wdtOff) &
+                             (pwrte ? s->pwrteOn : s->pwrteOff) & s->osc[word & 3];
+      if (named == word) {
+        return directive + std::string(cp ? s->cpOnName : "_CP_OFF") + " & _WDT_" + kOnOff[wdt] +
+               " & _PWRTE_" + kOnOff[pwrte] + " & _" + kOscillatorCaptions[word & 3] + "_OSC";
+      }
+    }
   }
-  const unsigned cp = 1 - ((bits >> 4) & 1);  // code protection is active low
-  const unsigned wdt = (bits >> 2) & 1;
-  unsigned pwrte = 1 - ((bits >> 3) & 1);
-  for (const std::string_view device : kPwrteActiveHigh) {
-    if (deviceName == device) pwrte = (bits >> 3) & 1;
-  }
-  return std::string("__CONFIG                  _CP_") + kOnOff[cp] + " & _WDT_" + kOnOff[wdt] +
-         " & _PWRTE_" + kOnOff[pwrte] + " & _" + kOscillatorCaptions[bits & 3] + "_OSC";
+  // The word as it stands at its address, which any assembler takes back as is. Outside the
+  // device list the bits mean other things (the PIC16F628A's bit 4 is not code protection).
+  std::string line = directive;
+  AppendHex(line, "0", address, 4, "H, ");
+  AppendHex(line, "0", word, 4, "H");
+  return line;
 }
 
 DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& state,
                         RunLocals& locals, const RunOptions& options, UserInterface& ui) {
   DecodeResult result;
   const auto signedAddress = static_cast<std::int16_t>(address);
+  PageTracking& pages = locals.pages;
+  // MOVLW and MOVWF PCLATH count as a pair only when nothing stands between them.
+  const bool afterMovlw = pages.afterMovlw;
+  pages.afterMovlw = false;
 
-  // Tests 1 to 3 go by the address, ahead of every pattern.
+  // Tests 1 to 3 go by the address, ahead of every pattern. The word at 2007 is always the
+  // configuration word, also when its bits 13 to 8 are 0 (full code protection on a PIC16F84);
+  // outside the device list the word at 2008 is the second configuration word.
   if (address >= 0xFF80 && address <= 0xFF87) {
     result.instruction.kind = kConfigComment;
     return result;
   }
-  if ((bits & 0x3F00) == 0 && signedAddress > 0x1FFF && address != 0x2008) {
-    result.instruction.kind = kDataWord;
-    return result;
-  }
-  if (address == 0x2007) {
-    const bool windowWins = ui.AskYesNo(kConfigQuestionTitle, kConfigQuestionText);
-    result.configLine =
-        windowWins ? ComposeConfigLine(options, state) : ComposeConfigLine(bits, state.DeviceName);
+  const bool secondConfig = address == 0x2008 && !IsListedDevice(state.DeviceName);
+  if (address == 0x2007 || secondConfig) {
+    // The question is about the one word the window's options describe.
+    const bool windowWins = !secondConfig && ui.AskYesNo(kConfigQuestionTitle, kConfigQuestionText);
+    result.configLine = windowWins ? ComposeConfigLine(options, state)
+                                   : ComposeConfigLine(address, bits, state.DeviceName);
     locals.ConfigLineWritten = true;
     result.store = false;
     result.instruction.kind = kConfigWord;
+    return result;
+  }
+  if ((bits & 0x3F00) == 0 && signedAddress > 0x1FFF && address != 0x2008) {
+    result.instruction.kind = kDataWord;
     return result;
   }
 
@@ -218,8 +247,23 @@ DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& sta
     case Form::BlankOnce:
       locals.BlankWordSeen = true;
       break;
-    case Form::Jump:
-      locals.LabelTargetList[bits & 0x7FF] = true;
+    case Form::Jump: {
+      const std::uint16_t target = pages.Target(address, bits);
+      result.instruction.page = static_cast<std::uint8_t>(target >> 11);
+      locals.LabelTargetList.Insert(target);
+      // PCLATH survives a CALL; after a GOTO the words that follow are reached from elsewhere.
+      if (r.match == 0x2800) pages.Forget();
+      break;
+    }
+    case Form::Literal:
+      if (r.match == 0x3000) {  // MOVLW
+        pages.afterMovlw = true;
+        pages.literal = static_cast<std::uint8_t>(bits & 0xFF);
+      }
+      if (r.match == 0x3400) pages.Forget();  // RETLW
+      break;
+    case Form::Bare:
+      if (r.match == 0x0008 || r.match == 0x0009) pages.Forget();  // RETURN, RETFIE
       break;
     case Form::Tris:
       locals.TrisAddressList.push_back(address);
@@ -229,6 +273,24 @@ DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& sta
       break;
   }
   if (!IsRegisterForm(r.form)) return result;
+
+  // PCLATH is register 0AH in every bank.
+  if ((bits & 0x7F) == kPclath) {
+    const unsigned bit = (bits >> 7) & 7;
+    if (r.match == 0x1000 || r.match == 0x1400) {  // BCF, BSF: one bit
+      pages.known = static_cast<std::uint8_t>(pages.known | (1u << bit));
+      pages.value = static_cast<std::uint8_t>(r.match == 0x1400 ? pages.value | (1u << bit)
+                                                                : pages.value & ~(1u << bit));
+    } else if (r.match == 0x0180) {  // CLRF
+      pages.known = 0xFF;
+      pages.value = 0;
+    } else if (r.match == 0x0080 && afterMovlw) {  // MOVLW k, MOVWF PCLATH
+      pages.known = 0xFF;
+      pages.value = pages.literal;
+    } else if (r.form == Form::Register || (r.form == Form::RegisterDest && (bits & 0x80))) {
+      pages.Forget();  // any other write of PCLATH
+    }
+  }
 
   if (r.match == 0x1000) locals.LastBitOpWasBsf = false;  // BCF
   if (r.match == 0x1400) locals.LastBitOpWasBsf = true;   // BSF
@@ -244,11 +306,43 @@ DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& sta
   return result;
 }
 
-void AppendInstructionText(std::string& out, Instruction instruction, std::uint16_t bits,
-                           const RegisterTables& registers) {
+namespace {
+
+// "DW", its field, the 14 bits as "0" and 4 digits and "H", then "  ;" and the comment if any.
+void AppendDw(std::string& out, std::uint16_t bits, std::string_view comment) {
+  out += "DW                       ";
+  AppendHex(out, "0", bits & 0x3FFFu, 4, "H");
+  if (comment.empty()) return;
+  out += "  ;";
+  out += comment;
+}
+
+// True when both assemblers write the word back from its text: every bit of the word is either
+// the row's own or part of the operand. Not so for ignored bits (3FFF as ADDLW, 0020 as NOP, 37xx
+// as RETLW), for CLRW (written 0103 by gpasm and 0100 by the chip maker's assembler), for the TRIS
+// rewrite and the empty text of the first 0001 word.
+bool WritesBackExactly(std::uint8_t kind, std::uint16_t bits) {
+  if (kind >= kChainRows) return true;  // DW, DE and the FF80-FF87 comment stand as they are
+  const Row& r = kChain[kind];
+  const unsigned word = bits & 0x3FFFu;
+  switch (r.form) {
+    case Form::Bare:
+      return r.match != 0x0100 && word == r.match;
+    case Form::Literal:
+      return word == (r.match | (word & 0xFF));
+    case Form::BlankOnce:
+    case Form::Tris:
+      return false;
+    default:
+      return true;  // the mask of every other row covers all bits outside its operand
+  }
+}
+
+void AppendOwnText(std::string& out, Instruction instruction, std::uint16_t bits,
+                   const RegisterTables& registers) {
   switch (instruction.kind) {
     case kUndefined:
-      out += ";Undefined Instruction";
+      AppendDw(out, bits, "Undefined Instruction");
       return;
     case kConfigComment:
       out += kConfigComment_;
@@ -275,7 +369,7 @@ void AppendInstructionText(std::string& out, Instruction instruction, std::uint1
       return;
     case Form::Jump:
       AppendField(out, r.mnemonic);
-      AppendHex(out, "LBL0", bits & 0x7FF, 3, "");
+      AppendHex(out, "LBL", (unsigned{instruction.page} << 11) | (bits & 0x7FFu), 4, "");
       return;
     case Form::Tris:
       AppendField(out, r.mnemonic);
@@ -298,11 +392,36 @@ void AppendInstructionText(std::string& out, Instruction instruction, std::uint1
   }
 }
 
+}  // namespace
+
+void AppendInstructionText(std::string& out, Instruction instruction, std::uint16_t bits,
+                           const RegisterTables& registers, bool exactWords) {
+  if (!exactWords || WritesBackExactly(instruction.kind, bits)) {
+    AppendOwnText(out, instruction, bits, registers);
+    return;
+  }
+  // The word itself, and its text as a comment: its first line (a TRIS rewrite's note about the
+  // rewrite no longer applies).
+  std::string text;
+  AppendOwnText(text, instruction, bits, registers);
+  AppendDw(out, bits, std::string_view(text).substr(0, text.find('\r')));
+}
+
 std::string InstructionText(Instruction instruction, std::uint16_t bits,
-                            const RegisterTables& registers) {
+                            const RegisterTables& registers, bool exactWords) {
   std::string out;
-  AppendInstructionText(out, instruction, bits, registers);
+  AppendInstructionText(out, instruction, bits, registers, exactWords);
   return out;
+}
+
+bool WritesAWord(Instruction instruction, bool exactWords) {
+  if (instruction.kind == kConfigComment || instruction.kind == kConfigWord) return false;
+  if (instruction.kind < kChainRows && kChain[instruction.kind].form == Form::BlankOnce) return exactWords;
+  return true;
+}
+
+bool IsTrisRewrite(Instruction instruction, bool exactWords) {
+  return !exactWords && instruction.kind < kChainRows && kChain[instruction.kind].form == Form::Tris;
 }
 
 }  // namespace hitaki

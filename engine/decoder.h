@@ -1,6 +1,7 @@
 // From one 14-bit program word to the text of its listing line.
 #pragma once
 
+#include <bit>
 #include <bitset>
 #include <cstdint>
 #include <string>
@@ -11,14 +12,62 @@
 
 namespace hitaki {
 
+// A set of program-memory addresses over the whole 16-bit address space, one bit each.
+class AddressSet {
+ public:
+  AddressSet() : bits_(kWords, 0) {}
+  void Insert(std::uint16_t a) { bits_[a >> 6] |= std::uint64_t{1} << (a & 63); }
+  void Erase(std::uint16_t a) { bits_[a >> 6] &= ~(std::uint64_t{1} << (a & 63)); }
+  bool Contains(std::uint16_t a) const { return (bits_[a >> 6] >> (a & 63)) & 1; }
+  std::size_t Count() const {
+    std::size_t n = 0;
+    for (const std::uint64_t w : bits_) n += static_cast<std::size_t>(std::popcount(w));
+    return n;
+  }
+  // Calls `f(address)` for every address of the set, in ascending order.
+  template <typename F>
+  void ForEach(F&& f) const {
+    for (std::size_t w = 0; w < kWords; ++w) {
+      for (std::uint64_t rest = bits_[w]; rest != 0; rest &= rest - 1) {
+        f(static_cast<std::uint16_t>(w * 64 + static_cast<unsigned>(std::countr_zero(rest))));
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kWords = 65536 / 64;
+  std::vector<std::uint64_t> bits_;
+};
+
+// What the words before a CALL or GOTO have made known of PCLATH, whose bits 4 and 3 select the
+// page of its target. Updated by the decoder at every word (Update) and forgotten where an ORG line
+// starts a new block (Forget, called by the run's word step).
+struct PageTracking {
+  static constexpr std::uint16_t kPageMask = 0x1800;  // the address bits that PCLATH supplies
+  std::uint8_t known = 0;  // PCLATH bits whose value is known
+  std::uint8_t value = 0;  // their values
+  bool afterMovlw = false;  // the word before was MOVLW `literal`
+  std::uint8_t literal = 0;
+
+  void Forget() { known = 0; value = 0; afterMovlw = false; }
+  // The target of a CALL or GOTO at `address` with the 11-bit field `k`: the known PCLATH bits on
+  // top of the instruction's own page.
+  std::uint16_t Target(std::uint16_t address, std::uint16_t k) const {
+    const unsigned own = (address & kPageMask) >> 8;
+    const unsigned pclath = (own & ~known) | (value & known);
+    return static_cast<std::uint16_t>(((pclath << 8) & kPageMask) | (k & 0x7FF));
+  }
+};
+
 // What the decoder collects during one run for the listing; created empty with every run.
 struct RunLocals {
-  std::bitset<2048> LabelTargetList;         // CALL and GOTO targets 000-7FF, kept in order
+  AddressSet LabelTargetList;                 // CALL and GOTO targets
   std::vector<std::string> UserRegisterList;  // default-named registers that need EQU lines
   std::vector<std::uint16_t> TrisAddressList;
   bool BlankWordSeen = false;
   bool LastBitOpWasBsf = false;
   bool ConfigLineWritten = false;
+  PageTracking pages;
   std::bitset<256> registerSeen;  // addresses whose name the collection has already judged
 };
 
@@ -26,6 +75,7 @@ struct RunLocals {
 struct Instruction {
   std::uint8_t kind = 0;  // a row index of the chain, or one of the address kinds below
   std::uint8_t bank = 0;  // the bank that named its register operand
+  std::uint8_t page = 0;  // a CALL's or GOTO's target page: the target is page x 800H + k
 };
 
 struct DecodeResult {
@@ -42,18 +92,30 @@ DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& sta
 
 // Appends the InstructionText of a decoded word. The register names are read as they stand, which
 // is as they stood when the word was decoded, since a run never changes them.
+// With `exactWords`, a word that the assemblers would not both write back from its text (ignored
+// bits, CLRW, the TRIS rewrite, the first 0001 word) becomes a DW line with the text as a comment.
 void AppendInstructionText(std::string& out, Instruction instruction, std::uint16_t bits,
-                           const RegisterTables& registers);
+                           const RegisterTables& registers, bool exactWords = false);
 
 std::string InstructionText(Instruction instruction, std::uint16_t bits,
-                            const RegisterTables& registers);
+                            const RegisterTables& registers, bool exactWords = false);
+
+// True when the word's line in Disassembler.asm assembles to a word: false for the comment of
+// FF80-FF87 and the empty text of the first 0001 word (unless `exactWords` writes it as DW).
+bool WritesAWord(Instruction instruction, bool exactWords);
+
+// True when the word's text is a TRIS rewrite that the listing wraps in bank lines; with
+// `exactWords` the TRIS word is a DW line and gets none.
+bool IsTrisRewrite(Instruction instruction, bool exactWords);
 
 // The __CONFIG line from the window's options; sets OscillatorName from the selected option.
+// Code protection is named as the device's header names it (_CP_ALL on the PIC16C74).
 std::string ComposeConfigLine(const RunOptions& options, RunState& state);
 
-// The __CONFIG line from the bits of a configuration word: CP, WDT, PWRTE and the oscillator for
-// a device of the device list, the word's 14 bits as a number ("03FEDH") for any other name.
-std::string ComposeConfigLine(std::uint16_t bits, const std::string& deviceName);
+// The __CONFIG line from a configuration word at `address` (2007, or 2008 outside the device
+// list): CP, WDT, PWRTE and the oscillator for a device of the device list when those symbols give
+// the word back, otherwise the address and the word's 14 bits ("__CONFIG 02007H, 03FEDH").
+std::string ComposeConfigLine(std::uint16_t address, std::uint16_t bits, const std::string& deviceName);
 
 // The fixed texts of the configuration-word question.
 inline constexpr const char* kConfigQuestionTitle = "HEXファイルからｺﾝﾌｨｷﾞｭﾚｰｼｮﾝの設定を検出しました";

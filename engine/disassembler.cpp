@@ -56,12 +56,6 @@ void PutHex4(char* out, std::uint16_t value) {
   std::memcpy(out + 2, kHexPairs[value & 0xFF].data(), 2);
 }
 
-std::string Hex4(std::uint16_t value) {
-  std::string out(4, '0');
-  PutHex4(out.data(), value);
-  return out;
-}
-
 // Both listing files; a line goes to both unless written to one of them.
 struct Listing {
   LargeBuffer bodyMemory;  // a long body's buffers and texts; declared first, so it outlives the files
@@ -99,10 +93,70 @@ void WriteEquSection(Listing& listing, std::vector<std::string>& names) {
   }
 }
 
-bool IsOrgAddress(std::uint16_t a) { return a == 0x0000 || a == 0x0004 || a == 0x2100 || a == 0x2000; }
+// Where the body writes an ORG line, so that every word is assembled at its own address: before
+// the first entry written and before every entry whose address is not the one after the previous
+// entry's (a gap, a table at 0200H, a bootloader, the EEPROM at 2100H), and always before 0000,
+// 0004, 2000 and 2100. Continuity goes by the image's addresses: the two words that a TRIS rewrite
+// adds on purpose do not count. An entry that assembles to no word (the empty text of the first
+// 0001 word) gets its ORG line by the same test but is not the previous entry of the next one.
+// The run's word step follows the same rule to know where a new block starts.
+class OrgRule {
+ public:
+  static bool IsFixed(std::uint16_t a) { return a == 0x0000 || a == 0x0004 || a == 0x2100 || a == 0x2000; }
+  bool NeedsOrg(std::uint16_t a) const { return IsFixed(a) || !started_ || a != next_; }
+  void Written(std::uint16_t a) {
+    started_ = true;
+    next_ = std::uint32_t{a} + 1;
+  }
+
+ private:
+  bool started_ = false;
+  std::uint32_t next_ = 0;  // past FFFF no address follows
+};
+
+// The words at FF80-FF87 are only a comment in the listing: no ORG line, and no previous entry.
+bool IsCommentAddress(std::uint16_t a) { return a >= 0xFF80 && a <= 0xFF87; }
+
+// The listing leaves stored words at 2008 out (a second configuration word of the devices of the
+// device list, which their assembler would refuse).
+bool IsLeftOut(std::uint16_t a) { return a == 0x2008; }
+
+// The ORG line before the entry at `a`: its 4 digits, and a leading 0 where the first is a letter
+// (an assembler reads C000H as a name). All ASCII, so the same bytes in either encoding.
+class OrgLine {
+ public:
+  OrgLine() { std::memcpy(line_, "                         ORG                      ", kPrefix); }
+  std::string_view For(std::uint16_t a) {
+    std::size_t n = kPrefix;
+    if (a >= 0xA000) line_[n++] = '0';
+    PutHex4(line_ + n, a);
+    n += 4;
+    std::memcpy(line_ + n, "H\r\n", 3);
+    return {line_, n + 3};
+  }
+
+ private:
+  static constexpr std::size_t kPrefix = 50;
+  char line_[64];
+};
+
+// EQU lines for the label targets where no written entry stands (a call into memory the image does
+// not hold), so that every label the body uses is defined; in ascending order of address.
+void WriteLabelEquLines(Listing& listing, const LargeVector<ListingEntry>& entries, const AddressSet& targets) {
+  AddressSet written;
+  for (const ListingEntry& entry : entries) {
+    if (!IsLeftOut(entry.address)) written.Insert(entry.address);
+  }
+  targets.ForEach([&](std::uint16_t target) {
+    if (written.Contains(target)) return;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "LBL%04X                      EQU                      0%XH", target, target);
+    listing.Both(buf);
+  });
+}
 
 // The body's instruction texts, each made and encoded once. A word's text depends only on its
-// kind, its bank and its 14 bits, and the register names stay as they are for the whole body, so
+// kind, its bank (its page for a jump) and its 14 bits, and the register names stay as they are for the whole body, so
 // the words of a large image share a few thousand texts. One slot per bank and bits keeps the
 // text of the first kind met there; another kind on the same bits (the first 0001 word of a run,
 // a data word) is made anew each time. A text is kept with the CR LF that ends its line. A body of
@@ -117,8 +171,9 @@ class BodyTexts {
   };
 
   // The slot table and the kept texts live in `memory` (`size` bytes); without memory, no text is kept.
-  BodyTexts(const RegisterTables& registers, const ListingFile& encoder, char* memory, std::size_t size)
-      : registers_(registers), encoder_(encoder) {
+  BodyTexts(const RegisterTables& registers, const ListingFile& encoder, bool exactWords, char* memory,
+            std::size_t size)
+      : registers_(registers), encoder_(encoder), exactWords_(exactWords) {
     if (!memory) return;
     slots_ = reinterpret_cast<Slot*>(memory);
     std::memset(slots_, 0, kTableBytes);
@@ -129,20 +184,21 @@ class BodyTexts {
   static constexpr std::size_t kSlots = 2 << 14;
   static constexpr std::size_t kTableBytes = kSlots * 8;
 
-  // Keeps the text of every entry's bank and bits, the first kind met there, while there is room.
+  // Keeps the text of every entry's bank and bits, the first kind and page met there, while there
+  // is room.
   void KeepAll(const LargeVector<ListingEntry>& entries, Scratch& scratch) {
     if (!slots_) return;
     for (const ListingEntry& entry : entries) {
       Slot& slot = slots_[Key(entry)];
-      if (slot.state != Slot::kEmpty) continue;
+      if (slot.length != 0 || slot.offset == Slot::kNotKept) continue;
       const std::string_view text = Make(entry, scratch);
       if (text.size() > 0xFFFF || text.size() > room_ - used_) {
-        slot.state = Slot::kNotKept;
+        slot.offset = Slot::kNotKept;
         continue;
       }
       std::memcpy(space_ + used_, text.data(), text.size());
       slot = {static_cast<std::uint32_t>(used_), static_cast<std::uint16_t>(text.size()), entry.instruction.kind,
-              Slot::kKept};
+              entry.instruction.page};
       used_ += text.size();
     }
   }
@@ -151,7 +207,7 @@ class BodyTexts {
   std::string_view Get(const ListingEntry& entry, Scratch& scratch) const {
     if (slots_) {
       const Slot& slot = slots_[Key(entry)];
-      if (slot.state == Slot::kKept && slot.kind == entry.instruction.kind) {
+      if (slot.length != 0 && slot.kind == entry.instruction.kind && slot.page == entry.instruction.page) {
         return {space_ + slot.offset, slot.length};
       }
     }
@@ -159,12 +215,14 @@ class BodyTexts {
   }
 
  private:
+  // Empty while its length is 0: a kept text holds at least its CR LF. An empty slot whose text
+  // found no room has offset kNotKept, so its text is not made again only to be refused.
   struct Slot {
-    enum : std::uint8_t { kEmpty, kKept, kNotKept };
+    static constexpr std::uint32_t kNotKept = 0xFFFFFFFF;
     std::uint32_t offset;
     std::uint16_t length;
     std::uint8_t kind;
-    std::uint8_t state;
+    std::uint8_t page;  // a CALL's or GOTO's page: the same bits in another page make their text anew
   };
 
   static_assert(sizeof(Slot) == 8);
@@ -175,7 +233,7 @@ class BodyTexts {
 
   std::string_view Make(const ListingEntry& entry, Scratch& scratch) const {
     scratch.utf8.clear();
-    AppendInstructionText(scratch.utf8, entry.instruction, entry.bits, registers_);
+    AppendInstructionText(scratch.utf8, entry.instruction, entry.bits, registers_, exactWords_);
     scratch.encoded.clear();
     encoder_.Encode(scratch.encoded, scratch.utf8);
     scratch.encoded += "\r\n";
@@ -184,6 +242,7 @@ class BodyTexts {
 
   const RegisterTables& registers_;
   const ListingFile& encoder_;
+  bool exactWords_;
   Slot* slots_ = nullptr;
   char* space_ = nullptr;
   std::size_t room_ = 0;
@@ -232,7 +291,7 @@ class BodyLineStart {
 // Writes the body lines of `entries` to `opa` and to `asmFile`; a null one is left out, so that
 // each file can take a pass of its own.
 void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<ListingEntry>& entries,
-                    const RunLocals& locals, const BodyTexts& texts) {
+                    const RunLocals& locals, const BodyTexts& texts, bool exactWords) {
   const auto both = [&](std::string_view line) {
     if (opa) opa->WriteLine(line);
     if (asmFile) asmFile->WriteLine(line);
@@ -241,29 +300,44 @@ void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<Li
   const auto& tris = locals.TrisAddressList;
   BodyTexts::Scratch scratch;
   BodyLineStart start;
+  OrgRule orgRule;
+  OrgLine orgLine;
+  // Where entries share an address (INHX8M addresses wrap, records overlap) only the first carries
+  // the label: an assembler refuses a label defined twice.
+  AddressSet labels = locals.LabelTargetList;
   for (const ListingEntry& entry : entries) {
     const std::uint16_t a = entry.address;
     const bool isTris = trisPosition < tris.size() && tris[trisPosition] == a;
-    if (IsOrgAddress(a)) {
-      both("                         ORG                      " + Hex4(a) + "H");
-    } else if (a == 0x2008) {
-      // Left out; a TRIS word here still moves the read position on, or every later TRIS word
-      // would lose its bank lines.
+    if (IsLeftOut(a)) {
+      // A TRIS word here still moves the read position on, or every later TRIS word would lose
+      // its bank lines.
       if (isTris) ++trisPosition;
       continue;
     }
-    if (isTris) both(kBank1Line);
+    if (!IsCommentAddress(a)) {
+      if (orgRule.NeedsOrg(a)) {
+        const std::string_view org = orgLine.For(a);
+        if (opa) opa->Append(org);
+        if (asmFile) asmFile->Append(org);
+      }
+      if (WritesAWord(entry.instruction, exactWords)) orgRule.Written(a);
+    }
+    const bool bankLines = isTris && IsTrisRewrite(entry.instruction, exactWords);
+    if (bankLines) both(kBank1Line);
 
     const std::string_view textAndLineEnd = texts.Get(entry, scratch);
     if (opa) opa->AppendLine(start.Opa(a, entry.bits), textAndLineEnd);
     if (asmFile) {
-      asmFile->AppendLine(a <= 0x7FF && locals.LabelTargetList[a] ? start.Label(a) : start.Asm(), textAndLineEnd);
+      if (labels.Contains(a)) {
+        labels.Erase(a);
+        asmFile->AppendLine(start.Label(a), textAndLineEnd);
+      } else {
+        asmFile->AppendLine(start.Asm(), textAndLineEnd);
+      }
     }
 
-    if (isTris) {
-      both(kBank0Line);
-      ++trisPosition;
-    }
+    if (bankLines) both(kBank0Line);
+    if (isTris) ++trisPosition;
   }
 }
 
@@ -274,10 +348,10 @@ void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<Li
 constexpr std::size_t kLongBody = 16384;
 
 void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const RunLocals& locals,
-               const RegisterTables& registers, bool twoThreads) {
+               const RegisterTables& registers, bool exactWords, bool twoThreads) {
   if (entries.size() < kLongBody) {
-    const BodyTexts texts(registers, listing.opa, nullptr, 0);
-    WriteBodyLines(&listing.opa, &listing.asm_, entries, locals, texts);
+    const BodyTexts texts(registers, listing.opa, exactWords, nullptr, 0);
+    WriteBodyLines(&listing.opa, &listing.asm_, entries, locals, texts, exactWords);
     return;
   }
   // Both files' buffers, the slot table and the kept texts share one block of large pages. A
@@ -289,24 +363,25 @@ void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const
   char* const memory = listing.bodyMemory.data();
   listing.opa.UseBuffer(memory, kFileBuffer);
   listing.asm_.UseBuffer(memory + kFileBuffer, kFileBuffer);
-  BodyTexts texts(registers, listing.opa, memory + 2 * kFileBuffer, listing.bodyMemory.size() - 2 * kFileBuffer);
+  BodyTexts texts(registers, listing.opa, exactWords, memory + 2 * kFileBuffer,
+                  listing.bodyMemory.size() - 2 * kFileBuffer);
   BodyTexts::Scratch scratch;
   texts.KeepAll(entries, scratch);
 
   if (!twoThreads) {
-    WriteBodyLines(&listing.opa, &listing.asm_, entries, locals, texts);
+    WriteBodyLines(&listing.opa, &listing.asm_, entries, locals, texts, exactWords);
     return;
   }
   std::exception_ptr opaFailure;
   {
     const std::jthread opaWriter([&] {
       try {
-        WriteBodyLines(&listing.opa, nullptr, entries, locals, texts);
+        WriteBodyLines(&listing.opa, nullptr, entries, locals, texts, exactWords);
       } catch (...) {
         opaFailure = std::current_exception();
       }
     });
-    WriteBodyLines(nullptr, &listing.asm_, entries, locals, texts);
+    WriteBodyLines(nullptr, &listing.asm_, entries, locals, texts, exactWords);
   }
   if (opaFailure) std::rethrow_exception(opaFailure);
 }
@@ -461,10 +536,16 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   RunLocals locals;
   LargeVector<ListingEntry> entries;
   entries.reserve(input.size() * 8);
+  // The body's ORG lines, followed here already: what PCLATH holds is forgotten where one starts a
+  // new block. The words at 2007 and 2008 are never written as body lines.
+  OrgRule blocks;
   const auto wordStep = [&](std::uint16_t address, std::uint16_t bits) {
+    const bool inBody = !IsCommentAddress(address) && !IsLeftOut(address) && address != 0x2007;
+    if (inBody && blocks.NeedsOrg(address)) locals.pages.Forget();
     DecodeResult decoded = DecodeWord(address, bits, state, locals, options, ui);
     if (decoded.store) {
       entries.push_back({address, bits, decoded.instruction});
+      if (inBody && WritesAWord(decoded.instruction, options.exactWords)) blocks.Written(address);
     } else {
       listing.Both(std::string(28, ' ') + decoded.configLine);
     }
@@ -489,8 +570,9 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   listing.Both(";  ＥＲＲＯＲ     ：" + std::to_string(state.ErrorCount));
   if (!locals.ConfigLineWritten) listing.Both(std::string(28, ' ') + ComposeConfigLine(options, state));
   WriteEquSection(listing, locals.UserRegisterList);
+  WriteLabelEquLines(listing, entries, locals.LabelTargetList);
   listing.Both("");
-  WriteBody(listing, entries, locals, state.registers, twoThreads);
+  WriteBody(listing, entries, locals, state.registers, options.exactWords, twoThreads);
   listing.Both(kEndLine);
 
   const bool opaWritten = listing.opa.Close();

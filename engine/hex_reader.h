@@ -291,7 +291,7 @@ inline std::int64_t QuarterRoundedToEven(std::int64_t n) {
 // the next word is taken. Stops at the first failed check. The checksum is tested after the line's
 // words are handed over, so a bad line's words are already decoded when the failure is reported.
 // A HEX record of a type other than 00 gives no word; its record mark and checksum are still tested.
-// `lines` is a TextLines or a ByteLines.
+// The end-of-file record (type 01) is the last line read. `lines` is a TextLines or a ByteLines.
 template <typename Lines, typename WordStep>
 WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep) {
   using Line = decltype(lines.line(0));
@@ -325,6 +325,14 @@ WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep
       } else {
         start = HalfRoundedToEven(address);
       }
+      // The end-of-file record ends the walk once its own checksum has passed: what follows it
+      // (a compiler's trailing ";PIC16F690" line) is no record.
+      if (recordType == 1) {
+        if (!(hexOnly ? detail::HexOnlyChecksumPasses(line) : detail::ChecksumPasses(line))) {
+          return WalkResult::Checksum;
+        }
+        return WalkResult::Completed;
+      }
       wordCount = HalfRoundedToEven(byteCount);
       if (recordType != 0) wordCount = 0;
       dataColumn = 10;
@@ -340,8 +348,13 @@ WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep
       const auto address = static_cast<std::uint16_t>((start + k - 1) & 0xFFFF);
       const detail::WordReading reading = hexOnly && word.size() == 4 ? detail::ReadHexOnlyWord(word, layout)
                                                                       : detail::ReadWord(word, layout);
-      // FF80 to FF87 hold configuration settings and are never tested.
-      if ((address < 0xFF80 || address > 0xFF87) && reading.highDigit > 3) return WalkResult::FileType;
+      // FF80 to FF87 hold configuration settings and are never tested. The ID and configuration
+      // words at 2000 to 2008 are taken as their low 14 bits: compilers fill the unused high bits
+      // with ones (E738 at 2007).
+      if (reading.highDigit > 3 && (address < 0xFF80 || address > 0xFF87) &&
+          (address < 0x2000 || address > 0x2008)) {
+        return WalkResult::FileType;
+      }
       wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF));
     }
 

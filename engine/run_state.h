@@ -22,6 +22,9 @@ struct RunOptions {
   int Check3 = 0;              // "WDT"
   int SelectedOscillator = 0;  // OSCc(0..3): "LP", "XT", "HS", "RC"; -1 when none is selected
   ListingEncoding encoding = ListingEncoding::Cp932;
+  // A word that the assemblers would not both write back from its text is written as DW, its text
+  // as a comment: the listing then reassembles to the image bit for bit (hitaki-cli --exact-words).
+  bool exactWords = false;
 };
 
 inline constexpr const char* kOscillatorCaptions[4] = {"LP", "XT", "HS", "RC"};

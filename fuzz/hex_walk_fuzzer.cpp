@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.SelectedOscillator = static_cast<int>((h >> 11) % 5) - 1;  // -1: none selected
   if ((h >> 14) & 1) options.Text1 = "sub\ttitle";
   if ((h >> 15) & 1) options.Text2 = "inc\r\nlude.inc";
+  options.exactWords = (h >> 16) & 1;
 
   fuzz::InputAnswers ui(input);
   const RunOutcome outcome = Disassembler(state, options, ui);

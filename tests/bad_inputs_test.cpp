@@ -181,7 +181,9 @@ const BadInput kBadInputs[] = {
        f.work.Write("padded.hex", SixWords("\r\n") + std::string(512, '\0'));
        return std::vector<std::string>{"{work}padded.hex"};
      },
-     false, kExitStopped, "hitaki-cli: {work}padded.hex" + kRecordMarkStop, "", true, nullptr},
+     // The end-of-file record is the last line read.
+     false, kExitCompleted, "", kWrote, true,
+     [](const Folders& f) { EXPECT_EQ(OpaWords(f.work.Read("Disassembler.opa")), 6u); }},
     {"InvalidCp932Bytes",
      [](Folders& f) {
        f.work.Write("cp932.hex", Inhx8mRecord(0, {0x2803}) + "\r\n\x82\xA0\xFF\xFE\x81\x20\r\n" + kEndRecord + "\r\n");

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "hex_records.h"
@@ -146,22 +148,73 @@ int Shell(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What is done to gpasm's HEX file before it is disassembled.
+enum class Edit {
+  None,
+  TrailingLine,    // a line after the end-of-file record, as a C compiler writes one
+  ConfigHighBits,  // the configuration word's unused bits 15 and 14 set, as compilers write it
+};
+
 struct RoundTrip {
   const char* source;
   const char* layout;  // gpasm's -a and hitaki-cli's --format
+  const char* device = "PIC16F84";
+  const char* header = nullptr;  // gputils' header to import for a device outside the list
+  const char* flag = nullptr;    // one more flag of hitaki-cli
+  Edit edit = Edit::None;
+  // Labels of the source that CALL and GOTO reach: the listing's labels must be exactly these
+  // addresses, as gpasm's symbol table gives them.
+  std::vector<std::string> targets = {};
 };
 
 void PrintTo(const RoundTrip& r, std::ostream* os) { *os << r.source << " as " << r.layout; }
 
+// The value of `symbol` in the symbol table of a gpasm listing file.
+std::optional<unsigned> SymbolValue(const std::string& listing, const std::string& symbol) {
+  std::istringstream in(listing);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string name;
+    std::string value;
+    if (fields >> name >> value && name == symbol && value.size() == 8 &&
+        value.find_first_not_of("0123456789ABCDEF") == std::string::npos) {
+      return static_cast<unsigned>(std::stoul(value, nullptr, 16));
+    }
+  }
+  return std::nullopt;
+}
+
 class GpasmRoundTrip : public CliFixture, public ::testing::WithParamInterface<RoundTrip> {};
 
+// The judge of the listing: assembled by gpasm, disassembled, assembled again, every byte of the
+// two HEX files alike: program, ID locations, configuration words and EEPROM.
 TEST_P(GpasmRoundTrip, ReassemblesToTheSameWords) {
   const RoundTrip& p = GetParam();
   const std::string source = std::string(HITAKI_SOURCE_DIR) + "/tests/roundtrip/" + p.source;
-  const std::string original = work.path() + "original.hex";
   ASSERT_EQ(Shell("cd " + work.path() + " && gpasm -q -a " + p.layout + " -o original.hex " + source), 0);
+  const bool wordRecords = std::string(p.layout) == "inhx16";
+  const auto before = test::HexBytes(work.Read("original.hex"), wordRecords);
 
-  const CliResult r = Run({"--format", p.layout, original});
+  std::string input = work.Read("original.hex");
+  if (p.edit == Edit::TrailingLine) input += ";PIC16F690\r\n";
+  if (p.edit == Edit::ConfigHighBits) {
+    ASSERT_FALSE(wordRecords);
+    const std::size_t at = input.find(":02400E00");
+    ASSERT_NE(at, std::string::npos);
+    const unsigned word = before.at(0x400E) | before.at(0x400F) << 8;
+    input.replace(at, input.find('\n', at) - at, test::Inhx8mRecord(0x2007, {word | 0xC000}) + "\r");
+  }
+  work.Write("input.hex", input);
+
+  if (p.header) {
+    const CliResult imported = Run({"--import-registers", std::string("/usr/share/gputils/header/") + p.header});
+    ASSERT_EQ(imported.status, kExitCompleted) << imported.err;
+  }
+  std::vector<std::string> args = {"--format", p.layout, "--device", p.device};
+  if (p.flag) args.push_back(p.flag);
+  args.push_back(work.path() + "input.hex");
+  const CliResult r = Run(args);
   ASSERT_EQ(r.status, kExitCompleted) << r.err;
 
   // gpasm reads the listing as it is: code page 932, CR LF.
@@ -169,23 +222,59 @@ TEST_P(GpasmRoundTrip, ReassemblesToTheSameWords) {
                   " -o again.hex Disassembler.asm > gpasm.log 2>&1"),
             0)
       << work.Read("gpasm.log");
-  const bool wordRecords = std::string(p.layout) == "inhx16";
-  const auto before = test::HexBytes(work.Read("original.hex"), wordRecords);
   const auto after = test::HexBytes(work.Read("again.hex"), wordRecords);
-  EXPECT_GT(before.size(), 30u);
+  EXPECT_GT(before.size(), 4u);
   EXPECT_EQ(after, before);
+
+  if (p.targets.empty()) return;
+  const std::string listing = work.Read("original.lst");
+  std::set<std::string> expected;
+  for (const std::string& symbol : p.targets) {
+    const auto value = SymbolValue(listing, symbol);
+    ASSERT_TRUE(value) << symbol;
+    char label[16];
+    std::snprintf(label, sizeof label, "LBL%04X", *value);
+    expected.insert(label);
+  }
+  std::set<std::string> used;
+  for (const std::string& line : Asm()) {
+    const std::size_t at = line.find("LBL", 25);
+    if (at != std::string::npos && (line.find("CALL") == 25 || line.find("GOTO") == 25)) used.insert(line.substr(at, 7));
+  }
+  EXPECT_EQ(used, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, GpasmRoundTrip,
-                         ::testing::Values(RoundTrip{"all_instructions.asm", "inhx8m"},
-                                           RoundTrip{"all_instructions.asm", "inhx16"},
-                                           RoundTrip{"idlocs_and_banks.asm", "inhx8m"},
-                                           RoundTrip{"idlocs_and_banks.asm", "inhx16"}),
-                         [](const auto& info) {
-                           std::string name = info.param.source;
-                           name = name.substr(0, name.find('.')) + "_" + info.param.layout;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, GpasmRoundTrip,
+    ::testing::Values(RoundTrip{"all_instructions.asm", "inhx8m"}, RoundTrip{"all_instructions.asm", "inhx16"},
+                      RoundTrip{"idlocs_and_banks.asm", "inhx8m"}, RoundTrip{"idlocs_and_banks.asm", "inhx16"},
+                      RoundTrip{"org_gaps.asm", "inhx8m"}, RoundTrip{"org_gaps.asm", "inhx16"},
+                      RoundTrip{"starts_at_0200.asm", "inhx8m"},
+                      RoundTrip{.source = "pages_16f877a.asm", .layout = "inhx8m", .device = "PIC16F877A",
+                                .header = "p16f877a.inc",
+                                .targets = {"MAIN", "SHORT", "ONE", "ONE_L", "ONE_B", "TWO", "TWO_B", "THREE",
+                                            "THREE_L", "BOOT"}},
+                      RoundTrip{.source = "pages_16f877a.asm", .layout = "inhx16", .device = "PIC16F877A",
+                                .header = "p16f877a.inc"},
+                      RoundTrip{"call_outside.asm", "inhx8m"},
+                      RoundTrip{"protected_16f84.asm", "inhx8m"},
+                      RoundTrip{.source = "two_configs_16f88.asm", .layout = "inhx8m", .device = "PIC16F88",
+                                .header = "p16f88.inc"},
+                      RoundTrip{"undefined_words.asm", "inhx8m"},
+                      RoundTrip{.source = "org_gaps.asm", .layout = "inhx8m", .edit = Edit::TrailingLine},
+                      RoundTrip{.source = "org_gaps.asm", .layout = "inhx16", .edit = Edit::TrailingLine},
+                      RoundTrip{.source = "org_gaps.asm", .layout = "inhx8m", .edit = Edit::ConfigHighBits},
+                      RoundTrip{.source = "boden_16c74a.asm", .layout = "inhx8m", .device = "PIC16C74A"},
+                      // Without the flag 3FFF reads back as 3EFF, CLRW as 0103 and TRIS grows by two.
+                      RoundTrip{.source = "chip_dump.asm", .layout = "inhx8m", .flag = "--exact-words"},
+                      RoundTrip{.source = "chip_dump.asm", .layout = "inhx16", .flag = "--exact-words"}),
+    [](const auto& info) {
+      std::string name = info.param.source;
+      name = name.substr(0, name.find('.')) + "_" + info.param.layout;
+      if (info.param.edit == Edit::TrailingLine) name += "_trailing_line";
+      if (info.param.edit == Edit::ConfigHighBits) name += "_config_high_bits";
+      return name;
+    });
 
 TEST(HitakiCliProcess, ExampleImageFromTheBuild) {
   test::ScratchFolder work;

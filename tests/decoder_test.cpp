@@ -18,6 +18,7 @@ struct DecoderFixture : ::testing::Test {
   DecoderFixture() {
     const TextLines file = SplitLines(DecodeCp932(DefaultRegisterFileBytes()));
     EXPECT_TRUE(LoadRegisterTable(file, "PIC16F84", state.registers));
+    state.DeviceName = "PIC16F84";
   }
   std::string Decode(std::uint16_t bits, std::uint16_t address = 0x0010) {
     const DecodeResult r = DecodeWord(address, bits, state, locals, options, ui);
@@ -27,6 +28,8 @@ struct DecoderFixture : ::testing::Test {
 };
 
 std::string Field(const std::string& mnemonic) { return mnemonic + std::string(25 - mnemonic.size(), ' '); }
+// An undefined word keeps its place as a DW line.
+std::string Undefined(const std::string& digits) { return Field("DW") + "0" + digits + "H  ;Undefined Instruction"; }
 
 struct WordCase {
   std::uint16_t word;
@@ -47,7 +50,7 @@ const WordCase kWords[] = {
     {0x3401, Field("RETLW") + "001H"},
     {0x3C10, Field("SUBLW") + "010H"},
     {0x3A7E, Field("XORLW") + "07EH"},
-    {0x3B00, ";Undefined Instruction"},
+    {0x3B00, Undefined("3B00")},
     {0x0064, "CLRWDT"},
     {0x0009, "RETFIE"},
     {0x0008, "RETURN"},
@@ -85,8 +88,8 @@ const WordCase kWords[] = {
     {0x0067, Field("MOVWF") + "TRISC\r\n  ;tris命令の使用を避けるために変更しました．"},
     {0x0061, Field("MOVWF") + "TRIS\r\n  ;tris命令の使用を避けるために変更しました．"},
     {0x007F, Field("MOVWF") + "TRISC\r\n  ;tris命令の使用を避けるために変更しました．"},
-    {0x0002, ";Undefined Instruction"},
-    {0x001F, ";Undefined Instruction"},
+    {0x0002, Undefined("0002")},
+    {0x001F, Undefined("001F")},
 };
 
 class DecodeEveryWord : public DecoderFixture, public ::testing::WithParamInterface<WordCase> {};
@@ -105,9 +108,9 @@ TEST_F(DecoderFixture, ClrwCoversItsWholeRange) {
 TEST_F(DecoderFixture, FirstBlankWordIsEmptyAndTheNextIsUndefined) {
   EXPECT_EQ(Decode(0x0001), "");
   EXPECT_EQ(state.ErrorCount, 0);
-  EXPECT_EQ(Decode(0x0001), ";Undefined Instruction");
+  EXPECT_EQ(Decode(0x0001), Undefined("0001"));
   EXPECT_EQ(state.ErrorCount, 1);
-  EXPECT_EQ(Decode(0x3B00), ";Undefined Instruction");
+  EXPECT_EQ(Decode(0x3B00), Undefined("3B00"));
   EXPECT_EQ(state.ErrorCount, 2);
 }
 
@@ -187,16 +190,92 @@ TEST_F(DecoderFixture, CollectsLabelTargets) {
   Decode(0x2805);
   Decode(0x2123);
   Decode(0x2F23);  // GOTO 723
-  EXPECT_EQ(locals.LabelTargetList.count(), 3u);
-  EXPECT_TRUE(locals.LabelTargetList[0x123]);
-  EXPECT_TRUE(locals.LabelTargetList[0x005]);
-  EXPECT_TRUE(locals.LabelTargetList[0x723]);
+  EXPECT_EQ(locals.LabelTargetList.Count(), 3u);
+  EXPECT_TRUE(locals.LabelTargetList.Contains(0x123));
+  EXPECT_TRUE(locals.LabelTargetList.Contains(0x005));
+  EXPECT_TRUE(locals.LabelTargetList.Contains(0x723));
+}
+
+// A CALL's or GOTO's page: what the words before it set of PCLATH bits 4 and 3, on top of the
+// instruction's own page.
+TEST_F(DecoderFixture, JumpTargetsFollowPclath) {
+  struct Step {
+    std::uint16_t address;
+    std::uint16_t word;
+    const char* text;  // the jump's operand; empty for the other words
+  };
+  struct Sequence {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Sequence sequences[] = {
+      {"own page when nothing is known", {{0x0803, 0x2803, "LBL0803"}, {0x1005, 0x2123, "LBL1123"}}},
+      {"page 0 unchanged", {{0x0010, 0x2123, "LBL0123"}}},
+      {"BSF PCLATH,3 then CALL", {{0x0010, 0x158A, ""}, {0x0011, 0x2000, "LBL0800"}}},
+      {"BSF PCLATH,4 keeps the own bit 3", {{0x0810, 0x160A, ""}, {0x0811, 0x2000, "LBL1800"}}},
+      {"BCF PCLATH,3 in page 1", {{0x0810, 0x118A, ""}, {0x0811, 0x2005, "LBL0005"}}},
+      {"MOVLW 18H, MOVWF PCLATH", {{0x0010, 0x3018, ""}, {0x0011, 0x008A, ""}, {0x0012, 0x2000, "LBL1800"}}},
+      {"MOVWF PCLATH named in bank 1", {{0x0010, 0x3008, ""}, {0x0011, 0x008A, ""}, {0x0012, 0x2001, "LBL0801"}}},
+      {"MOVLW not directly before", {{0x0010, 0x3018, ""}, {0x0011, 0x0000, ""}, {0x0012, 0x008A, ""},
+                                     {0x0013, 0x2000, "LBL0000"}}},
+      {"CLRF PCLATH in page 3", {{0x1810, 0x018A, ""}, {0x1811, 0x2000, "LBL0000"}}},
+      {"a CALL keeps it", {{0x0010, 0x158A, ""}, {0x0011, 0x2000, "LBL0800"}, {0x0012, 0x2001, "LBL0801"}}},
+      {"a GOTO forgets it", {{0x0010, 0x158A, ""}, {0x0011, 0x2800, "LBL0800"}, {0x0012, 0x2001, "LBL0001"}}},
+      {"RETURN forgets it", {{0x0010, 0x158A, ""}, {0x0011, 0x0008, ""}, {0x0012, 0x2001, "LBL0001"}}},
+      {"RETLW forgets it", {{0x0010, 0x158A, ""}, {0x0011, 0x3400, ""}, {0x0012, 0x2001, "LBL0001"}}},
+      {"RETFIE forgets it", {{0x0010, 0x158A, ""}, {0x0011, 0x0009, ""}, {0x0012, 0x2001, "LBL0001"}}},
+      {"INCF PCLATH,F forgets it", {{0x0010, 0x158A, ""}, {0x0011, 0x0A8A, ""}, {0x0012, 0x2001, "LBL0001"}}},
+      {"MOVF PCLATH,W reads only", {{0x0010, 0x158A, ""}, {0x0011, 0x080A, ""}, {0x0012, 0x2001, "LBL0801"}}},
+  };
+  for (const Sequence& sequence : sequences) {
+    RunState fresh;
+    fresh.registers = state.registers;
+    RunLocals freshLocals;
+    for (const Step& step : sequence.steps) {
+      const DecodeResult r = DecodeWord(step.address, step.word, fresh, freshLocals, options, ui);
+      const std::string text = InstructionText(r.instruction, step.word, fresh.registers);
+      if (*step.text == '\0') continue;
+      EXPECT_EQ(text.substr(25), step.text) << sequence.name;
+      EXPECT_TRUE(freshLocals.LabelTargetList.Contains(static_cast<std::uint16_t>(std::stoul(step.text + 3, nullptr, 16))))
+          << sequence.name;
+    }
+  }
+}
+
+// With exact words, a word whose text the assemblers would not both write back is a DW line.
+TEST_F(DecoderFixture, ExactWordsKeepEveryBit) {
+  const WordCase cases[] = {
+      {0x3FFF, Field("DW") + "03FFFH  ;" + Field("ADDLW") + "0FFH"},
+      {0x3EFF, Field("ADDLW") + "0FFH"},
+      {0x3DFF, Field("DW") + "03DFFH  ;" + Field("SUBLW") + "0FFH"},
+      {0x37AA, Field("DW") + "037AAH  ;" + Field("RETLW") + "0AAH"},
+      {0x34AA, Field("RETLW") + "0AAH"},
+      {0x3155, Field("DW") + "03155H  ;" + Field("MOVLW") + "055H"},
+      {0x0020, Field("DW") + "00020H  ;NOP"},
+      {0x0000, "NOP"},
+      {0x0100, Field("DW") + "00100H  ;CLRW"},  // gpasm writes 0103, the chip maker's assembler 0100
+      {0x0103, Field("DW") + "00103H  ;CLRW"},
+      {0x0066, Field("DW") + "00066H  ;" + Field("MOVWF") + "TRISB"},
+      {0x0062, "OPTION"},
+      {0x2FFF, Field("GOTO") + "LBL07FF"},
+      {0x1D0B, Field("BTFSS") + "INTCON,2"},
+      {0x3B00, Undefined("3B00")},
+  };
+  for (const WordCase& c : cases) {
+    const DecodeResult r = DecodeWord(0x0010, c.word, state, locals, options, ui);
+    EXPECT_EQ(InstructionText(r.instruction, c.word, state.registers, true), c.text) << std::hex << c.word;
+  }
+  // The first 0001 word of a run is written as itself.
+  RunLocals fresh;
+  const DecodeResult blank = DecodeWord(0x0010, 0x0001, state, fresh, options, ui);
+  EXPECT_EQ(InstructionText(blank.instruction, 0x0001, state.registers, true), Field("DW") + "00001H");
+  EXPECT_TRUE(WritesAWord(blank.instruction, true));
+  EXPECT_FALSE(WritesAWord(blank.instruction, false));
 }
 
 TEST_F(DecoderFixture, AddressTestsComeFirst) {
   EXPECT_EQ(Decode(0x1234, 0xFF84), ";MPASMにはない拡張命令です．多分ｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの設定です．");
   EXPECT_EQ(Decode(0x0041, 0x2100), "DE                       041H");
-  EXPECT_EQ(Decode(0x000D, 0x2007), "DE                       00DH");  // a data word, no question
   EXPECT_EQ(Decode(0x0081, 0x1FFF), Field("MOVWF") + "TMR0");
   EXPECT_EQ(Decode(0x0081, 0x8000), Field("MOVWF") + "TMR0");  // reads as negative
   EXPECT_EQ(Decode(0x0000, 0x2008), "NOP");
@@ -225,6 +304,28 @@ TEST_F(DecoderFixture, ConfigurationWordAsksAndComposesItsLine) {
   EXPECT_EQ(r.configLine, "__CONFIG                  _CP_ON & _WDT_OFF & _PWRTE_OFF & _HS_OSC");
   EXPECT_EQ(state.OscillatorName, "HS");
   EXPECT_EQ(ui.questions.size(), 2u);
+
+  // Also with bits 13 to 8 clear (full protection): no data word.
+  ui.answerYes = false;
+  r = DecodeWord(0x2007, 0x000B, state, locals, options, ui);
+  EXPECT_FALSE(r.store);
+  EXPECT_EQ(r.configLine, "__CONFIG                  _CP_ON & _WDT_OFF & _PWRTE_OFF & _RC_OSC");
+  EXPECT_EQ(ui.questions.size(), 3u);
+}
+
+TEST_F(DecoderFixture, SecondConfigurationWordOutsideTheDeviceList) {
+  state.DeviceName = "PIC16F88";
+  ui.answerYes = true;  // asked for 2007 only
+  DecodeResult r = DecodeWord(0x2008, 0x3FFD, state, locals, options, ui);
+  EXPECT_FALSE(r.store);
+  EXPECT_EQ(r.configLine, "__CONFIG                  02008H, 03FFDH");
+  EXPECT_TRUE(ui.questions.empty());
+  EXPECT_TRUE(locals.ConfigLineWritten);
+  // For a device of the list the word at 2008 is decoded as before.
+  state.DeviceName = "PIC16F84";
+  r = DecodeWord(0x2008, 0x0000, state, locals, options, ui);
+  EXPECT_TRUE(r.store);
+  EXPECT_EQ(InstructionText(r.instruction, 0x0000, state.registers), "NOP");
 }
 
 TEST(ComposeConfigLine, FromTheWordsBits) {
@@ -236,16 +337,44 @@ TEST(ComposeConfigLine, FromTheWordsBits) {
   const Case cases[] = {
       {0x3FF1, "PIC16F84", "_CP_OFF & _WDT_OFF & _PWRTE_ON & _XT_OSC"},
       {0x000F, "PIC16F84", "_CP_ON & _WDT_ON & _PWRTE_OFF & _RC_OSC"},
+      {0x000B, "PIC16F83", "_CP_ON & _WDT_OFF & _PWRTE_OFF & _RC_OSC"},
       {0x3FFE, "PIC16F84", "_CP_OFF & _WDT_ON & _PWRTE_OFF & _HS_OSC"},
       {0x3FF4, "PIC16F84", "_CP_OFF & _WDT_ON & _PWRTE_ON & _LP_OSC"},
+      // Bit 4 alone is no full protection on a PIC16F84: its _CP_ON clears bits 13 to 4.
+      {0x3FEF, "PIC16F84", "02007H, 03FEFH"},
       // Active-high power-up timer.
       {0x3FFF, "PIC16C84", "_CP_OFF & _WDT_ON & _PWRTE_ON & _RC_OSC"},
-      {0x3FF7, "PIC16C74", "_CP_OFF & _WDT_ON & _PWRTE_OFF & _RC_OSC"},
+      {0x3FEF, "PIC16C71", "_CP_ON & _WDT_ON & _PWRTE_ON & _RC_OSC"},
+      {0x3FB7, "PIC16C74", "_CP_OFF & _WDT_ON & _PWRTE_OFF & _RC_OSC"},
+      {0x3F8F, "PIC16C74", "_CP_ALL & _WDT_ON & _PWRTE_ON & _RC_OSC"},
+      {0x3FF7, "PIC16C74", "02007H, 03FF7H"},  // bit 6 is clear in every symbol of its header
+      {0x3FAF, "PIC16C74", "02007H, 03FAFH"},  // _CP_50
       {0x3FF7, "PIC16C74A", "_CP_OFF & _WDT_ON & _PWRTE_ON & _RC_OSC"},
+      {0x00C9, "PIC16C74A", "_CP_ALL & _WDT_OFF & _PWRTE_OFF & _XT_OSC"},
+      {0x3FB9, "PIC16C74A", "02007H, 03FB9H"},  // _BODEN_OFF
+      {0x3FFD, "PIC16C5x", "02007H, 03FFDH"},   // its header has no power-up timer
+      // No header: the bits one by one, as always.
+      {0x3FE0, "PIC16C70", "_CP_ON & _WDT_OFF & _PWRTE_ON & _LP_OSC"},
+      {0x3FED, "PIC16F628A", "02007H, 03FEDH"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ComposeConfigLine(c.bits, c.device), std::string("__CONFIG                  ") + c.line)
+    EXPECT_EQ(ComposeConfigLine(0x2007, c.bits, c.device), std::string("__CONFIG                  ") + c.line)
         << std::hex << c.bits << " " << c.device;
+  }
+}
+
+TEST(ComposeConfigLine, FromTheWindowNamesTheDevicesFullProtection) {
+  RunOptions options;
+  options.Check1 = 1;
+  const std::pair<const char*, const char*> cases[] = {
+      {"PIC16F84", "_CP_ON"}, {"PIC16C74", "_CP_ALL"}, {"PIC16C74A", "_CP_ALL"},
+      {"PIC16C70", "_CP_ON"}, {"PIC16F877A", "_CP_ON"}};
+  for (const auto& [device, cp] : cases) {
+    RunState state;
+    state.DeviceName = device;
+    EXPECT_EQ(ComposeConfigLine(options, state),
+              std::string("__CONFIG                  ") + cp + " & _WDT_OFF & _PWRTE_OFF & _LP_OSC")
+        << device;
   }
 }
 

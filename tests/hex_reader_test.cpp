@@ -56,8 +56,17 @@ struct WalkCase {
 
 const WalkCase kCases[] = {
     {"empty file", u"", Layout::Inhx8m, WalkResult::Completed, {}},
-    {"end-of-file record", u":00000001FF\r\n:02000000FF00FF", Layout::Inhx8m, WalkResult::Completed,
-     {"0000:00FF"}},
+    // The end-of-file record is the last line read: a compiler's trailing comment is no record.
+    {"end-of-file record ends the walk", u":00000001FF\r\n:02000000FF00FF\r\n;PIC16F690", Layout::Inhx8m,
+     WalkResult::Completed, {}},
+    {"end-of-file record with a bad sum", u":00000001FE\r\n;PIC16F690", Layout::Inhx8m, WalkResult::Checksum, {}},
+    // ID and configuration words at 2000 to 2008 are their low 14 bits; elsewhere a high digit
+    // above 3 is still the wrong layout.
+    {"config word with high bits set", u":02400E0038E791", Layout::Inhx8m, WalkResult::Completed,
+     {"2007:2738"}},
+    {"second config word with high bits set, inhx16", u":01200800FFFFD9", Layout::Inhx16,
+     WalkResult::Completed, {"2008:3FFF"}},
+    {"high bits at 2009 are the wrong layout", u":0240120038E78D", Layout::Inhx8m, WalkResult::FileType, {}},
     {"config word at 2007", u":02400E00F13F80", Layout::Inhx8m, WalkResult::Completed, {"2007:3FF1"}},
     {"byte address FF00", u":02FF00000000FF", Layout::Inhx8m, WalkResult::Completed, {"FF80:0000"}},
     {"byte address 8000", u":028000008C00F2", Layout::Inhx8m, WalkResult::Completed, {"C000:008C"}},
@@ -80,7 +89,7 @@ const WalkCase kCases[] = {
      WalkResult::Checksum, {"2007:3FF1"}},
     {"wrong checksum after the words", u":0400000007280000CE\n:00000001FF", Layout::Inhx8m,
      WalkResult::Checksum, {"0000:2807", "0001:0000"}},
-    {"no record mark", u":00000001FF\nX", Layout::Inhx8m, WalkResult::RecordMark, {}},
+    {"no record mark", u"X\n:00000001FF", Layout::Inhx8m, WalkResult::RecordMark, {}},
     {"blank line in hex", u"\n:00000001FF", Layout::Inhx8m, WalkResult::RecordMark, {}},
     // Record types other than 00 give no word; their checksum is still tested.
     {"extended address record", u":020000040000FA", Layout::Inhx8m, WalkResult::Completed, {}},

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "cli.h"
+#include "config_symbols.h"
 #include "decoder.h"
 #include "device_list.h"
 #include "register_table.h"
@@ -242,7 +243,7 @@ TEST_P(GputilsHeader, RunNamesBothBanksAndSwitchesBanks) {
   EXPECT_EQ(body, expected);
   // Outside the device list the configuration word is written as its value.
   bool configLine = false;
-  for (const std::string& line : lines) configLine |= line == std::string(28, ' ') + "__CONFIG                  03F72H";
+  for (const std::string& line : lines) configLine |= line == std::string(28, ' ') + "__CONFIG                  02007H, 03F72H";
   EXPECT_TRUE(configLine);
 
   // The listing assembles back into the same words, configuration word included.
@@ -345,19 +346,26 @@ TEST(ComposeConfigLine, OutsideTheDeviceListWritesTheWordsValue) {
     const char* value;
   };
   const Case cases[] = {
-      {0x3FED, "PIC16F628A", "03FEDH"}, {0x3F72, "PIC16F877A", "03F72H"},
-      {0x2F50, "PIC16F88", "02F50H"},   {0x0000, "", "00000H"},
-      {0xFFED, "PIC16F628A", "03FEDH"},  // only the word's 14 bits
-      {0x3FED, "pic16f84", "03FEDH"},    // the list is matched exactly
-      {0x3FED, "PIC16F84 ", "03FEDH"},
+      {0x3FED, "PIC16F628A", "02007H, 03FEDH"}, {0x3F72, "PIC16F877A", "02007H, 03F72H"},
+      {0x2F50, "PIC16F88", "02007H, 02F50H"},   {0x0000, "", "02007H, 00000H"},
+      {0xFFED, "PIC16F628A", "02007H, 03FEDH"},  // only the word's 14 bits
+      {0x3FED, "pic16f84", "02007H, 03FEDH"},    // the list is matched exactly
+      {0x3FED, "PIC16F84 ", "02007H, 03FEDH"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ComposeConfigLine(c.bits, c.device), std::string("__CONFIG                  ") + c.value)
+    EXPECT_EQ(ComposeConfigLine(0x2007, c.bits, c.device), std::string("__CONFIG                  ") + c.value)
         << c.device;
   }
-  // Every name of the list still gets the bit reading.
+  // Every name of the list gets the symbolic line for a word its header's symbols make; the
+  // PIC16C5x header has no power-up timer, so no word comes back from that line.
   for (const std::string_view device : kDeviceList) {
-    EXPECT_EQ(ComposeConfigLine(0x3FF1, std::string(device)).substr(26, 4), "_CP_") << device;
+    const ConfigSymbols* s = ConfigSymbolsOf(device);
+    const std::uint16_t word =
+        s ? static_cast<std::uint16_t>(s->cpOff & s->wdtOn & (s->hasPwrte ? s->pwrteOn : 0x3FFF) & s->osc[1])
+          : std::uint16_t{0x3FF5};
+    const std::string expected = s && !s->hasPwrte ? "02007H, 00FFDH"
+                                                   : "_CP_OFF & _WDT_ON & _PWRTE_ON & _XT_OSC";
+    EXPECT_EQ(ComposeConfigLine(0x2007, word, std::string(device)).substr(26), expected) << device;
   }
 }
 

@@ -191,7 +191,7 @@ TEST_F(RunFixture, ChecksumFailureKeepsHeaderAndConfigAndTheNextRunInheritsState
 
 TEST_F(RunFixture, WalkFailuresStopWithTheirMessages) {
   const std::pair<std::string, std::string> cases[] = {
-      {":00000001FF\r\nnot a record\r\n", "ﾚｺｰﾄﾞ検出失敗"},
+      {"not a record\r\n:00000001FF\r\n", "ﾚｺｰﾄﾞ検出失敗"},
       {":02000000FF3F00\r\n", "ファイル･タイプの確認作業失敗！"},  // FF3F: low byte first, read as INHX16
   };
   options.FileT1 = true;
@@ -204,19 +204,77 @@ TEST_F(RunFixture, WalkFailuresStopWithTheirMessages) {
   }
 }
 
-TEST_F(RunFixture, DataWordAt2007AndTwoOrgsAt0000) {
-  // 0000 and 0000 again (a second record), 2007 holding 000D: a data word, no question.
+TEST_F(RunFixture, ConfigWordWithClearHighBitsAndTwoOrgsAt0000) {
+  // 0000 and 0000 again (a second record), 2007 holding 000D: full code protection, still the
+  // configuration word.
   const std::string hex =
       ":020000000000FE\r\n"
       ":020000000000FE\r\n"
       ":02400E000D00A3\r\n";
   options.SelectedOscillator = 3;
   ASSERT_EQ(Run(hex).kind, RunOutcome::Completed);
-  EXPECT_TRUE(ui.questions.empty());
+  EXPECT_EQ(ui.questions.size(), 1u);
   const auto lines = Asm();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), kSp25 + Field("ORG") + "0000H"), 2);
-  EXPECT_EQ(state.OscillatorName, "RC");
-  EXPECT_NE(std::find(lines.begin(), lines.end(), kSp25 + "DE                       00DH"), lines.end());
+  EXPECT_EQ(lines.at(10), std::string(28, ' ') + "__CONFIG                  _CP_ON & _WDT_ON & _PWRTE_OFF & _XT_OSC");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find(kSp25 + "DE ") == 0; }), 0);
+}
+
+// An ORG line wherever the addresses jump, a label only on the first entry at its address, and an
+// EQU line for a target that no entry holds.
+TEST_F(RunFixture, OrgLinesAtEveryJumpAndEveryLabelDefinedOnce) {
+  const std::vector<std::pair<unsigned, std::vector<unsigned>>> records = {
+      {0x0000, {0x2A00, 0x23FF}},          // GOTO 0200, CALL 03FF
+      {0x0200, {0x0000, 0x0066, 0x0000}},  // NOP, TRIS PORTB (two words more), NOP
+      {0x0200, {0x3400}},                  // RETLW 0 at 0200 again
+      {0x0300, {0x0000}},
+      {0xFF80, {0x3FFF}},                  // only a comment: not the previous entry of 0301
+      {0x0301, {0x0008}},
+      {0x2005, {0x0041, 0x0042}},
+      {0x2008, {0x0000, 0x0043}},          // 2008 is left out and is not the previous entry
+      {0xC000, {0x0000}},
+      {0x2100, {0x0041}},
+      {0x2110, {0x0042}},
+  };
+  std::string hex;
+  for (const auto& [address, words] : records) hex += test::Inhx8mRecord(address, words) + "\r\n";
+  ASSERT_EQ(Run(hex + ":00000001FF\r\n").kind, RunOutcome::Completed);
+  const std::string org = kSp25 + Field("ORG");
+  const std::vector<std::string> expected = {
+      "LBL03FF                      EQU                      03FFH",
+      "",
+      org + "0000H",
+      kSp25 + Field("GOTO") + "LBL0200",
+      kSp25 + Field("CALL") + "LBL03FF",
+      org + "0200H",
+      "LBL0200" + std::string(18, ' ') + "NOP",
+      kSp25 + Field("BSF") + "STATUS,RP0",
+      kSp25 + Field("MOVWF") + "TRISB",
+      "  ;tris命令の使用を避けるために変更しました．",
+      kSp25 + Field("BCF") + "STATUS,RP0",
+      kSp25 + "NOP",
+      org + "0200H",
+      kSp25 + Field("RETLW") + "000H",
+      org + "0300H",
+      kSp25 + "NOP",
+      kSp25 + ";MPASMにはない拡張命令です．多分ｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの設定です．",
+      kSp25 + "RETURN",
+      org + "2005H",
+      kSp25 + "DE                       041H",
+      kSp25 + "DE                       042H",
+      org + "2009H",
+      kSp25 + "DE                       043H",
+      org + "0C000H",
+      kSp25 + "NOP",
+      org + "2100H",
+      kSp25 + "DE                       041H",
+      org + "2110H",
+      kSp25 + "DE                       042H",
+      kSp25 + "END",
+  };
+  const std::vector<std::string> lines = Asm();
+  ASSERT_GT(lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(expected.size()), lines.end()), expected);
 }
 
 TEST_F(RunFixture, TrisAt2008IsLeftOutWithoutStickingTheBankLines) {
@@ -310,8 +368,9 @@ TEST_F(RunFixture, KeptTextsStayApartByKindAndBank) {
   ASSERT_EQ(Run(hex).kind, RunOutcome::Completed);
   const std::vector<std::string> expected = {
       kSp25 + Field("ORG") + "0000H",
-      kSp25,                                  // 0000: the first 0001
-      kSp25 + ";Undefined Instruction",       // 0001: 0001 again
+      kSp25,                                  // 0000: the first 0001, which assembles to nothing
+      kSp25 + Field("ORG") + "0001H",
+      kSp25 + Field("DW") + "00001H  ;Undefined Instruction",  // 0001: 0001 again
       kSp25 + Field("MOVWF") + "ポートB",     // bank 0
       kSp25 + Field("BSF") + "STATUS,5",
       kSp25 + Field("ORG") + "0004H",
@@ -327,9 +386,9 @@ TEST_F(RunFixture, KeptTextsStayApartByKindAndBank) {
 }
 
 // A long body (its texts kept, each file written by a thread of its own or both by one) must be the
-// bytes that the plain way of a short body gives. An image repeated three times over the same addresses lists
-// the body of one image three times over, when the image ends in bank 0 and has no 0001 word (only
-// the first of a run is blank).
+// bytes that the plain way of a short body gives. An image repeated three times over the same
+// addresses lists the body of one image three times over, when the image ends in bank 0 and has no
+// 0001 word (only the first of a run is blank); only its labels stand once, in the first.
 TEST_F(RunFixture, LongBodyIsTheShortBodyRepeated) {
   std::string registers = DefaultRegisterFileBytes();
   const std::string portb = EncodeCp932(RegisterLine("PORTB", 6));
@@ -370,6 +429,13 @@ TEST_F(RunFixture, LongBodyIsTheShortBodyRepeated) {
     EXPECT_NE(to, std::string::npos);
     return listing.substr(from, to - from);
   };
+  // The asm body with every label's line start made blank.
+  const auto withoutLabels = [](std::string text) {
+    for (std::size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2) {
+      if (text.compare(at, 3, "LBL") == 0) text.replace(at, 25, std::string(25, ' '));
+    }
+    return text;
+  };
   for (const RunThreads threads : {RunThreads::One, RunThreads::Two}) {
     SetRunThreads(threads);
     for (const ListingEncoding encoding : {ListingEncoding::Cp932, ListingEncoding::Utf8}) {
@@ -381,7 +447,9 @@ TEST_F(RunFixture, LongBodyIsTheShortBodyRepeated) {
       ASSERT_GT(shortAsm.size(), 8192u * 30);
       ASSERT_EQ(Run(image + image + image).kind, RunOutcome::Completed);
       EXPECT_TRUE(body(folder.Read("Disassembler.opa")) == shortOpa + shortOpa + shortOpa);
-      EXPECT_TRUE(body(folder.Read("Disassembler.asm")) == shortAsm + shortAsm + shortAsm);
+      const std::string longAsm = body(folder.Read("Disassembler.asm"));
+      EXPECT_TRUE(longAsm.substr(0, shortAsm.size()) == shortAsm);
+      EXPECT_TRUE(withoutLabels(longAsm) == withoutLabels(shortAsm + shortAsm + shortAsm));
     }
   }
   SetRunThreads(RunThreads::Auto);
@@ -391,8 +459,8 @@ TEST_F(RunFixture, LongBodyIsTheShortBodyRepeated) {
 // must still stop the run after exactly the words before it, as in a short input.
 TEST_F(RunFixture, LongInputStopsAfterTheWordsBeforeItsFailure) {
   std::string nops;
-  for (unsigned address = 0; address < 8 * 3000; address += 8) {
-    nops += test::Inhx8mRecord(address, std::vector<unsigned>(8, 0x0000)) + "\r\n";
+  for (unsigned line = 0; line < 3000; ++line) {
+    nops += test::Inhx8mRecord(line * 8 % 0x2000, std::vector<unsigned>(8, 0x0000)) + "\r\n";
   }
   // The configuration word, then BSF STATUS,5, an undefined 3B00 and a TRIS on a line whose
   // checksum is wrong (or a line without its record mark); after it more words that must not count.
@@ -430,9 +498,10 @@ TEST_F(RunFixture, PiceeAndDefaultsForPic16C5x) {
   const auto lines = Asm();
   EXPECT_EQ(lines[7], kSp25 + "LIST" + std::string(24, ' ') + "P=16C5x");
   EXPECT_EQ(lines[8], kSp25 + "INCLUDE" + std::string(21, ' ') + "\"P16C5x.inc\"");
-  // No ORG for 0001: the blank word, then an undefined one, then ADDLW.
-  const std::vector<std::string> body(lines.end() - 4, lines.end());
-  EXPECT_EQ(body, (std::vector<std::string>{kSp25, kSp25 + ";Undefined Instruction",
+  // The blank word assembles to nothing, so the undefined one after it gets its ORG line.
+  const std::vector<std::string> body(lines.end() - 6, lines.end());
+  EXPECT_EQ(body, (std::vector<std::string>{kSp25 + Field("ORG") + "0000H", kSp25, kSp25 + Field("ORG") + "0001H",
+                                            kSp25 + Field("DW") + "00001H  ;Undefined Instruction",
                                             kSp25 + Field("ADDLW") + "0FFH", kSp25 + "END"}));
 }
 
