@@ -15,7 +15,7 @@ namespace detail {
 
 // Copies `n` bytes with a few overlapping moves of 16, 8 or 4 bytes, never past either end: the
 // body's pieces are short, and a call into the library's copy costs more than the copy itself.
-inline void CopyShort(char* to, const char* from, std::size_t n) {
+[[gnu::always_inline]] inline void CopyShort(char* to, const char* from, std::size_t n) {
   if (n >= 16) {
     for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
     std::memcpy(to + n - 16, from + n - 16, 16);
@@ -58,7 +58,7 @@ class ListingFile {
   }
 
   // Append(head) and Append(tail): a body line, its fixed start and its text.
-  void AppendLine(std::string_view head, std::string_view tail) {
+  [[gnu::always_inline]] void AppendLine(std::string_view head, std::string_view tail) {
     if (head.size() + tail.size() < capacity_ - size_) {
       detail::CopyShort(data_ + size_, head.data(), head.size());
       detail::CopyShort(data_ + size_ + head.size(), tail.data(), tail.size());
