@@ -170,36 +170,51 @@ class BodyTexts {
     std::string encoded;
   };
 
-  // The slot table and the kept texts live in `memory` (`size` bytes); without memory, no text is kept.
+  // The tables and the kept texts live in `memory` (`size` bytes); without memory, no text is kept.
   BodyTexts(const RegisterTables& registers, const ListingFile& encoder, bool exactWords, char* memory,
             std::size_t size)
       : registers_(registers), encoder_(encoder), exactWords_(exactWords) {
     if (!memory) return;
     slots_ = reinterpret_cast<Slot*>(memory);
-    std::memset(slots_, 0, kTableBytes);
+    extras_ = reinterpret_cast<Extra*>(memory + kSlotBytes);
+    std::memset(memory, 0, kTableBytes);
     space_ = memory + kTableBytes;
     room_ = size - kTableBytes;
   }
 
   static constexpr std::size_t kSlots = 2 << 14;
-  static constexpr std::size_t kTableBytes = kSlots * 8;
+  static constexpr std::size_t kExtras = 1 << 15;
+  static constexpr std::size_t kSlotBytes = kSlots * 8;
+  static constexpr std::size_t kTableBytes = kSlotBytes + kExtras * 16;
 
-  // Keeps the text of every entry's bank and bits, the first kind and page met there, while there
-  // is room.
+  // Keeps the text of every entry while there is room: in its slot of bank and bits the first kind
+  // and page met there, and the others (a jump's bits in another page, another kind on the same
+  // bits) in the table of extra texts, up to three quarters full.
   void KeepAll(const LargeVector<ListingEntry>& entries, Scratch& scratch) {
     if (!slots_) return;
     for (const ListingEntry& entry : entries) {
       Slot& slot = slots_[Key(entry)];
-      if (slot.length != 0 || slot.offset == Slot::kNotKept) continue;
-      const std::string_view text = Make(entry, scratch);
-      if (text.size() > 0xFFFF || text.size() > room_ - used_) {
-        slot.offset = Slot::kNotKept;
+      if (slot.offset == Slot::kNotKept) continue;
+      if (slot.length == 0) {
+        const std::string_view text = Make(entry, scratch);
+        if (!Keep(text)) {
+          slot.offset = Slot::kNotKept;
+          continue;
+        }
+        slot = {static_cast<std::uint32_t>(used_ - text.size()), static_cast<std::uint16_t>(text.size()),
+                entry.instruction.kind, entry.instruction.page};
         continue;
       }
-      std::memcpy(space_ + used_, text.data(), text.size());
-      slot = {static_cast<std::uint32_t>(used_), static_cast<std::uint16_t>(text.size()), entry.instruction.kind,
-              entry.instruction.page};
-      used_ += text.size();
+      if (slot.kind == entry.instruction.kind && slot.page == entry.instruction.page) continue;
+      if (extrasUsed_ >= kExtras / 4 * 3) continue;
+      Extra* extra = &extras_[ExtraIndex(entry)];
+      while (extra->length != 0 && !extra->Holds(entry)) extra = extra + 1 == extras_ + kExtras ? extras_ : extra + 1;
+      if (extra->length != 0) continue;
+      const std::string_view text = Make(entry, scratch);
+      if (!Keep(text)) continue;
+      *extra = {static_cast<std::uint32_t>(used_ - text.size()), static_cast<std::uint16_t>(text.size()),
+                entry.instruction.kind, entry.instruction.page, entry.bits, entry.instruction.bank, {}};
+      ++extrasUsed_;
     }
   }
 
@@ -209,6 +224,10 @@ class BodyTexts {
       const Slot& slot = slots_[Key(entry)];
       if (slot.length != 0 && slot.kind == entry.instruction.kind && slot.page == entry.instruction.page) {
         return {space_ + slot.offset, slot.length};
+      }
+      for (const Extra* extra = &extras_[ExtraIndex(entry)]; extra->length != 0;
+           extra = extra + 1 == extras_ + kExtras ? extras_ : extra + 1) {
+        if (extra->Holds(entry)) return {space_ + extra->offset, extra->length};
       }
     }
     return Make(entry, scratch);
@@ -222,13 +241,41 @@ class BodyTexts {
     std::uint32_t offset;
     std::uint16_t length;
     std::uint8_t kind;
-    std::uint8_t page;  // a CALL's or GOTO's page: the same bits in another page make their text anew
+    std::uint8_t page;  // a CALL's or GOTO's page: the same bits in another page make another text
   };
-
   static_assert(sizeof(Slot) == 8);
+
+  // A kept text beyond its slot's, found by its whole key; empty while its length is 0.
+  struct Extra {
+    std::uint32_t offset;
+    std::uint16_t length;
+    std::uint8_t kind;
+    std::uint8_t page;
+    std::uint16_t bits;
+    std::uint8_t bank;
+    std::uint8_t unused[5];
+    bool Holds(const ListingEntry& entry) const {
+      return bits == entry.bits && kind == entry.instruction.kind && page == entry.instruction.page &&
+             bank == entry.instruction.bank;
+    }
+  };
+  static_assert(sizeof(Extra) == 16);
 
   static std::size_t Key(const ListingEntry& entry) {
     return (std::size_t{entry.instruction.bank} << 14) | (entry.bits & 0x3FFF);
+  }
+  static std::size_t ExtraIndex(const ListingEntry& entry) {
+    const std::uint32_t key = (std::uint32_t{entry.instruction.page} << 24) ^ (std::uint32_t{entry.instruction.kind} << 16) ^
+                              (std::uint32_t{entry.instruction.bank} << 15) ^ entry.bits;
+    return (key * 0x9E3779B1u) >> (32 - 15);
+  }
+
+  // Copies a text into the room for kept texts; false when it does not fit.
+  bool Keep(std::string_view text) {
+    if (text.size() > 0xFFFF || text.size() > room_ - used_) return false;
+    std::memcpy(space_ + used_, text.data(), text.size());
+    used_ += text.size();
+    return true;
   }
 
   std::string_view Make(const ListingEntry& entry, Scratch& scratch) const {
@@ -244,6 +291,8 @@ class BodyTexts {
   const ListingFile& encoder_;
   bool exactWords_;
   Slot* slots_ = nullptr;
+  Extra* extras_ = nullptr;
+  std::size_t extrasUsed_ = 0;
   char* space_ = nullptr;
   std::size_t room_ = 0;
   std::size_t used_ = 0;
@@ -354,10 +403,10 @@ void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const
     WriteBodyLines(&listing.opa, &listing.asm_, entries, locals, texts, exactWords);
     return;
   }
-  // Both files' buffers, the slot table and the kept texts share one block of large pages. A
-  // buffer of 1 MB keeps the writes few (40 for the largest listing), and each costs a system call
-  // that takes microseconds on these machines.
-  constexpr std::size_t kFileBuffer = std::size_t{1} << 20;
+  // Both files' buffers, the tables and the kept texts share one block of large pages, of which
+  // the largest listing touches two. A buffer of 768 KB keeps the writes few (52 for the largest
+  // listing), and each costs a system call that takes microseconds on these machines.
+  constexpr std::size_t kFileBuffer = std::size_t{768} << 10;
   constexpr std::size_t kTextRoom = std::size_t{3} << 20;
   listing.bodyMemory = LargeBuffer(2 * kFileBuffer + BodyTexts::kTableBytes + kTextRoom);
   char* const memory = listing.bodyMemory.data();
