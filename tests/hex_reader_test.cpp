@@ -216,7 +216,7 @@ TEST(WalkHexRecordsFastPath, WordsAgreeWithTheGeneralReading) {
 TEST(ReadInput, AsciiLinesAreTheDecodedLines) {
   std::vector<std::string> texts = {
       "", "\r\n", "\n", "\r", "\r\r\n", "\n\r", "a", "a\r\nb", "a\rb\nc\r\n", "ab\n\n\ncd",
-      "no line end at the end", std::string("nul\0and tab\there\r\n", 20), "\x0b\x0c\x0e\x1f\x7f\r\n",
+      "no line end at the end", std::string("nul\0and tab\there\r\n", 18), "\x0b\x0c\x0e\x1f\x7f\r\n",
       ":00000001FF\r\n:02400E00F13F80\r\n", "\xEA\x4F\r\n:00000001FF\r\n",  // the second: not ASCII
   };
   // Line ends at every position of an 8-byte step, alone and in pairs.
