@@ -100,6 +100,10 @@ class TerminalInterface : public UserInterface {
     const std::string& file = title == kRegisterFailureTitle ? registerFile_ : input_;
     err_ << "hitaki-cli: " << SanitizeUtf8(file) << ": " << title << ": " << text << "\n";
   }
+  // As compilers name a place: the input, its line, then the message.
+  void ReportFailureAtLine(std::size_t line, const std::string& title, const std::string& text) override {
+    err_ << "hitaki-cli: " << SanitizeUtf8(input_) << ":" << line << ": " << title << ": " << text << "\n";
+  }
   bool AskYesNo(const std::string&, const std::string&) override { return windowWins_; }
 
  private:
@@ -129,6 +133,14 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, CliOp
       if (!into) return "option " + flag + " needs a value";
       return std::nullopt;
     };
+    // A switch takes no value: "--wdt=off" must not tick WDT.
+    static constexpr const char* kSwitches[] = {"--help",        "--version", "--picee",      "--code-protect",
+                                                "--power-reset", "--wdt",     "--exact-words"};
+    for (const char* name : kSwitches) {
+      if (inlineValue && flag == name) {
+        return "option " + flag + " takes no value (given " + SanitizeUtf8(args[i]) + ")";
+      }
+    }
     std::optional<std::string> v;
     const bool takenByRun = flag != "--help" && flag != "-h" && flag != "--version" &&
                             flag != "--register-file" && flag != "--import-registers" &&
@@ -243,7 +255,7 @@ bool EnsureDefaultRegisterFile(const std::string& path, std::ostream& err) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, const std::string& programFolder, std::ostream& out,
-           std::ostream& err) {
+           std::ostream& err, const std::string& folderProblem) {
   CliOptions o;
   if (const auto problem = ParseArgs(args, o)) {
     err << "hitaki-cli: " << *problem << "\nTry 'hitaki-cli --help'.\n";
@@ -258,7 +270,15 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
     return kExitCompleted;
   }
 
+  const bool noProgramFolder = programFolder.empty();
+  if (noProgramFolder && !(o.importHeader && o.registerFile)) {
+    err << "hitaki-cli: " << (folderProblem.empty() ? "no program folder" : folderProblem)
+        << (o.importHeader ? "\n"
+            : o.registerFile ? "; the default settings are used\n"
+                             : "; the built-in register names and the default settings are used\n");
+  }
   if (o.importHeader) {
+    if (noProgramFolder && !o.registerFile) return kExitFileError;
     RunState folder;
     folder.ProgramFolder = programFolder;
     folder.RegisterFilePath = o.registerFile.value_or("");
@@ -283,7 +303,7 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
 
   // The settings file gives the defaults, read as start-up reads it; it is never written here.
   WindowPresets presets = DefaultPresets();
-  if (const auto stored = LoadSettings(programFolder)) {
+  if (const auto stored = noProgramFolder ? std::nullopt : LoadSettings(programFolder)) {
     if (const auto read = PresetsFrom(*stored)) presets = *read;
   }
 
@@ -305,6 +325,8 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
   }
   if (o.registerFile) {
     state.RegisterFilePath = *o.registerFile;
+  } else if (noProgramFolder) {
+    state.BuiltInRegisters = true;
   } else if (!EnsureDefaultRegisterFile(state.RegisterFile(), err)) {
     return kExitFileError;
   }
@@ -322,7 +344,8 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
   options.encoding = o.encoding;
   options.exactWords = o.exactWords;
 
-  TerminalInterface ui(err, o.configFromWindow, state.InputPath, state.RegisterFile());
+  TerminalInterface ui(err, o.configFromWindow, state.InputPath,
+                       state.BuiltInRegisters ? "the built-in register names" : state.RegisterFile());
   const RunOutcome outcome = Disassembler(state, options, ui);
   switch (outcome.kind) {
     case RunOutcome::Completed:

@@ -16,8 +16,10 @@ enum ExitStatus {
 };
 
 // Runs the command with its arguments (without the program's name). The program's folder holds
-// the default register file and the settings file that gives the defaults.
+// the default register file and the settings file that gives the defaults. An empty
+// `programFolder` means there is none, for the reason `folderProblem`: a run then says so and uses
+// the built-in register names and the default settings.
 int RunCli(const std::vector<std::string>& args, const std::string& programFolder, std::ostream& out,
-           std::ostream& err);
+           std::ostream& err, const std::string& folderProblem = {});
 
 }  // namespace hitaki

@@ -5,5 +5,6 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return hitaki::RunCli(args, hitaki::ProgramFolderFor(hitaki::ExecutableFolder()), std::cout, std::cerr);
+  const hitaki::ProgramFolderChoice folder = hitaki::ChooseProgramFolder(hitaki::ExecutableFolder());
+  return hitaki::RunCli(args, folder.folder, std::cout, std::cerr, folder.problem);
 }

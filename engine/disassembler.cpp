@@ -1,10 +1,15 @@
 #include "disassembler.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -18,6 +23,7 @@
 #include "hex_text.h"
 #include "large_buffer.h"
 #include "listing_file.h"
+#include "register_table.h"
 #include "text_codec.h"
 
 namespace hitaki {
@@ -68,6 +74,26 @@ struct Listing {
     asm_.WriteLine(line);
   }
   bool ok() const { return opa.ok() && asm_.ok(); }
+
+  // Ends both files and puts them in place together: both are finished first, and neither
+  // replaces its old file unless both were written whole. The two renames are made under a lock
+  // on `folder`, so runs writing into one folder at once leave both files from the same run.
+  // False with the reason in error().
+  bool Close(const std::string& folder) {
+    const bool opaFinished = opa.Finish();  // both are finished, whatever the first gives
+    if (!asm_.Finish() || !opaFinished) {
+      opa.Discard();
+      asm_.Discard();
+      return false;
+    }
+    const int lock = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock >= 0) ::flock(lock, LOCK_EX);
+    const bool committed = opa.Commit() && asm_.Commit();
+    if (!committed) asm_.Discard();
+    if (lock >= 0) ::close(lock);  // releases the lock
+    return committed;
+  }
+  const std::string& error() const { return opa.ok() ? asm_.error() : opa.error(); }
 };
 
 // The EQU key: the name from its 2nd character on, read as hexadecimal.
@@ -470,9 +496,11 @@ std::size_t MaxWords(const InputText& input) { return input.size() * 256 + input
 // read before a failed check are handed over before the failure is given, so the run is the same.
 // Only this thread decodes, writes and asks the user.
 template <typename WordStep>
-WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep, bool twoThreads) {
+WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep, bool twoThreads,
+                     std::size_t& failedLine) {
   const auto walk = [&](auto&& step) {
-    return input.ascii() ? WalkHexRecords(input.bytes(), layout, step) : WalkHexRecords(input.decoded(), layout, step);
+    return input.ascii() ? WalkHexRecords(input.bytes(), layout, step, &failedLine)
+                         : WalkHexRecords(input.decoded(), layout, step, &failedLine);
   };
   if (!twoThreads || input.size() < kReadAheadFrom) return walk(wordStep);
 
@@ -514,8 +542,26 @@ WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep, 
   return result;
 }
 
-RunOutcome FileError(const std::string& what, const std::string& path, const std::string& reason) {
-  return {RunOutcome::FileError, what + " " + SanitizeUtf8(path) + ": " + reason};
+RunOutcome FileError(RunOutcome::FileProblem problem, const std::string& path, const std::string& reason) {
+  const char* what = "";
+  switch (problem) {
+    case RunOutcome::InputUnreadable: what = "Cannot read the input file"; break;
+    case RunOutcome::RegisterFileUnreadable: what = "Cannot read the register file"; break;
+    case RunOutcome::ListingNotCreated: what = "Cannot create"; break;
+    case RunOutcome::ListingNotWritten: what = "Cannot write"; break;
+    case RunOutcome::NoProblem: break;
+  }
+  RunOutcome outcome{RunOutcome::FileError, std::string(what) + " " + SanitizeUtf8(path) + ": " + reason};
+  outcome.problem = problem;
+  outcome.path = path;
+  outcome.reason = reason;
+  return outcome;
+}
+
+RunOutcome ListingWriteError(const std::string& folder, const std::string& reason) {
+  RunOutcome outcome = FileError(RunOutcome::ListingNotWritten, folder.empty() ? "." : folder, reason);
+  outcome.message = "Cannot write the listing in " + SanitizeUtf8(outcome.path) + ": " + reason;
+  return outcome;
 }
 
 }  // namespace
@@ -529,13 +575,15 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   std::string error;
   InputText input;
   if (!ReadInput(state.InputPath, input, error)) {
-    return FileError("Cannot read the input file", state.InputPath, error);
+    return FileError(RunOutcome::InputUnreadable, state.InputPath, error);
   }
   // The register file is read now too, so that a missing one touches no listing file.
   const std::string registerPath = state.RegisterFile();
   std::string registerBytes;
-  if (!ReadFileBytes(registerPath, registerBytes, error)) {
-    return FileError("Cannot read the register file", registerPath, error);
+  if (state.BuiltInRegisters) {
+    registerBytes = DefaultRegisterFileBytes();
+  } else if (!ReadFileBytes(registerPath, registerBytes, error)) {
+    return FileError(RunOutcome::RegisterFileUnreadable, registerPath, error);
   }
   const TextLines registerFile = SplitLines(DecodeCp932(registerBytes));
 
@@ -548,14 +596,19 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   for (const std::string& listingPath : {opaPath, asmPath}) {
     for (const std::string& source : {state.InputPath, registerPath}) {
       if (SameFile(listingPath, source)) {
-        return FileError("Cannot create", listingPath, "it is the file being read, " + SanitizeUtf8(source));
+        return FileError(RunOutcome::ListingNotCreated, listingPath, "it is the file being read, " + SanitizeUtf8(source));
       }
     }
   }
-  std::string failedPath;
-  if (!CanCreateAll({opaPath, asmPath}, failedPath, error)) return FileError("Cannot create", failedPath, error);
-  if (!listing.opa.Create(opaPath)) return FileError("Cannot create", opaPath, listing.opa.error());
-  if (!listing.asm_.Create(asmPath)) return FileError("Cannot create", asmPath, listing.asm_.error());
+  // A folder where a listing belongs would only fail the rename at the end of the run.
+  for (const std::string& listingPath : {opaPath, asmPath}) {
+    struct stat st {};
+    if (::stat(listingPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      return FileError(RunOutcome::ListingNotCreated, listingPath, std::strerror(EISDIR));
+    }
+  }
+  if (!listing.opa.Create(opaPath)) return FileError(RunOutcome::ListingNotCreated, opaPath, listing.opa.error());
+  if (!listing.asm_.Create(asmPath)) return FileError(RunOutcome::ListingNotCreated, asmPath, listing.asm_.error());
 
   state.Subtitle = options.Text1.empty() ? kDefaultSubtitle : options.Text1;
   state.IncludeFileName =
@@ -563,8 +616,7 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
 
   if (!LoadRegisterTable(registerFile, state.DeviceName, state.registers)) {
     ui.ReportFailure(kRegisterFailureTitle, kRegisterFailureText);
-    listing.opa.Close();
-    listing.asm_.Close();
+    if (!listing.Close(state.OutputFolder)) return ListingWriteError(state.OutputFolder, listing.error());
     return {RunOutcome::Stopped, kRegisterFailureText};
   }
 
@@ -585,6 +637,7 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   RunLocals locals;
   LargeVector<ListingEntry> entries;
   entries.reserve(input.size() * 8);
+  std::size_t failedLine = 0;
   // The body's ORG lines, followed here already: what PCLATH holds is forgotten where one starts a
   // new block. The words at 2007 and 2008 are never written as body lines.
   OrgRule blocks;
@@ -600,16 +653,12 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
     }
   };
   const bool twoThreads = UseTwoThreads();
-  const WalkResult walked = WalkInput(input, LayoutOf(state.FileType, options.Check4), wordStep, twoThreads);
+  const WalkResult walked =
+      WalkInput(input, LayoutOf(state.FileType, options.Check4), wordStep, twoThreads, failedLine);
   if (walked != WalkResult::Completed) {
     const FailureText failure = WalkFailureText(walked);
-    ui.ReportFailure(failure.title, failure.text);
-    const bool opaClosed = listing.opa.Close();  // both are closed, whatever the first gives
-    const bool written = listing.asm_.Close() && opaClosed;
-    if (!written) {
-      return FileError("Cannot write the listing in", state.OutputFolder.empty() ? "." : state.OutputFolder,
-                       listing.opa.ok() ? listing.asm_.error() : listing.opa.error());
-    }
+    ui.ReportFailureAtLine(failedLine, failure.title, failure.text);
+    if (!listing.Close(state.OutputFolder)) return ListingWriteError(state.OutputFolder, listing.error());
     return {RunOutcome::Stopped, failure.text};
   }
   // The input is all in the stored words now; its pages go back before the body takes its own.
@@ -624,10 +673,9 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   WriteBody(listing, entries, locals, state.registers, options.exactWords, twoThreads);
   listing.Both(kEndLine);
 
-  const bool opaWritten = listing.opa.Close();
-  const bool asmWritten = listing.asm_.Close();
-  if (!opaWritten) return FileError("Cannot write", opaPath, listing.opa.error());
-  if (!asmWritten) return FileError("Cannot write", asmPath, listing.asm_.error());
+  if (!listing.Close(state.OutputFolder)) {
+    return FileError(RunOutcome::ListingNotWritten, listing.opa.ok() ? asmPath : opaPath, listing.error());
+  }
   return {RunOutcome::Completed, {}};
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "run_state.h"
 #include "user_interface.h"
@@ -14,8 +15,22 @@ struct RunOutcome {
     Stopped,    // a failure the run reported itself through the UserInterface
     FileError,  // a file could not be read or written; `message` names it and the reason
   };
+  // For a FileError: which file failed and how, so that each front end words it in its own way.
+  enum FileProblem {
+    NoProblem,
+    InputUnreadable,         // `path` is the input file
+    RegisterFileUnreadable,  // `path` is the register file
+    ListingNotCreated,       // `path` is a listing file
+    ListingNotWritten,       // `path` is a listing file, or the output folder
+  };
+  RunOutcome() = default;
+  RunOutcome(Kind k, std::string text) : kind(k), message(std::move(text)) {}
+
   Kind kind = Completed;
-  std::string message;
+  std::string message;  // a stop's message text; a file error's English line, naming the file
+  FileProblem problem = NoProblem;
+  std::string path;
+  std::string reason;  // the system's reason, or the run's own ("it is a folder, not a file")
 };
 
 // The texts of the register failure.

@@ -92,14 +92,40 @@ bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& l
   return ReadWholeFile(path, grower, spare, length, error);
 }
 
+namespace {
+
+// The permission bits a file created now gets: 0666 less the umask.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+int CreateReplacement(const std::string& path, std::string& tempPath) {
+  tempPath = path + ".tmpXXXXXX";
+  const int fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    // Owner first: a change of owner may clear the set-id bits that the mode then restores. A
+    // process that may not give the file away may still set a group it belongs to.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    ::fchmod(fd, old.st_mode & 07777);
+  } else {
+    ::fchmod(fd, NewFileMode());
+  }
+  return fd;
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
-  std::string temp = path + ".tmpXXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  std::string temp;
+  const int fd = CreateReplacement(path, temp);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
-  ::fchmod(fd, 0644);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -123,27 +149,6 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     error = std::strerror(errno);
     ::unlink(temp.c_str());
     return false;
-  }
-  return true;
-}
-
-bool CanCreateAll(const std::vector<std::string>& paths, std::string& failedPath, std::string& error) {
-  std::vector<std::string> created;
-  for (const std::string& path : paths) {
-    bool isNew = true;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) {
-      isNew = false;
-      fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    }
-    if (fd < 0) {
-      error = std::strerror(errno);
-      failedPath = path;
-      for (const std::string& p : created) ::unlink(p.c_str());
-      return false;
-    }
-    ::close(fd);
-    if (isNew) created.push_back(path);
   }
   return true;
 }

@@ -19,14 +19,15 @@ bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& l
                     std::string& error);
 
 // Writes `bytes` to a temporary file beside `path`, then renames it over `path`, so a failed write
-// never leaves a half file. False with the reason in `error`.
+// never leaves a half file. The new file keeps the old one's permissions (and owner and group where
+// the process may set them). False with the reason in `error`.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
 
-// Opens each of `paths` for writing without truncating it, creating it when missing, and closes it
-// again: true when all of them could be. Otherwise removes the files it created, gives the path
-// that failed in `failedPath` and the reason in `error`. Files that must be replaced together are
-// checked so before any of them is truncated.
-bool CanCreateAll(const std::vector<std::string>& paths, std::string& failedPath, std::string& error);
+// Creates an empty temporary file beside `path` (its name is `path`, ".tmp" and six characters)
+// for writing, to be renamed over `path` when it is complete. It gets the permissions, owner and
+// group of the file at `path` where the process may set them, else those of a new file under the
+// umask. Gives the open descriptor and the name in `tempPath`, or -1 with errno set.
+int CreateReplacement(const std::string& path, std::string& tempPath);
 
 // True when both paths name one existing file (the same device and inode).
 bool SameFile(const std::string& a, const std::string& b);

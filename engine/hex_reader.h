@@ -291,11 +291,16 @@ inline std::int64_t QuarterRoundedToEven(std::int64_t n) {
 // the next word is taken. Stops at the first failed check. The checksum is tested after the line's
 // words are handed over, so a bad line's words are already decoded when the failure is reported.
 // A HEX record of a type other than 00 gives no word; its record mark and checksum are still tested.
-// The end-of-file record (type 01) is the last line read. `lines` is a TextLines or a ByteLines.
+// The end-of-file record (type 01) is the last line read. On a failure `failedLine`, when given,
+// gets the number of the line that failed (from 1). `lines` is a TextLines or a ByteLines.
 template <typename Lines, typename WordStep>
-WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep) {
+WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep, std::size_t* failedLine = nullptr) {
   using Line = decltype(lines.line(0));
   using CharT = typename Line::value_type;
+  const auto fail = [&](std::size_t r, WalkResult result) {
+    if (failedLine) *failedLine = r + 1;
+    return result;
+  };
   const bool hex = layout != Layout::Picee;
   for (std::size_t r = 0; r < lines.size(); ++r) {
     const Line line = lines.line(r);
@@ -304,7 +309,7 @@ WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep
     std::size_t dataColumn;
     bool hexOnly;
     if (hex) {
-      if (line.empty() || line[0] != CharT(':')) return WalkResult::RecordMark;
+      if (line.empty() || line[0] != CharT(':')) return fail(r, WalkResult::RecordMark);
       hexOnly = detail::AllHexDigits(line, 1);
       std::int64_t byteCount;
       std::int64_t address;
@@ -329,7 +334,7 @@ WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep
       // (a compiler's trailing ";PIC16F690" line) is no record.
       if (recordType == 1) {
         if (!(hexOnly ? detail::HexOnlyChecksumPasses(line) : detail::ChecksumPasses(line))) {
-          return WalkResult::Checksum;
+          return fail(r, WalkResult::Checksum);
         }
         return WalkResult::Completed;
       }
@@ -353,13 +358,13 @@ WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep
       // with ones (E738 at 2007).
       if (reading.highDigit > 3 && (address < 0xFF80 || address > 0xFF87) &&
           (address < 0x2000 || address > 0x2008)) {
-        return WalkResult::FileType;
+        return fail(r, WalkResult::FileType);
       }
       wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF));
     }
 
     if (hex && !(hexOnly ? detail::HexOnlyChecksumPasses(line) : detail::ChecksumPasses(line))) {
-      return WalkResult::Checksum;
+      return fail(r, WalkResult::Checksum);
     }
   }
   return WalkResult::Completed;

@@ -1,18 +1,30 @@
 #include "listing_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
+#include "file_io.h"
 #include "text_codec.h"
 
 namespace hitaki {
 
 bool ListingFile::Create(const std::string& path) {
-  Close();
+  Discard();
   error_.clear();
-  file_ = std::fopen(path.c_str(), "wb");
+  path_ = path;
+  const int fd = CreateReplacement(path, tempPath_);
+  if (fd < 0) {
+    error_ = std::strerror(errno);
+    tempPath_.clear();
+    return false;
+  }
+  file_ = ::fdopen(fd, "wb");
   if (!file_) {
     error_ = std::strerror(errno);
+    ::close(fd);
+    Discard();
     return false;
   }
   // The file's own buffer would only copy ours once more.
@@ -64,15 +76,42 @@ void ListingFile::UseBuffer(char* buffer, std::size_t size) {
   capacity_ = size;
 }
 
-bool ListingFile::Close() {
-  if (!file_) return ok();
-  Flush();
-  if (std::fclose(file_) != 0 && ok()) error_ = std::strerror(errno);
-  file_ = nullptr;
+void ListingFile::DropBuffer() {
   data_ = nullptr;
   capacity_ = 0;
   size_ = 0;
+}
+
+bool ListingFile::Finish() {
+  if (file_) {
+    Flush();
+    if (std::fclose(file_) != 0 && ok()) error_ = std::strerror(errno);
+    file_ = nullptr;
+    DropBuffer();
+  }
+  if (!ok()) Discard();
   return ok();
+}
+
+bool ListingFile::Commit() {
+  if (!ok() || tempPath_.empty()) return ok();
+  if (std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    error_ = std::strerror(errno);
+    Discard();
+    return false;
+  }
+  tempPath_.clear();
+  return true;
+}
+
+void ListingFile::Discard() {
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+    DropBuffer();
+  }
+  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  tempPath_.clear();
 }
 
 }  // namespace hitaki

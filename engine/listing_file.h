@@ -1,4 +1,6 @@
-// A listing file written line by line, each line ended by CR LF, in the chosen encoding.
+// A listing file written line by line, each line ended by CR LF, in the chosen encoding. It is
+// written under a temporary name in its folder and renamed into place when it is complete, so a
+// reader or another run writing into the same folder sees a whole old file or a whole new one.
 #pragma once
 
 #include <cstdio>
@@ -35,11 +37,12 @@ namespace detail {
 class ListingFile {
  public:
   explicit ListingFile(ListingEncoding encoding) : encoding_(encoding) {}
-  ~ListingFile() { Close(); }
+  ~ListingFile() { Discard(); }
   ListingFile(const ListingFile&) = delete;
   ListingFile& operator=(const ListingFile&) = delete;
 
-  // Creates or replaces the file. False, with the reason in error(), when it cannot be created.
+  // Starts the file that will replace `path`: a temporary file beside it. False, with the reason
+  // in error(), when it cannot be created.
   bool Create(const std::string& path);
 
   // Appends one line (UTF-8, without its line end).
@@ -73,12 +76,22 @@ class ListingFile {
   void Encode(std::string& out, std::string_view utf8) const;
 
   // Writes what is buffered so far, then buffers in `buffer` (`size` bytes, which the caller keeps
-  // until Close) in place of the file's own buffer: a long listing's buffers share one block of
-  // large pages with the body's texts.
+  // until the file is finished) in place of the file's own buffer: a long listing's buffers share
+  // one block of large pages with the body's texts.
   void UseBuffer(char* buffer, std::size_t size);
 
-  // Writes what is buffered and closes the file. False when a write failed at any point.
-  bool Close();
+  // Writes what is buffered and closes the temporary file. False when a write or the close failed
+  // at any point; the temporary file is then removed and `path` left as it was.
+  bool Finish();
+
+  // Renames the finished file over `path`. False, with the reason in error(), when it cannot be.
+  bool Commit();
+
+  // Finish, then Commit.
+  bool Close() { return Finish() && Commit(); }
+
+  // Removes the temporary file of a listing that is not to replace `path`.
+  void Discard();
 
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
@@ -91,17 +104,20 @@ class ListingFile {
 
   void AppendPastTheBuffer(std::string_view encoded);
   void Flush();
+  void DropBuffer();  // no buffer, so that every Append takes the slow way
 
   ListingEncoding encoding_;
   std::FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;  // the file's own buffer, made at the first Create
-  // The buffer in use, of capacity_ bytes; size_ at capacity_ while no file is open, so that every
-  // Append takes the slow way.
+  // The buffer in use, of capacity_ bytes; none while no file is open, so that every Append takes
+  // the slow way.
   char* data_ = nullptr;
   std::size_t capacity_ = 0;
   std::size_t size_ = 0;
   std::string encoded_;  // WriteLine's line in the file's encoding
   std::string error_;
+  std::string path_;      // the file that the listing replaces
+  std::string tempPath_;  // the temporary file, while there is one
 };
 
 }  // namespace hitaki

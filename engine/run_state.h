@@ -34,6 +34,8 @@ inline constexpr const char* kOscillatorCaptions[4] = {"LP", "XT", "HS", "RC"};
 struct RunState {
   std::string ProgramFolder;     // ends in "/"
   std::string RegisterFilePath;  // the register file; ProgramFolder + "INC.INC" when empty
+  // No program folder could be had: the runs read the built-in register file from memory.
+  bool BuiltInRegisters = false;
   std::string InputPath;
   std::string OutputFolder;      // ends in "/" or is empty
   std::string DeviceName;

@@ -1,6 +1,7 @@
 // The one seam between a run and the person who started it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace hitaki {
@@ -12,6 +13,13 @@ class UserInterface {
   // A failure that the run reports itself: the beep, then a modal box with the title, the text and
   // an OK button. Returns when the box is closed.
   virtual void ReportFailure(const std::string& title, const std::string& text) = 0;
+
+  // The same for a failure found in the input's line `line` (from 1). The box is the same; a
+  // terminal names the line.
+  virtual void ReportFailureAtLine(std::size_t line, const std::string& title, const std::string& text) {
+    (void)line;
+    ReportFailure(title, text);
+  }
 
   // The configuration-word question: the beep, then a modal box with Yes and No and the question
   // icon. True for Yes.

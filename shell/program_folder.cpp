@@ -3,9 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "file_io.h"
+#include "settings_file.h"
+#include "text_codec.h"
 
 namespace hitaki {
 
@@ -20,21 +26,54 @@ std::string ExecutableFolder() {
   return folder;
 }
 
-std::string PerUserFolder() {
+namespace {
+
+// Makes the per-user folder; false with the problem, naming the folder, when it cannot be had.
+bool MakePerUserFolder(ProgramFolderChoice& choice) {
+  std::string& folder = choice.folder;
   std::string base;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
     base = xdg;
     while (base.size() > 1 && base.back() == '/') base.pop_back();
   } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::string(home) + "/.config";
+    base = home;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    base += "/.config";
   } else {
-    base = "/tmp";
+    choice.reason = "neither HOME nor XDG_CONFIG_HOME is set";
+    choice.problem = "no folder for INC.INC and Disassembler.ini: " + choice.reason;
+    return false;
   }
-  std::string folder = base + "/hitaki/";
+  folder = base + "/hitaki/";
   std::error_code ec;
   fs::create_directories(folder, ec);
-  return folder;
+  choice.attempted = folder;
+  if (ec) {
+    choice.reason = std::strerror(ec.value());
+    choice.problem = "cannot make the folder " + SanitizeUtf8(folder) + " for INC.INC and Disassembler.ini: " +
+                     choice.reason;
+    return false;
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    choice.reason = std::strerror(errno);
+    choice.problem = "cannot write in the folder " + SanitizeUtf8(folder) + " for INC.INC and Disassembler.ini: " +
+                     choice.reason;
+    return false;
+  }
+  return true;
 }
+
+// A prepared copy beside the executable (a read-only share) gives the per-user folder its start.
+void CopyMissingFile(const std::string& from, const std::string& to) {
+  struct stat st {};
+  if (::stat(to.c_str(), &st) == 0) return;
+  std::string bytes;
+  std::string error;
+  if (!ReadFileBytes(from, bytes, error)) return;
+  WriteFileAtomically(to, bytes, error);
+}
+
+}  // namespace
 
 bool IsPerUserFolder(const std::string& executableFolder) {
   fs::path folder(executableFolder);
@@ -45,11 +84,22 @@ bool IsPerUserFolder(const std::string& executableFolder) {
   return installed || ::access(executableFolder.c_str(), W_OK) != 0;
 }
 
-std::string ProgramFolderFor(const std::string& executableFolder) {
-  if (IsPerUserFolder(executableFolder)) return PerUserFolder();
-  std::string folder = executableFolder;
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
+ProgramFolderChoice ChooseProgramFolder(const std::string& executableFolder) {
+  std::string beside = executableFolder;
+  if (beside.empty() || beside.back() != '/') beside += '/';
+  ProgramFolderChoice choice;
+  if (!IsPerUserFolder(executableFolder)) {
+    choice.folder = beside;
+    return choice;
+  }
+  if (!MakePerUserFolder(choice)) {
+    choice.folder.clear();
+    return choice;
+  }
+  for (const char* name : {kRegisterFileName, kSettingsFileName}) {
+    CopyMissingFile(beside + name, choice.folder + name);
+  }
+  return choice;
 }
 
 }  // namespace hitaki

@@ -1,6 +1,7 @@
 #include "settings_file.h"
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -167,7 +168,16 @@ std::optional<int> FileTypeFromText(const std::string& text) {
     while (j < cleaned.size() && std::isdigit(static_cast<unsigned char>(cleaned[j]))) exponent += cleaned[j++];
     if (j > digitsStart) number += exponent;
   }
-  const double value = std::strtod(number.c_str(), nullptr);  // no digits at all gives 0
+  // Read the same in every locale: the point is a point, whatever LC_NUMERIC says. No digits at
+  // all gives 0.
+  double value = 0.0;
+  const char* first = number.c_str();
+  if (*first == '+') ++first;  // from_chars takes a minus sign only
+  if (std::from_chars(first, number.c_str() + number.size(), value).ec == std::errc::result_out_of_range) {
+    // Too small a number is 0; too large a one is neither 0 nor 1.
+    if (number.find("e-") == std::string::npos) return std::nullopt;
+    value = 0.0;
+  }
   const double rounded = std::nearbyint(value);                // halves to even
   if (rounded == 0.0) return 0;
   if (rounded == 1.0) return 1;

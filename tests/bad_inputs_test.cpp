@@ -11,12 +11,14 @@
 #include <grp.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
 #include "cli.h"
+#include "program_folder.h"
 #include "register_table.h"
 #include "settings_file.h"
 #include "hex_records.h"
@@ -175,7 +177,7 @@ const BadInput kBadInputs[] = {
        f.work.Write("garbage.hex", elf);
        return std::vector<std::string>{"{work}garbage.hex"};
      },
-     false, kExitStopped, "hitaki-cli: {work}garbage.hex" + kRecordMarkStop, "", true, nullptr},
+     false, kExitStopped, "hitaki-cli: {work}garbage.hex:1" + kRecordMarkStop, "", true, nullptr},
     {"NulPaddingAfterTheRecords",
      [](Folders& f) {
        f.work.Write("padded.hex", SixWords("\r\n") + std::string(512, '\0'));
@@ -189,7 +191,7 @@ const BadInput kBadInputs[] = {
        f.work.Write("cp932.hex", Inhx8mRecord(0, {0x2803}) + "\r\n\x82\xA0\xFF\xFE\x81\x20\r\n" + kEndRecord + "\r\n");
        return std::vector<std::string>{"{work}cp932.hex"};
      },
-     false, kExitStopped, "hitaki-cli: {work}cp932.hex" + kRecordMarkStop, "", true, nullptr},
+     false, kExitStopped, "hitaki-cli: {work}cp932.hex:2" + kRecordMarkStop, "", true, nullptr},
     {"CrOnlyLineEnds",
      [](Folders& f) {
        f.work.Write("cr.hex", SixWords("\r"));
@@ -254,7 +256,7 @@ const BadInput kBadInputs[] = {
        return std::vector<std::string>{"{work}cut.hex"};
      },
      false, kExitStopped,
-     "hitaki-cli: {work}cut.hex: チェックサムによる確認作業失敗！: データ又はチェック・サムが間違っています\n", "",
+     "hitaki-cli: {work}cut.hex:1: チェックサムによる確認作業失敗！: データ又はチェック・サムが間違っています\n", "",
      true, nullptr},
     {"EmptyRegisterFile",
      [](Folders& f) {
@@ -414,6 +416,53 @@ bool AsUnprivilegedUser(const std::function<bool()>& body) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(NothingLost, AReadOnlyProgramFolderStartsThePerUserFolder) {
+  // A folder prepared on a read-only share: its register names and settings go on in the per-user
+  // folder, which starts as a copy of them; the copies are not made again once there.
+  test::ScratchFolder share;
+  test::ScratchFolder config;
+  test::ScratchFolder lockedHome;
+  const std::string ownRegisters = "DEVICE=P16F84\r\nMYPORT                       EQU     H'0005'\r\n";
+  share.Write("INC.INC", ownRegisters);
+  share.Write("Disassembler.ini", "1\r\nPIC16C71\r\nXT\r\n");
+  fs::permissions(share.path(), fs::perms(0555));
+  OpenTo(config, true);
+  fs::permissions(lockedHome.path(), fs::perms(0555));
+
+  // The unprivileged side says on stderr which check failed.
+  const auto failed = [](const char* what) {
+    std::fprintf(stderr, "not as expected: %s\n", what);
+    return false;
+  };
+  const bool asExpected = AsUnprivilegedUser([&] {
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    const ProgramFolderChoice chosen = ChooseProgramFolder(share.path());
+    if (chosen.folder != config.path() + "hitaki/" || !chosen.problem.empty()) return failed(chosen.problem.c_str());
+    if (ReadWhole(chosen.folder + "INC.INC") != ownRegisters) return failed("INC.INC copied");
+    if (ReadWhole(chosen.folder + "Disassembler.ini") != "1\r\nPIC16C71\r\nXT\r\n") return failed("ini copied");
+    // No second copy over what the user has since changed.
+    std::ofstream(chosen.folder + "Disassembler.ini", std::ios::trunc) << "0\r\nPIC16F84\r\nLP\r\n";
+    if (ReadWhole(ChooseProgramFolder(share.path()).folder + "Disassembler.ini") != "0\r\nPIC16F84\r\nLP\r\n") {
+      return failed("no second copy");
+    }
+
+    // A home that cannot be written: no folder, and the problem names the one that was wanted.
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", lockedHome.path().c_str(), 1);
+    const ProgramFolderChoice locked = ChooseProgramFolder(share.path());
+    if (!locked.folder.empty() || locked.attempted != lockedHome.path() + ".config/hitaki/" ||
+        locked.problem != "cannot make the folder " + locked.attempted +
+                              " for INC.INC and Disassembler.ini: Permission denied") {
+      return failed(locked.problem.c_str());
+    }
+    // No home at all: no folder either, and never a shared one such as /tmp/hitaki.
+    ::unsetenv("HOME");
+    const ProgramFolderChoice homeless = ChooseProgramFolder(share.path());
+    return homeless.folder.empty() && !homeless.problem.empty() && !fs::exists("/tmp/hitaki/INC.INC");
+  });
+  EXPECT_TRUE(asExpected);
 }
 
 TEST(NothingLost, SettingsFileIsReplacedWholeOrNotAtAll) {

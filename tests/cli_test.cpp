@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -51,12 +53,23 @@ TEST_F(CliFixture, UsageErrorsAreStatus2) {
       {"--bogus", "x.hex"},
       {"a.hex", "b.hex"},
       {"x.hex", "--device"},
+      // A switch given a value: never read as the switch being set.
+      {"--wdt=off", "--code-protect=false", "x.hex"},
+      {"--code-protect=false", "x.hex"},
+      {"--power-reset=", "x.hex"},
+      {"--picee=no", "x.hex"},
+      {"--exact-words=yes", "x.hex"},
+      {"--help=me"},
+      {"--version=1"},
   };
   for (const auto& args : bad) {
     const CliResult r = Run(args);
     EXPECT_EQ(r.status, kExitUsage) << (args.empty() ? "" : args[0]);
     EXPECT_NE(r.err.find("hitaki-cli: "), std::string::npos);
+    EXPECT_TRUE(work.Exists("Disassembler.asm") == false) << args[0];
   }
+  EXPECT_EQ(Run({"--wdt=off", "x.hex"}).err,
+            "hitaki-cli: option --wdt takes no value (given --wdt=off)\nTry 'hitaki-cli --help'.\n");
   EXPECT_EQ(Run({"--help"}).status, kExitCompleted);
   EXPECT_NE(Run({"--help"}).out.find("--register-file"), std::string::npos);
 }
@@ -138,6 +151,38 @@ TEST_F(CliFixture, OutputDirAndRunStoppedStatus) {
   EXPECT_NE(r.err.find("チェックサムによる確認作業失敗！"), std::string::npos);
   EXPECT_TRUE(out.Exists("Disassembler.asm"));
   EXPECT_FALSE(work.Exists("Disassembler.asm"));
+}
+
+TEST_F(CliFixture, RecordFailuresNameTheLine) {
+  // Line 3 has a wrong checksum; line 2 of the other file has no record mark.
+  const std::string bad = work.Write("bad.hex", test::Inhx8mRecord(0, {0x0000}) + "\r\n" +
+                                                    test::Inhx8mRecord(1, {0x0000}) + "\r\n" +
+                                                    test::Inhx8mRecord(2, {0x0000}, true) + "\r\n");
+  EXPECT_EQ(Run({bad}).err,
+            "hitaki-cli: " + bad + ":3: チェックサムによる確認作業失敗！: データ又はチェック・サムが間違っています\n");
+  const std::string mark = work.Write("mark.hex", test::Inhx8mRecord(0, {0x0000}) + "\r\nnot a record\r\n");
+  EXPECT_EQ(Run({mark}).err, "hitaki-cli: " + mark + ":2: ﾚｺｰﾄﾞ検出失敗: レコード･マークが検出できませんでした\n");
+}
+
+TEST_F(CliFixture, WithoutAProgramFolderSaysSoOnceAndUsesTheBuiltInNames) {
+  const std::string input = work.Write("in.hex", test::Inhx8mRecord(0, {0x0085}) + "\r\n:00000001FF\r\n");
+  std::ostringstream out;
+  std::ostringstream err;
+  const std::string problem = "cannot make the folder /ro/.config/hitaki/ for INC.INC and Disassembler.ini: "
+                              "Read-only file system";
+  EXPECT_EQ(RunCli({input}, "", out, err, problem), kExitCompleted);
+  EXPECT_EQ(err.str(), "hitaki-cli: " + problem +
+                           "; the built-in register names and the default settings are used\n");
+  const auto lines = Asm();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(25, ' ') + "MOVWF" + std::string(20, ' ') + "PORTA"),
+            lines.end());
+  // No program folder is not the current one: nothing is read or written there.
+  EXPECT_FALSE(std::ifstream("INC.INC").good());
+  EXPECT_FALSE(std::ifstream("Disassembler.ini").good());
+  // An import has nowhere to go.
+  std::ostringstream importErr;
+  EXPECT_EQ(RunCli({"--import-registers", input}, "", out, importErr, problem), kExitFileError);
+  EXPECT_EQ(importErr.str(), "hitaki-cli: " + problem + "\n");
 }
 
 // --- The round trip: gpasm -> hitaki-cli -> gpasm gives the same program words. ---
@@ -283,6 +328,89 @@ TEST(HitakiCliProcess, ExampleImageFromTheBuild) {
                               " > " + work.path() + "out.txt 2>&1";
   ASSERT_EQ(Shell(command), 0) << work.Read("out.txt");
   EXPECT_NE(work.Read("Disassembler.asm").find("__CONFIG"), std::string::npos);
+}
+
+// The folder's entries, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(HitakiCliProcess, AFailedCloseIsReportedOnEveryPath) {
+  // Every fclose of the process reports an input/output error (the preloaded library): the disk
+  // took the last bytes of a listing badly. Whether the run stops at the register file, stops in
+  // its walk or completes, it says so with status 3 and the old listings stay as they were.
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"register failure", {"--device", "PIC99X1"}, ":00000001FF\r\n"},
+      {"walk failure", {}, test::Inhx8mRecord(0, {0x0000}, true) + "\r\n"},
+      {"completed", {}, test::Inhx8mRecord(0, {0x0000}) + "\r\n:00000001FF\r\n"},
+  };
+  for (const Case& c : cases) {
+    test::ScratchFolder work;
+    test::ScratchFolder program;
+    program.Write("INC.INC", DefaultRegisterFileBytes());
+    work.Write("Disassembler.asm", "old asm");
+    work.Write("Disassembler.opa", "old opa");
+    const std::string input = work.Write("in.hex", c.input);
+    std::string command = "LD_PRELOAD=" + std::string(HITAKI_FAIL_CLOSE_LIB) +
+                          " ASAN_OPTIONS=verify_asan_link_order=0 " + HITAKI_CLI + " --register-file " +
+                          program.path() + "INC.INC";
+    for (const std::string& a : c.args) command += " " + a;
+    command += " " + input + " > " + program.path() + "out.txt 2>&1";
+    EXPECT_EQ(Shell(command), kExitFileError) << c.name << ": " << program.Read("out.txt");
+    EXPECT_NE(program.Read("out.txt").find("Input/output error"), std::string::npos) << c.name;
+    EXPECT_EQ(work.Read("Disassembler.asm"), "old asm") << c.name;
+    EXPECT_EQ(work.Read("Disassembler.opa"), "old opa") << c.name;
+    EXPECT_EQ(Entries(work.path()), (std::vector<std::string>{"Disassembler.asm", "Disassembler.opa", "in.hex"}))
+        << c.name;
+  }
+}
+
+TEST(HitakiCliProcess, ParallelRunsIntoOneFolderNeverMixTheirListings) {
+  // Eight runs at once into one folder, each with listings of its own size and subtitle, three
+  // times over: afterwards both files are whole and come from the same run. (Program memory ends
+  // before 2000, so every word is a body line.)
+  test::ScratchFolder work;
+  test::ScratchFolder program;
+  program.Write("INC.INC", DefaultRegisterFileBytes());
+  constexpr int kRuns = 8;
+  std::string inputs;
+  for (int run = 0; run < kRuns; ++run) {
+    std::string hex;
+    for (unsigned line = 0; line < 100u + 120u * static_cast<unsigned>(run); ++line) {
+      hex += test::Inhx8mRecord(line * 8, {0x0085, 0x0186, 0x1683, 0x3000 + line % 256, 0, 0x0064, 0x0008, 0x2800 + line % 2048}) +
+             "\r\n";
+    }
+    work.Write("in" + std::to_string(run) + ".hex", hex + ":00000001FF\r\n");
+  }
+  std::string command = "cd " + work.path() + " && for round in 1 2 3; do for i in";
+  for (int run = 0; run < kRuns; ++run) command += " " + std::to_string(run);
+  command += "; do " + std::string(HITAKI_CLI) + " --register-file " + program.path() +
+             "INC.INC --subtitle run$i in$i.hex > /dev/null & done; wait; done";
+  ASSERT_EQ(Shell(command), 0);
+
+  const auto asmLines = test::SplitCrLf(test::FromCp932(work.Read("Disassembler.asm")));
+  const auto opaLines = test::SplitCrLf(test::FromCp932(work.Read("Disassembler.opa")));
+  ASSERT_GT(asmLines.size(), 7u);
+  const std::string subtitle = asmLines[6];
+  ASSERT_NE(subtitle.find("\"<run"), std::string::npos) << subtitle;
+  const int run = subtitle[subtitle.find("\"<run") + 5] - '0';
+  EXPECT_EQ(opaLines[6], subtitle);
+  EXPECT_EQ(asmLines.back(), std::string(25, ' ') + "END");
+  EXPECT_EQ(opaLines.back(), std::string(25, ' ') + "END");
+  // Every word of that run's input is listed once in each file.
+  const std::size_t words = 8 * (100 + 120 * static_cast<std::size_t>(run));
+  std::size_t opaWords = 0;
+  for (const std::string& line : opaLines) opaWords += !line.empty() && line[0] == 'B';
+  EXPECT_EQ(opaWords, words);
+  EXPECT_EQ(Entries(work.path()).size(), static_cast<std::size_t>(kRuns) + 2);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <random>
 
 #include "hex_records.h"
@@ -187,6 +189,53 @@ TEST_F(RunFixture, ChecksumFailureKeepsHeaderAndConfigAndTheNextRunInheritsState
   EXPECT_EQ(next[10], ";  ＭＥＳＳＡＧＥ ：1");
   EXPECT_EQ(next[11], ";  ＥＲＲＯＲ     ：1");
   EXPECT_NE(std::find(next.begin(), next.end(), kSp25 + Field("MOVWF") + "TRISB"), next.end());
+}
+
+// Records the listing files as they stand when the run asks its question, halfway through.
+struct PeekingUserInterface : test::FakeUserInterface {
+  std::function<void()> atQuestion;
+  bool AskYesNo(const std::string& title, const std::string& text) override {
+    if (atQuestion) atQuestion();
+    return FakeUserInterface::AskYesNo(title, text);
+  }
+};
+
+TEST_F(RunFixture, ListingsAppearWholeWhenTheRunEnds) {
+  // While a run is under way the old listings stand as they were, and no temporary file outlives
+  // the run: it ends complete, stopped or failing, and the files then hold what the run wrote.
+  folder.Write("Disassembler.asm", "old asm");
+  folder.Write("Disassembler.opa", "old opa");
+  PeekingUserInterface peeking;
+  std::vector<std::string> seen;
+  peeking.atQuestion = [&] { seen = {folder.Read("Disassembler.asm"), folder.Read("Disassembler.opa")}; };
+  state.InputPath = folder.Write("in.hex", ":02400E00F13F80\r\n:00000001FF\r\n");
+  ASSERT_EQ(Disassembler(state, options, peeking).kind, RunOutcome::Completed);
+  EXPECT_EQ(seen, (std::vector<std::string>{"old asm", "old opa"}));
+  EXPECT_EQ(Asm().back(), kSp25 + "END");
+  const std::string completed = folder.Read("Disassembler.asm");
+
+  // A stop at a checksum after the question: the header and the configuration line are put in
+  // place.
+  state.InputPath = folder.Write("in.hex", ":02400E00F13F80\r\n:0200000000000F\r\n");
+  ASSERT_EQ(Disassembler(state, options, peeking).kind, RunOutcome::Stopped);
+  EXPECT_EQ(seen[0], completed);
+  EXPECT_EQ(Asm().size(), 11u);
+  EXPECT_EQ(Opa(), Asm());
+
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Disassembler.asm", "Disassembler.opa", "INC.INC", "in.hex"}));
+}
+
+TEST_F(RunFixture, ListingsKeepTheirPermissions) {
+  folder.Write("Disassembler.asm", "old");
+  folder.Write("Disassembler.opa", "old");
+  std::filesystem::permissions(folder.path() + "Disassembler.asm", std::filesystem::perms(0600));
+  std::filesystem::permissions(folder.path() + "Disassembler.opa", std::filesystem::perms(0664));
+  ASSERT_EQ(Run(":00000001FF\r\n").kind, RunOutcome::Completed);
+  EXPECT_EQ(std::filesystem::status(folder.path() + "Disassembler.asm").permissions(), std::filesystem::perms(0600));
+  EXPECT_EQ(std::filesystem::status(folder.path() + "Disassembler.opa").permissions(), std::filesystem::perms(0664));
 }
 
 TEST_F(RunFixture, WalkFailuresStopWithTheirMessages) {

@@ -1,7 +1,14 @@
 #include "settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <optional>
+
+#include "register_table.h"
 #include "test_support.h"
 #include "text_codec.h"
 
@@ -85,6 +92,60 @@ TEST(SettingsFile, DefaultsAreNotHiddenAndASaveHidesOnce) {
   const auto loaded = LoadSettings(folder.path());
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->deviceName, "PIC16F84");
+}
+
+TEST(Presets, NumbersReadAlikeInEveryLocale) {
+  // A locale whose decimal mark is a comma, made for the test in a folder of its own.
+  test::ScratchFolder locales;
+  const std::string make = "localedef -i de_DE -f UTF-8 " + locales.path() + "de_DE.UTF-8 > /dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "localedef (package locales) could not make de_DE.UTF-8";
+  const char* oldPath = std::getenv("LOCPATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  ::setenv("LOCPATH", locales.path().c_str(), 1);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  const std::pair<std::string, std::optional<int>> cases[] = {
+      {"1.5", std::nullopt},  // 2 after rounding: no file type
+      {"0.5", 0},
+      {"1,5", 1},  // the comma ends the number
+      {"1.4E0", 1},
+  };
+  for (const auto& [text, fileType] : cases) EXPECT_EQ(FileTypeFromText(text), fileType) << text;
+  std::setlocale(LC_ALL, "C");
+  oldPath ? ::setenv("LOCPATH", savedPath.c_str(), 1) : ::unsetenv("LOCPATH");
+}
+
+TEST(SettingsFile, ReplacedFilesKeepTheirPermissionsAndOwner) {
+  test::ScratchFolder folder;
+  std::string error;
+  ASSERT_TRUE(SaveSettings(folder.path(), 0, "PIC16F84", "LP", error)) << error;
+  ASSERT_TRUE(WriteDefaultRegisterFile(folder.path() + "INC.INC", error)) << error;
+  const std::string files[] = {"Disassembler.ini", ".hidden", "INC.INC"};
+  const mode_t modes[] = {0600, 0640, 0664};
+  const bool root = ::geteuid() == 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(::chmod((folder.path() + files[i]).c_str(), modes[i]), 0);
+    // Root may give a file away, and must keep it given.
+    if (root) ASSERT_EQ(::chown((folder.path() + files[i]).c_str(), 65534, 65534), 0);
+  }
+  ASSERT_TRUE(SaveSettings(folder.path(), 1, "PIC16C74", "XT", error)) << error;  // rewrites .hidden too
+  ASSERT_TRUE(SetHidden(folder.path(), "other", true, error)) << error;
+  ASSERT_TRUE(WriteDefaultRegisterFile(folder.path() + "INC.INC", error)) << error;
+  for (std::size_t i = 0; i < 3; ++i) {
+    struct stat st {};
+    ASSERT_EQ(::stat((folder.path() + files[i]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, modes[i]) << files[i];
+    if (root) EXPECT_EQ(st.st_uid, 65534u) << files[i];
+    if (root) EXPECT_EQ(st.st_gid, 65534u) << files[i];
+  }
+  EXPECT_EQ(folder.Read("Disassembler.ini"), "1\r\nPIC16C74\r\nXT\r\n");
+  // A new file gets the mode of any new file: 0666 less the umask.
+  test::ScratchFolder fresh;
+  const mode_t mask = ::umask(027);
+  ASSERT_TRUE(WriteDefaultSettings(fresh.path(), error)) << error;
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat((fresh.path() + "Disassembler.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST(SettingsFile, SaveIntoAMissingFolderFails) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QStyle>
@@ -48,6 +49,7 @@ FolderList::FolderList(QWidget* parent) : QTreeWidget(parent) {
   setItemsExpandable(false);  // the path decides what is open, not the user
   setIndentation(8);
   setColumnCount(1);
+  ShowFocusInSelection(this, false);
   connect(this, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { setPath(item->data(0, Qt::UserRole).toString()); });
 }
@@ -91,7 +93,65 @@ void FolderList::Fill() {
   scrollToItem(parentItem);
 }
 
-FileList::FileList(QWidget* parent) : QListWidget(parent) {}
+namespace {
+
+bool IsEnter(const QKeyEvent* event) {
+  return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+         !(event->modifiers() & ~Qt::KeypadModifier);
+}
+
+}  // namespace
+
+void ShowFocusInSelection(QAbstractItemView* view, bool focused) {
+  const QPalette app = QApplication::palette(view);
+  QPalette palette = view->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Highlight, focused ? app.color(QPalette::Active, QPalette::Highlight)
+                                                         : QColor(208, 208, 208));
+    palette.setColor(group, QPalette::HighlightedText,
+                     focused ? app.color(QPalette::Active, QPalette::HighlightedText) : QColor(0, 0, 0));
+  }
+  view->setPalette(palette);
+}
+
+void FolderList::focusInEvent(QFocusEvent* event) {
+  ShowFocusInSelection(this, true);
+  QTreeWidget::focusInEvent(event);
+}
+
+void FolderList::focusOutEvent(QFocusEvent* event) {
+  ShowFocusInSelection(this, false);
+  QTreeWidget::focusOutEvent(event);
+}
+
+void FolderList::keyPressEvent(QKeyEvent* event) {
+  if (IsEnter(event) && currentItem()) {
+    setPath(currentItem()->data(0, Qt::UserRole).toString());
+    return;
+  }
+  QTreeWidget::keyPressEvent(event);
+}
+
+FileList::FileList(QWidget* parent) : QListWidget(parent) { ShowFocusInSelection(this, false); }
+
+void FileList::keyPressEvent(QKeyEvent* event) {
+  if (IsEnter(event) && currentItem()) {
+    emit Chosen(currentItem());
+    return;
+  }
+  QListWidget::keyPressEvent(event);
+}
+
+void FileList::focusInEvent(QFocusEvent* event) {
+  if (!currentItem() && count() > 0) setCurrentRow(0);
+  ShowFocusInSelection(this, true);
+  QListWidget::focusInEvent(event);
+}
+
+void FileList::focusOutEvent(QFocusEvent* event) {
+  ShowFocusInSelection(this, false);
+  QListWidget::focusOutEvent(event);
+}
 
 void FileList::setPath(const QString& path) {
   path_ = path;

@@ -13,6 +13,10 @@ namespace hitaki {
 // "*.HEX;*.OBJ" also lists "blink.hex".
 bool MatchesPattern(const QString& fileName, const QString& pattern);
 
+// A list shows its chosen item in the highlight colour only while it has the keyboard focus, and
+// in grey otherwise, so the user sees which list, and which item in it, the keys act on.
+void ShowFocusInSelection(QAbstractItemView* view, bool focused);
+
 // Drive1: the mounted volumes, by the folder they are mounted on. It starts at the volume of the
 // current working folder; `Changed` fires when the user chooses another one.
 class DriveList : public QComboBox {
@@ -29,7 +33,8 @@ class DriveList : public QComboBox {
 };
 
 // Dir1: the folders from the root down to the current one, then the current one's subfolders.
-// A double-click on a folder opens it; `PathChanged` fires whenever the path changes.
+// A double-click on a folder, or Enter on it, opens it; `PathChanged` fires whenever the path
+// changes.
 class FolderList : public QTreeWidget {
   Q_OBJECT
  public:
@@ -44,13 +49,18 @@ class FolderList : public QTreeWidget {
  protected:
   // Every listed folder is open; there is nothing to expand or collapse, so no branch marks.
   void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void Fill();
   QString path_;
 };
 
-// File1: the files of one folder that match the pattern, sorted by name.
+// File1: the files of one folder that match the pattern, sorted by name. Enter on a file chooses
+// it as a double-click does (`Chosen`). With the focus and no current file, the first file becomes
+// the current one, so the user sees where the keys act.
 class FileList : public QListWidget {
   Q_OBJECT
  public:
@@ -59,6 +69,14 @@ class FileList : public QListWidget {
   void setPath(const QString& path);
   void setPattern(const QString& pattern);
   QString pattern() const { return pattern_; }
+
+ signals:
+  void Chosen(QListWidgetItem* item);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void Fill();

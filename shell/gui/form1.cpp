@@ -81,7 +81,10 @@ Form1::Form1(Platform& platform, QWidget* parent)
   // The outer size is 4680 x 4890 twips; the window manager adds its frame around the client
   // area, which is made just tall enough for the attribution line at the bottom.
   resize(Twips(4680), Twips(4995));
+  // Larger is fine, and the controls keep their places; smaller would hide them.
+  setMinimumSize(size());
   CreateControls();
+  SetTabOrder();
 }
 
 void Form1::CreateControls() {
@@ -138,10 +141,14 @@ void Form1::CreateControls() {
   FileT[0] = Control<QRadioButton>(Frame1, "FileT(0)", QStringLiteral("INHX8M"));
   PlaceTwips(FileT[0], 20, 240, 915, 255);
   FileT[1] = Control<QRadioButton>(Frame1, "FileT(1)", QStringLiteral("INHX16"));
-  // As wide as the frame allows (863 twips would cut the caption's last digit).
-  PlaceTwips(FileT[1], 930, 240, 890, 255);
+  // A little to the right of its place, so that "INHX8M" does not run into its circle, and as wide
+  // as the frame allows (863 twips would cut the caption's last digit).
+  PlaceTwips(FileT[1], 945, 240, 875, 255);
   for (int i = 0; i < 2; ++i) {
     FileT[i]->setPalette(palette());  // the frame's red is for its caption only
+    // Both captions, a gap between them and the frame's line take the frame's width only in a
+    // slightly smaller face.
+    FileT[i]->setFont(JapaneseFont(7.5));
     fileTypes->addButton(FileT[i], i);
   }
   FileT[0]->setChecked(true);
@@ -149,7 +156,9 @@ void Form1::CreateControls() {
   QLabel* label3 = RedLabel(this, "Label3", QStringLiteral("  Include File_Name"));
   label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   label3->setWordWrap(true);
-  PlaceTwips(label3, 0, 3840, 795, 420);
+  // Its lines are centred in its place, the longest of them kept off the window's edge.
+  label3->setFont(JapaneseFont(7.5));
+  PlaceTwips(label3, 60, 3840, 765, 420);
   Text2 = Control<QLineEdit>(this, "Text2");
   SetRedText(Text2);
   PlaceTwips(Text2, 840, 3960, 1815, 270);
@@ -157,7 +166,9 @@ void Form1::CreateControls() {
   QLabel* label4 = RedLabel(this, "Label4", QStringLiteral("  Device       Name"));
   label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label4->setWordWrap(true);
-  PlaceTwips(label4, 0, 4320, 855, 375);
+  // "Name" wraps onto a second line, kept off the window's edge.
+  label4->setFont(JapaneseFont(7.5));
+  PlaceTwips(label4, 60, 4320, 780, 375);
   Combo1 = Control<QComboBox>(this, "Combo1");
   Combo1->setEditable(true);
   // Names are exact, case included: no completion that could change what the user typed, and
@@ -186,11 +197,27 @@ void Form1::CreateControls() {
 
   connect(Drive1, &DriveList::Changed, this, &Form1::Drive1_Change);
   connect(Dir1, &FolderList::PathChanged, this, &Form1::Dir1_Change);
-  connect(File1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+  const auto choose = [this](QListWidgetItem* item) {
     File1->setCurrentItem(item);
     File1_DblClick();
-  });
+  };
+  connect(File1, &QListWidget::itemDoubleClicked, this, choose);
+  connect(File1, &FileList::Chosen, this, choose);
   connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+}
+
+// Tab goes down each column of the window, then to the next column: the folder and drive lists,
+// the file list; the check boxes, subtitle, include-file name and device; the oscillators, the
+// file type, "PICEE" and "All Clear".
+void Form1::SetTabOrder() {
+  const std::initializer_list<QWidget*> order = {Dir1,    Drive1,  File1,   Check1,  Check2,   Check3,
+                                                 Text1,   Text2,   Combo1,  OSCc[0], OSCc[1],  OSCc[2],
+                                                 OSCc[3], FileT[0], FileT[1], Check4, Command1};
+  QWidget* previous = nullptr;
+  for (QWidget* widget : order) {
+    if (previous) setTabOrder(previous, widget);
+    previous = widget;
+  }
 }
 
 void Form1::OpenModally() {
@@ -239,7 +266,7 @@ void Form1::Drive1_Change() {
     // A volume that cannot be read leaves the lists where they were.
     const std::string reason = std::strerror(errno);
     platform_.Beep();
-    platform_.ShowMessage(kDriveErrorTitle, "Cannot read the drive " + ToUtf8(drive) + ": " + reason);
+    platform_.ShowMessage(kDriveErrorTitle, FileBoxText("ドライブを読み込めませんでした", ToUtf8(drive), reason));
     Drive1->showDriveOf(Dir1->path());
     return;
   }

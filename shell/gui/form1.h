@@ -59,6 +59,7 @@ class Form1 : public QWidget, public Form1Controls {
 
  private:
   void CreateControls();
+  void SetTabOrder();
 
   Platform& platform_;
   Form1Logic logic_;

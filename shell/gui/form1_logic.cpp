@@ -1,16 +1,59 @@
 #include "form1_logic.h"
 
+#include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "device_list.h"
 #include "disassembler.h"
 #include "file_io.h"
+#include "hex_reader.h"
 #include "program_folder.h"
 #include "register_backup.h"
 #include "settings_file.h"
 #include "text_codec.h"
 
 namespace hitaki {
+
+namespace {
+
+constexpr const char* kInputUnreadable = "入力ファイルを読み込めませんでした";
+constexpr const char* kRegisterFileUnreadable = "レジスタ設定ファイルを読み込めませんでした";
+constexpr const char* kListingNotCreated = "出力ファイルを作成できませんでした";
+constexpr const char* kListingNotWritten = "出力ファイルに書き込めませんでした";
+constexpr const char* kSettingsNotSaved = "設定ファイルを保存できませんでした";
+constexpr const char* kNoProgramFolder =
+    "設定用のフォルダを用意できませんでした。内蔵のレジスタ設定で続けます（設定は保存されません）";
+constexpr const char* kNoViewer = "ビューアを起動できませんでした。逆アセンブル結果は次のファイルにあります";
+
+// The path as the user can find it again: a listing written beside a relative input is shown
+// from the root.
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.string();
+}
+
+bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The program's own reasons in Japanese; the system's as it gives them.
+std::string JapaneseReason(const std::string& reason) {
+  if (reason == "it is a folder, not a file") return "ファイルではなくフォルダです";
+  if (StartsWith(reason, "it is the file being read")) return "読み込むファイルと同じです";
+  if (StartsWith(reason, "it has ") && reason.find(" lines; at most ") != std::string::npos) {
+    const std::string count = reason.substr(7, reason.find(' ', 7) - 7);
+    return count + "行あります（読み込めるのは" + std::to_string(kMaxInputLines) + "行までです）";
+  }
+  return reason;
+}
+
+}  // namespace
+
+std::string FileBoxText(const std::string& what, const std::string& path, const std::string& reason) {
+  std::string text = what + "\n" + SanitizeUtf8(path);
+  if (!reason.empty()) text += "\n（" + JapaneseReason(reason) + "）";
+  return text;
+}
 
 std::string OutputFolderFrom(const std::string& argumentString) {
   const std::size_t slash = argumentString.rfind('/');
@@ -22,7 +65,8 @@ void Form1Logic::Form_Load() {
   for (const std::string_view name : kDeviceList) controls_.AddDevice(std::string(name));
   // 2. The program's folder, by the same rule as the command-line tool.
   const std::string executableFolder = platform_.ExecutableFolder();
-  state_.ProgramFolder = ProgramFolderFor(executableFolder);
+  const ProgramFolderChoice folder = ChooseProgramFolder(executableFolder);
+  state_.ProgramFolder = folder.folder;
   // 3 and 4. The lists show the program's folder; but an installed program keeps its files in the
   // per-user folder, where no input files are, so there the lists start where the user is.
   controls_.SetFilePattern(kFilePattern);
@@ -30,6 +74,17 @@ void Form1Logic::Form_Load() {
   // 5.
   argumentString_ = platform_.ArgumentString();
   state_.OutputFolder = OutputFolderFrom(argumentString_);
+  // Without a program folder there is no file to test, recover or save: the runs use the built-in
+  // register names and the window the default settings. The user hears of it once, here.
+  if (state_.ProgramFolder.empty()) {
+    state_.BuiltInRegisters = true;
+    platform_.Beep();
+    platform_.ShowMessage(kFileErrorTitle,
+                          FileBoxText(kNoProgramFolder, folder.attempted.empty() ? "~/.config/hitaki/" : folder.attempted,
+                                      folder.reason));
+    LoadAndPreset(/*recovering=*/true);
+    return;
+  }
   // 6. From here a failed step starts the recovery, once and silently.
   bool registerItemRead = false;
   if (!RegisterFileTest(registerItemRead) || !LoadAndPreset(/*recovering=*/false)) {
@@ -63,7 +118,9 @@ bool Form1Logic::LoadAndPreset(bool recovering) {
   if (const std::optional<StoredSettings> stored = LoadSettings(state_.ProgramFolder)) {
     presets = PresetsFrom(*stored);
   }
-  if (!presets) {
+  if (!presets && state_.ProgramFolder.empty()) {
+    presets = DefaultPresets();
+  } else if (!presets) {
     if (!recovering) return false;
     platform_.Warn("cannot use the settings file " + SanitizeUtf8(state_.ProgramFolder + kSettingsFileName) +
                    "; the window starts with the defaults");
@@ -120,10 +177,14 @@ void Form1Logic::RunDisassembler() {
       break;
     case RunOutcome::Stopped:
       break;
-    case RunOutcome::FileError:
-      platform_.Beep();
-      platform_.ShowMessage(kFileErrorTitle, outcome.message);
+    case RunOutcome::FileError: {
+      const char* what = kListingNotWritten;
+      if (outcome.problem == RunOutcome::InputUnreadable) what = kInputUnreadable;
+      if (outcome.problem == RunOutcome::RegisterFileUnreadable) what = kRegisterFileUnreadable;
+      if (outcome.problem == RunOutcome::ListingNotCreated) what = kListingNotCreated;
+      ShowFileError(what, outcome.path, outcome.reason);
       break;
+    }
   }
 }
 
@@ -132,18 +193,23 @@ void Form1Logic::FinishCompletedRun(const RunOptions& options) {
   // The file-type option alone: a run read as PICEE still stores the option that is selected.
   state_.FileType = options.FileT1 ? 1 : 0;
   std::string error;
-  if (!SaveSettings(state_.ProgramFolder, state_.FileType, state_.DeviceName, state_.OscillatorName, error)) {
-    platform_.Beep();
-    platform_.ShowMessage(kFileErrorTitle, "Cannot save the settings file " +
-                                               SanitizeUtf8(state_.ProgramFolder + kSettingsFileName) + ": " +
-                                               error);
+  if (!state_.ProgramFolder.empty() &&
+      !SaveSettings(state_.ProgramFolder, state_.FileType, state_.DeviceName, state_.OscillatorName, error)) {
+    ShowFileError(kSettingsNotSaved, state_.ProgramFolder + kSettingsFileName, error);
   }
+  // The listing is complete either way; without a viewer the user learns where it is.
   const std::string listing = state_.OutputFolder + "Disassembler.asm";
   if (!platform_.LaunchViewer(listing)) {
-    platform_.Warn("no viewer could be started for " + SanitizeUtf8(listing) + "; the listing is complete");
+    platform_.Beep();
+    platform_.ShowMessage(kViewerErrorTitle, FileBoxText(kNoViewer, AbsolutePath(listing), {}));
   }
   ended_ = true;
   platform_.EndProgram(0);
+}
+
+void Form1Logic::ShowFileError(const std::string& what, const std::string& path, const std::string& reason) {
+  platform_.Beep();
+  platform_.ShowMessage(kFileErrorTitle, FileBoxText(what, path, reason));
 }
 
 }  // namespace hitaki

@@ -15,6 +15,12 @@ inline constexpr const char* kFilePattern = "*.HEX;*.OBJ";
 
 // Title of the boxes for files that a run or its end cannot read or write.
 inline constexpr const char* kFileErrorTitle = "ファイル･エラー";
+// Title of the box shown when no viewer could be started for the listing.
+inline constexpr const char* kViewerErrorTitle = "ビューア起動失敗";
+
+// The text of a file box: what failed, the file's path and the reason, one a line. The reasons of
+// the program's own are given in Japanese; the system's reason is shown as the system gives it.
+std::string FileBoxText(const std::string& what, const std::string& path, const std::string& reason);
 
 // The controls of Form1 that start-up presets and that a run reads.
 class Form1Controls {
@@ -57,6 +63,8 @@ class Form1Logic {
   void CommandLineRun();
   void RunDisassembler();
   void FinishCompletedRun(const RunOptions& options);
+
+  void ShowFileError(const std::string& what, const std::string& path, const std::string& reason);
 
   Form1Controls& controls_;
   Platform& platform_;

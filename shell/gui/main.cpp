@@ -1,5 +1,6 @@
 // hitaki: the desktop program. The splash first; when it goes, the main window loads and opens.
 #include <QApplication>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -7,7 +8,30 @@
 #include "frm_splash.h"
 #include "qt_platform.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: hitaki [FILE.HEX]\n"
+    "The PIC16 (14-bit core) disassembler's window. Choose a folder and double-click a .HEX or\n"
+    ".OBJ file; Disassembler.asm and Disassembler.opa are written beside it and Disassembler.asm\n"
+    "opens in the desktop's viewer. An argument holding \".HEX\" is disassembled at once, with\n"
+    "the settings of the last run. For runs without a window see hitaki-cli(1).\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Answered before any window or display is looked for, as every program does.
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "hitaki 2.57.45\n";
+    return 0;
+  }
   if (!hitaki::HasDisplay(argc, argv)) {
     std::cerr << "hitaki: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set);\n"
                  "hitaki: start it from a desktop session, or use hitaki-cli for a run without a window.\n";

@@ -1,6 +1,11 @@
 #include "qt_platform.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QSpacerItem>
+#include <QStandardPaths>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -36,16 +41,65 @@ std::string JoinArguments(int argc, char** argv) {
 
 void QtPlatform::Beep() { QApplication::beep(); }
 
+namespace {
+
+// Room a title bar needs beside its title: the window's icon and three buttons, each about a line
+// high, and the frame's margins.
+constexpr int kTitleBarButtons = 4;
+
+// Widens a box so that the window manager can show its whole title. The box sizes itself by its
+// text and leaves the title only a small margin in the application's font; title bars draw in a
+// bold face, often larger, and set the icon and their buttons beside it.
+void MakeRoomForTitle(QMessageBox& box) {
+  QFont titleFont = box.font();
+  titleFont.setBold(true);
+  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+  const QFontMetrics metrics(titleFont);
+  const int width = metrics.horizontalAdvance(box.windowTitle()) + kTitleBarButtons * (metrics.height() + 8) + 16;
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  // A spacer across the whole box: the box is never narrower than it.
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
+// The configuration question: answered by Yes or No, and by nothing else. Esc and the title
+// bar's close button leave it open, and the window manager is asked for no close button.
+class YesNoBox : public QMessageBox {
+ public:
+  YesNoBox(const QString& title, const QString& text, QWidget* parent)
+      : QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent,
+                    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setDefaultButton(QMessageBox::Yes);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Cancel)) {
+      event->accept();
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+  // A button's answer closes the box without a close event; this one comes from the window
+  // manager's close button (or Alt+F4).
+  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+}  // namespace
+
 void QtPlatform::ShowMessage(const std::string& title, const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
                   QMessageBox::Ok, QApplication::activeWindow());
+  box.setObjectName(QStringLiteral("MessageBox"));
+  MakeRoomForTitle(box);
   box.exec();
 }
 
 bool QtPlatform::AskQuestion(const std::string& title, const std::string& text) {
-  QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text),
-                  QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-  box.setDefaultButton(QMessageBox::Yes);
+  YesNoBox box(QString::fromStdString(title), QString::fromStdString(text), QApplication::activeWindow());
+  box.setObjectName(QStringLiteral("QuestionBox"));
+  MakeRoomForTitle(box);
   return box.exec() == QMessageBox::Yes;
 }
 
@@ -53,8 +107,9 @@ bool QtPlatform::LaunchViewer(const std::string& path) {
   // The desktop's own choice of viewer, the path as one argument and no shell in between, so
   // spaces and shell characters in it are harmless. An absolute path cannot pass for an option.
   const QString absolute = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absoluteFilePath();
-  if (QProcess::startDetached(QStringLiteral("xdg-open"), {absolute})) return true;
-  Warn("xdg-open could not be started");
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (!opener.isEmpty() && QProcess::startDetached(opener, {absolute})) return true;
+  Warn(opener.isEmpty() ? "xdg-open was not found" : "xdg-open could not be started");
   return false;
 }
 

@@ -12,6 +12,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStyleOptionButton>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -143,6 +147,11 @@ class Form1Test : public QObject {
   void unreadableInputShowsBoxNamingFile();
   void configurationQuestion_data();
   void configurationQuestion();
+  void fileBoxesSpeakJapanese_data();
+  void fileBoxesSpeakJapanese();
+  void noViewerShowsWhereTheListingIs();
+  void noProgramFolderIsSaidOnceAndRunsGoOn();
+  void captionsKeepClearOfEdgesAndNeighbours();
   void splashHandsOverOnFirstTick();
 };
 
@@ -474,8 +483,8 @@ void Form1Test::unreadableInputShowsBoxNamingFile() {
   form.Logic().File1_DblClick("/", "no-such-file.HEX");
   QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
   QCOMPARE(h.platform.messages[0].title, std::string(kFileErrorTitle));
-  const std::string& text = h.platform.messages[0].text;
-  QVERIFY2(text.find(" /no-such-file.HEX: ") != std::string::npos, text.c_str());
+  QCOMPARE(h.platform.messages[0].text,
+           std::string("入力ファイルを読み込めませんでした\n/no-such-file.HEX\n（No such file or directory）"));
   QCOMPARE(h.program.Read("Disassembler.ini"), kPic16C71Settings);
   QVERIFY(h.platform.endStatus.empty());
 }
@@ -515,6 +524,112 @@ void Form1Test::configurationQuestion() {
   QVERIFY(listing.find(std::string(28, ' ') + "__CONFIG                  " + configLine.toStdString() +
                        "\r\n") != std::string::npos);
   QCOMPARE(h.program.Read("Disassembler.ini"), "0\r\nPIC16F84\r\n" + storedOscillator.toStdString() + "\r\n");
+}
+
+void Form1Test::fileBoxesSpeakJapanese_data() {
+  QTest::addColumn<QString>("inTheWay");  // a folder made where the run wants a file
+  QTest::addColumn<bool>("inProgramFolder");
+  QTest::addColumn<QString>("text");      // {folder} stands for the folder's path
+  QTest::newRow("listing cannot be created")
+      << "Disassembler.asm" << false << "出力ファイルを作成できませんでした\n{folder}Disassembler.asm\n（Is a directory）";
+  QTest::newRow("settings cannot be saved")
+      << "Disassembler.ini" << true << "設定ファイルを保存できませんでした\n{folder}Disassembler.ini\n（Is a directory）";
+  QTest::newRow("input is a folder")
+      << "prog.HEX" << false << "入力ファイルを読み込めませんでした\n{folder}prog.HEX\n（ファイルではなくフォルダです）";
+}
+
+void Form1Test::fileBoxesSpeakJapanese() {
+  QFETCH(QString, inTheWay);
+  QFETCH(bool, inProgramFolder);
+  QFETCH(QString, text);
+  Harness h;
+  const Folder& folder = inProgramFolder ? h.program : h.inputs;
+  QVERIFY(QDir().mkpath(QString::fromStdString(folder.path()) + inTheWay));
+  if (inTheWay != "prog.HEX") h.inputs.Write("prog.HEX", Record(0, {0x3FFF}) + kEndRecord);
+  Form1& form = h.Start();
+  form.Logic().File1_DblClick(h.inputs.path(), "prog.HEX");
+  QCOMPARE(h.platform.messages.size(), std::size_t{1});
+  QCOMPARE(h.platform.messages[0].title, std::string(kFileErrorTitle));
+  QCOMPARE(QString::fromStdString(h.platform.messages[0].text),
+           QString(text).replace("{folder}", QString::fromStdString(folder.path())));
+}
+
+void Form1Test::noViewerShowsWhereTheListingIs() {
+  Harness h;
+  h.inputs.Write("prog.HEX", Record(0, {0x3FFF}) + kEndRecord);
+  h.platform.viewerFound = false;
+  Form1& form = h.Start();
+  form.Logic().File1_DblClick(h.inputs.path(), "prog.HEX");
+  // The box comes before the end, and names the listing, which is complete.
+  QCOMPARE(h.platform.events, (std::vector<std::string>{"viewer", "beep", "box", "end"}));
+  QCOMPARE(h.platform.messages[0].title, std::string(kViewerErrorTitle));
+  QCOMPARE(h.platform.messages[0].text,
+           "ビューアを起動できませんでした。逆アセンブル結果は次のファイルにあります\n" + h.inputs.path() +
+               "Disassembler.asm");
+  QVERIFY(h.inputs.Listing("Disassembler.asm").find("END\r\n") != std::string::npos);
+  QCOMPARE(h.platform.endStatus, std::vector<int>{0});
+}
+
+void Form1Test::noProgramFolderIsSaidOnceAndRunsGoOn() {
+  // An installed program whose user has no home to keep its files in.
+  Harness h(/*withRegisterFile=*/false);
+  Folder prefix;
+  QVERIFY(QDir().mkpath(QString::fromStdString(prefix.path() + "bin")));
+  QVERIFY(QDir().mkpath(QString::fromStdString(prefix.path() + "share/hitaki")));
+  const QByteArray savedXdg = qgetenv("XDG_CONFIG_HOME");
+  const QByteArray savedHome = qgetenv("HOME");
+  qunsetenv("XDG_CONFIG_HOME");
+  qunsetenv("HOME");
+  h.platform.executableFolder = prefix.path() + "bin/";
+  h.inputs.Write("prog.HEX", Record(0, {0x0085}) + kEndRecord);  // MOVWF 05: PORTA by the built-in names
+  Form1& form = h.Start();
+  savedXdg.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", savedXdg);
+  savedHome.isNull() ? qunsetenv("HOME") : qputenv("HOME", savedHome);
+
+  QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
+  QCOMPARE(h.platform.messages[0].title, std::string(kFileErrorTitle));
+  QVERIFY2(h.platform.messages[0].text.rfind("設定用のフォルダを用意できませんでした", 0) == 0,
+           h.platform.messages[0].text.c_str());
+  QVERIFY(h.platform.messages[0].text.find("~/.config/hitaki/") != std::string::npos);
+  QVERIFY(form.isVisible());
+  QCOMPARE(h.Get<QComboBox>("Combo1")->currentText(), QStringLiteral("PIC16F84"));
+
+  form.Logic().File1_DblClick(h.inputs.path(), "prog.HEX");
+  QVERIFY(h.inputs.Listing("Disassembler.asm").find("MOVWF                    PORTA\r\n") != std::string::npos);
+  QCOMPARE(h.platform.messages.size(), std::size_t{1});  // said once
+  QCOMPARE(h.platform.endStatus, std::vector<int>{0});
+  QVERIFY(!QFile::exists(QStringLiteral("/tmp/hitaki/INC.INC")));
+}
+
+void Form1Test::captionsKeepClearOfEdgesAndNeighbours() {
+  Harness h;
+  Form1& form = h.Start();
+  constexpr int kMargin = 3;  // pixels
+  // The wrapped labels: every line of their text keeps off the window's left edge.
+  for (const char* name : {"Label3", "Label4"}) {
+    const auto* label = h.Get<QLabel>(name);
+    QVERIFY(label);
+    const QRect drawn = label->fontMetrics().boundingRect(label->contentsRect(),
+                                                          int(label->alignment()) | Qt::TextWordWrap, label->text());
+    QVERIFY2(label->mapTo(&form, drawn.topLeft()).x() >= kMargin, name);
+    QVERIFY2(drawn.right() <= label->contentsRect().right(), name);
+  }
+  // "INHX8M" ends before the INHX16 option begins, with a gap between.
+  const auto* inhx8m = h.Get<QRadioButton>("FileT(0)");
+  const auto* inhx16 = h.Get<QRadioButton>("FileT(1)");
+  QStyleOptionButton option;
+  option.initFrom(inhx8m);
+  option.text = inhx8m->text();
+  const QRect contents = inhx8m->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, inhx8m);
+  const int textEnd = inhx8m->x() + contents.left() + inhx8m->fontMetrics().horizontalAdvance(inhx8m->text());
+  QVERIFY2(textEnd + kMargin <= inhx16->x(), qPrintable(QString("%1 %2").arg(textEnd).arg(inhx16->x())));
+  // INHX16's caption is whole inside its frame, clear of the frame's line.
+  option.initFrom(inhx16);
+  option.text = inhx16->text();
+  const QRect contents16 = inhx16->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, inhx16);
+  const int textEnd16 = inhx16->x() + contents16.left() + inhx16->fontMetrics().horizontalAdvance(inhx16->text());
+  const int frameLine = h.Get<QGroupBox>("Frame1")->width() - 2;
+  QVERIFY2(textEnd16 + kMargin <= frameLine, qPrintable(QString("%1 %2").arg(textEnd16).arg(frameLine)));
 }
 
 void Form1Test::splashHandsOverOnFirstTick() {

@@ -16,6 +16,8 @@ class ProgramTest : public QObject {
  private slots:
   void noDisplayExitsWithoutTouchingAnyFile();
   void commandLineRunOnOffscreenPlatformEndsTheProgram();
+  void helpAndVersionNeedNoWindow_data();
+  void helpAndVersionNeedNoWindow();
 
  private:
   // A copy of the program in its own folder, so that its program folder is a fresh one.
@@ -49,15 +51,44 @@ void ProgramTest::noDisplayExitsWithoutTouchingAnyFile() {
   QCOMPARE(QDir(QString::fromStdString(inputs.path())).entryList(all), QStringList{"TEST.HEX"});
 }
 
+void ProgramTest::helpAndVersionNeedNoWindow_data() {
+  QTest::addColumn<QString>("argument");
+  QTest::addColumn<QString>("output");
+  QTest::newRow("--help") << "--help" << "Usage: hitaki [FILE.HEX]\n";
+  QTest::newRow("-h") << "-h" << "Usage: hitaki [FILE.HEX]\n";
+  QTest::newRow("--version") << "--version" << "hitaki 2.57.45\n";
+}
+
+void ProgramTest::helpAndVersionNeedNoWindow() {
+  // Without any display: the answer comes before a window is looked for, and no file is touched.
+  QFETCH(QString, argument);
+  QFETCH(QString, output);
+  Folder folder;
+  QProcess program;
+  program.setProcessEnvironment(WithoutDisplay());
+  program.start(CopyProgram(folder), {argument});
+  QVERIFY(program.waitForFinished(60000));
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program.exitCode(), 0);
+  QVERIFY(QString::fromUtf8(program.readAllStandardOutput()).startsWith(output));
+  QCOMPARE(program.readAllStandardError(), QByteArray());
+  const auto all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+  QCOMPARE(QDir(QString::fromStdString(folder.path())).entryList(all), QStringList{"hitaki"});
+}
+
 void ProgramTest::commandLineRunOnOffscreenPlatformEndsTheProgram() {
-  // The platform comes as Qt's own option, which must not become part of the input path; no
-  // xdg-open can be found, and the run still completes.
+  // The platform comes as Qt's own option, which must not become part of the input path; the
+  // viewer (a stand-in for xdg-open on PATH) gets the listing's path, and the run completes.
   Folder folder;
   Folder inputs;
-  Folder emptyPath;
+  Folder tools;
   inputs.Write("TEST.HEX", Record(0, {0x3FFF}) + kEndRecord);
+  const std::string opened = tools.path() + "opened";
+  tools.Write("xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n");
+  QFile::setPermissions(QString::fromStdString(tools.path() + "xdg-open"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   QProcessEnvironment env = WithoutDisplay();
-  env.insert(QStringLiteral("PATH"), QString::fromStdString(emptyPath.path()));
+  env.insert(QStringLiteral("PATH"), QString::fromStdString(tools.path()));
   QProcess program;
   program.setProcessEnvironment(env);
   program.start(CopyProgram(folder),
@@ -66,9 +97,9 @@ void ProgramTest::commandLineRunOnOffscreenPlatformEndsTheProgram() {
   const QByteArray err = program.readAllStandardError();
   QCOMPARE(program.exitStatus(), QProcess::NormalExit);
   QVERIFY2(program.exitCode() == 0, err.constData());
-  QVERIFY2(err.contains("no viewer could be started for " + QByteArray::fromStdString(inputs.path()) +
-                        "Disassembler.asm"),
-           err.constData());
+  // Started without waiting for it: the stand-in may finish after the program.
+  QTRY_COMPARE(QString::fromStdString(tools.Read("opened")),
+               QString::fromStdString(inputs.path() + "Disassembler.asm"));
   QVERIFY(inputs.Listing("Disassembler.asm")
               .find("TITLE                       \"<" + inputs.path() + "TEST.HEX>\"") != std::string::npos);
   QCOMPARE(folder.Read("Disassembler.ini"), std::string("0\r\nPIC16F84\r\nLP\r\n"));

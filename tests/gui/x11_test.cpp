@@ -1,0 +1,268 @@
+// The desktop program on a real X server with a window manager, driven by the keyboard and the
+// window manager as a user drives it (xdotool): what the offscreen platform cannot show. Run by
+// with_x_server.sh, which starts the server and the window manager.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+
+#include "decoder.h"
+#include "disassembler.h"
+#include "fake_platform.h"
+#include "form1.h"
+#include "form1_logic.h"
+#include "gui_fixture.h"
+#include "hex_reader.h"
+#include "qt_platform.h"
+#include "register_table.h"
+
+namespace hitaki::test {
+namespace {
+
+constexpr int kTimeout = 20000;  // ms: how long an event of the server or the window manager may take
+
+// Runs xdotool with `args`; false when it fails.
+bool Xdotool(const QStringList& args) {
+  QProcess xdotool;
+  xdotool.start(QStringLiteral("xdotool"), args);
+  return xdotool.waitForFinished(kTimeout) && xdotool.exitStatus() == QProcess::NormalExit &&
+         xdotool.exitCode() == 0;
+}
+
+bool Key(const QString& keys) { return Xdotool({QStringLiteral("key"), keys}); }
+
+QString WindowId(const QWidget* window) { return QString::number(window->winId()); }
+
+// Waits until the window manager has handled every request made before this call: it is asked to
+// move `window`, which it does only after the earlier requests, and the move is awaited.
+bool WindowManagerCaughtUp(QWidget* window) {
+  const QPoint before = window->pos();
+  const QPoint target = before.x() > 100 ? QPoint(20, 20) : QPoint(200, 200);
+  if (!Xdotool({QStringLiteral("windowmove"), WindowId(window), QString::number(target.x()),
+                QString::number(target.y())})) {
+    return false;
+  }
+  return QTest::qWaitFor([&] { return window->pos() != before; }, kTimeout);
+}
+
+// Shows `show` (a modal box) and, once the box is up and has the keyboard, runs `drive` on it.
+void WithBox(const std::function<void()>& show, const std::function<void(QMessageBox*)>& drive) {
+  QTimer::singleShot(0, [&] {
+    QMessageBox* box = nullptr;
+    const bool up = QTest::qWaitFor(
+        [&] {
+          box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+          return box && box->isVisible() && box->isActiveWindow();
+        },
+        kTimeout);
+    if (!up) {
+      qWarning("the box did not come up with the keyboard");
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      return;
+    }
+    drive(box);
+  });
+  show();
+}
+
+// A program folder, a folder of input files and the main window over the test double, shown.
+struct Window {
+  Window() {
+    platform.executableFolder = program.path();
+    platform.currentFolder = inputs.path();
+    program.Write("INC.INC", DefaultRegisterFileBytes());
+    form = std::make_unique<Form1>(platform);
+    form->OpenModally();
+  }
+  bool Ready() {
+    return QTest::qWaitForWindowExposed(form.get(), kTimeout) &&
+           QTest::qWaitFor([&] { return form->isActiveWindow(); }, kTimeout);
+  }
+  template <typename T>
+  T* Get(const char* name) const {
+    return form->findChild<T*>(QString::fromLatin1(name));
+  }
+  Folder program;
+  Folder inputs;
+  FakePlatform platform;
+  std::unique_ptr<Form1> form;
+};
+
+// The colour in which `view` draws its current item: a point at the item's right end, clear of
+// its text and icon.
+QColor CurrentItemColour(QAbstractItemView* view) {
+  const QRect item = view->visualRect(view->currentIndex());
+  const QImage image = view->viewport()->grab().toImage();
+  return image.pixelColor(qMin(item.right(), view->viewport()->width()) - 3, item.center().y());
+}
+
+// True when the colour is the highlight colour, give or take the style's shading.
+bool IsHighlight(const QColor& colour) {
+  const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+  return qAbs(colour.red() - highlight.red()) <= 16 && qAbs(colour.green() - highlight.green()) <= 16 &&
+         qAbs(colour.blue() - highlight.blue()) <= 16;
+}
+
+QString FocusName() {
+  const QWidget* focus = QApplication::focusWidget();
+  if (!focus) return {};
+  // The device box's line edit stands for the box.
+  if (!focus->objectName().isEmpty()) return focus->objectName();
+  return focus->parentWidget() ? focus->parentWidget()->objectName() : QString();
+}
+
+}  // namespace
+
+class X11Test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void questionIsAnsweredByYesOrNoOnly();
+  void boxesAreWideEnoughForTheirTitles_data();
+  void boxesAreWideEnoughForTheirTitles();
+  void tabFollowsTheColumnsOfTheWindow();
+  void enterOpensAFolderAndRunsAFile();
+  void windowIsNeverSmallerThanItsDesign();
+};
+
+void X11Test::questionIsAnsweredByYesOrNoOnly() {
+  QtPlatform platform("");
+  bool stillOpen = false;
+  bool answer = false;
+  WithBox([&] { answer = platform.AskQuestion(kConfigQuestionTitle, kConfigQuestionText); },
+          [&](QMessageBox* box) {
+            // Esc, then the window manager's close (Alt+F4 is the close button's key): neither
+            // answers. Return then takes the default answer, Yes; had Esc or the close answered
+            // No, the box would be gone before it.
+            QVERIFY(Key(QStringLiteral("Escape")));
+            QVERIFY(Key(QStringLiteral("alt+F4")));
+            QVERIFY(WindowManagerCaughtUp(box));
+            stillOpen = box->isVisible();
+            QVERIFY(Key(QStringLiteral("Return")));
+          });
+  QVERIFY(stillOpen);
+  QVERIFY(answer);
+}
+
+void X11Test::boxesAreWideEnoughForTheirTitles_data() {
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("question");
+  for (const WalkResult failure : {WalkResult::RecordMark, WalkResult::FileType, WalkResult::Checksum}) {
+    const FailureText t = WalkFailureText(failure);
+    QTest::newRow(t.title) << QString::fromUtf8(t.title) << QString::fromUtf8(t.text) << false;
+  }
+  QTest::newRow("register") << QString::fromUtf8(kRegisterFailureTitle) << QString::fromUtf8(kRegisterFailureText)
+                            << false;
+  QTest::newRow("question") << QString::fromUtf8(kConfigQuestionTitle) << QString::fromUtf8(kConfigQuestionText)
+                            << true;
+  QTest::newRow("viewer") << QString::fromUtf8(kViewerErrorTitle) << QStringLiteral("/a/b/Disassembler.asm") << false;
+}
+
+void X11Test::boxesAreWideEnoughForTheirTitles() {
+  // A title bar sets the title in a bold face, with the window's icon and three buttons beside it,
+  // each about as wide as the bar is high: the box is at least that wide.
+  QFETCH(QString, title);
+  QFETCH(QString, text);
+  QFETCH(bool, question);
+  QtPlatform platform("");
+  int width = 0;
+  int needed = 0;
+  const auto drive = [&](QMessageBox* box) {
+    QFont bold = box->font();
+    bold.setBold(true);
+    const int barHeight = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+    needed = QFontMetrics(bold).horizontalAdvance(title) + 4 * barHeight;
+    width = box->width();
+    QVERIFY(Key(QStringLiteral("Return")));
+  };
+  if (question) {
+    WithBox([&] { platform.AskQuestion(title.toStdString(), text.toStdString()); }, drive);
+  } else {
+    WithBox([&] { platform.ShowMessage(title.toStdString(), text.toStdString()); }, drive);
+  }
+  QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+}
+
+void X11Test::tabFollowsTheColumnsOfTheWindow() {
+  Window w;
+  QVERIFY(w.Ready());
+  w.Get<QWidget>("Dir1")->setFocus();
+  QTRY_COMPARE_WITH_TIMEOUT(FocusName(), QStringLiteral("Dir1"), kTimeout);
+  const QStringList expected = {"Drive1",  "File1",  "Check1",   "Check2",   "Check3", "Text1",
+                                "Text2",   "Combo1", "OSCc(0)",  "FileT(0)", "Check4", "Command1",
+                                "Dir1"};
+  QStringList visited;
+  for (int i = 0; i < expected.size(); ++i) {
+    const QString before = FocusName();
+    QVERIFY(Key(QStringLiteral("Tab")));
+    QVERIFY2(QTest::qWaitFor([&] { return FocusName() != before; }, kTimeout), qPrintable(visited.join(" ")));
+    visited << FocusName();
+  }
+  QCOMPARE(visited, expected);
+}
+
+void X11Test::enterOpensAFolderAndRunsAFile() {
+  Window w;
+  QVERIFY(QDir().mkpath(QString::fromStdString(w.inputs.path() + "firmware")));
+  w.inputs.Write("firmware/prog.HEX", Record(0, {0x0085}) + kEndRecord);
+  w.form->SetFolder(w.inputs.path());
+  QVERIFY(w.Ready());
+
+  auto* dir1 = w.Get<QTreeWidget>("Dir1");
+  const QList<QTreeWidgetItem*> found = dir1->findItems("firmware", Qt::MatchExactly | Qt::MatchRecursive);
+  QCOMPARE(found.size(), 1);
+  dir1->setFocus();
+  dir1->setCurrentItem(found[0]);
+  QTRY_VERIFY_WITH_TIMEOUT(dir1->hasFocus(), kTimeout);
+  QVERIFY(IsHighlight(CurrentItemColour(dir1)));
+  QVERIFY(Key(QStringLiteral("Return")));
+  QTRY_COMPARE_WITH_TIMEOUT(static_cast<FolderList*>(dir1)->path().toStdString(), w.inputs.path() + "firmware",
+                            kTimeout);
+
+  // Tab to the file list: its first file becomes the current one, shown as chosen, and Enter runs it.
+  auto* file1 = w.Get<QListWidget>("File1");
+  QCOMPARE(file1->count(), 1);
+  QVERIFY(Key(QStringLiteral("Tab")));  // Drive1
+  QVERIFY(Key(QStringLiteral("Tab")));  // File1
+  QTRY_VERIFY_WITH_TIMEOUT(file1->hasFocus(), kTimeout);
+  QVERIFY(file1->currentItem());
+  QVERIFY(file1->currentItem()->isSelected());
+  // Only the list with the focus shows its item in the highlight colour.
+  QVERIFY(IsHighlight(CurrentItemColour(file1)));
+  QVERIFY(!IsHighlight(CurrentItemColour(dir1)));
+  QVERIFY(Key(QStringLiteral("Return")));
+  QTRY_COMPARE_WITH_TIMEOUT(w.platform.endStatus, std::vector<int>{0}, kTimeout);
+  QCOMPARE(w.platform.viewed, std::vector<std::string>{w.inputs.path() + "firmware/Disassembler.asm"});
+  QVERIFY(w.inputs.Listing("firmware/Disassembler.asm").find("MOVWF                    PORTA\r\n") !=
+          std::string::npos);
+}
+
+void X11Test::windowIsNeverSmallerThanItsDesign() {
+  Window w;
+  QVERIFY(w.Ready());
+  const QSize designed = w.form->size();
+  const QRect allClear = w.Get<QWidget>("Command1")->geometry();
+  const QString id = WindowId(w.form.get());
+  // Larger: the controls keep their places.
+  const QSize larger = designed + QSize(120, 80);
+  QVERIFY(Xdotool({"windowsize", id, QString::number(larger.width()), QString::number(larger.height())}));
+  QTRY_COMPARE_WITH_TIMEOUT(w.form->size(), larger, kTimeout);
+  QCOMPARE(w.Get<QWidget>("Command1")->geometry(), allClear);
+  // Smaller than designed: the window stops at its design.
+  QVERIFY(Xdotool({"windowsize", id, "200", "200"}));
+  QVERIFY(QTest::qWaitFor([&] { return w.form->size() != larger; }, kTimeout));
+  QCOMPARE(w.form->size(), designed);
+}
+
+}  // namespace hitaki::test
+
+QTEST_MAIN(hitaki::test::X11Test)
+#include "x11_test.moc"
