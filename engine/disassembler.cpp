@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -509,7 +510,14 @@ WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep, 
     std::uint16_t bits;
   };
   constexpr std::size_t kBatch = 512;  // words handed over at a time
-  const LargeBuffer buffer(MaxWords(input) * sizeof(Word));
+  // Room for the most words the input can give, as address space: only what the reader writes
+  // is ever touched. Where even that much cannot be mapped, the walk goes on this thread.
+  LargeBuffer buffer;
+  try {
+    buffer = LargeBuffer(MaxWords(input) * sizeof(Word));
+  } catch (const std::bad_alloc&) {
+    return walk(wordStep);
+  }
   Word* const words = reinterpret_cast<Word*>(buffer.data());
   std::atomic<std::size_t> published{0};  // twice the words ready, and 1 more once the walk has ended
   WalkResult result = WalkResult::Completed;
