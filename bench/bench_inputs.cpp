@@ -53,6 +53,54 @@ std::uint16_t RandomInstruction(Random& random, unsigned targetLimit) {
   return kControl[random.Below(sizeof kControl / sizeof kControl[0])];
 }
 
+// One valid word of the enhanced core: the mid-range mix with the enhanced literal rows in place of
+// the mid-range ones, and MOVLB, MOVLP, BRA, the FSR instructions and the shifts among them.
+std::uint16_t RandomEnhancedInstruction(Random& random) {
+  const unsigned pick = random.Below(100);
+  const unsigned f = random.Below(128);
+  if (pick < 15) return static_cast<std::uint16_t>((random.Below(2) ? 0x2800 : 0x2000) | random.Below(2048));
+  if (pick < 20) return static_cast<std::uint16_t>(0x3200 | random.Below(512));  // BRA
+  if (pick < 24) return static_cast<std::uint16_t>(0x0020 | random.Below(32));   // MOVLB
+  if (pick < 26) return static_cast<std::uint16_t>(0x3180 | random.Below(128));  // MOVLP
+  if (pick < 29) return static_cast<std::uint16_t>(0x0010 | random.Below(16));   // MOVIW/MOVWI ++FSRn ...
+  if (pick < 32) return static_cast<std::uint16_t>(0x3F00 | random.Below(256));  // MOVIW/MOVWI k[FSRn]
+  if (pick < 34) return static_cast<std::uint16_t>(0x3100 | random.Below(128));  // ADDFSR
+  if (pick < 55) {
+    // Byte-oriented file operations 02xx-0Fxx, the shifts and carry operations, CLRF, MOVWF.
+    constexpr unsigned kOps[] = {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B,
+                                 0x0C, 0x0D, 0x0E, 0x0F, 0x35, 0x36, 0x37, 0x3B, 0x3D};
+    const unsigned op = random.Below(21);
+    if (op == 19) return static_cast<std::uint16_t>(0x0180 | f);
+    if (op == 20) return static_cast<std::uint16_t>(0x0080 | f);
+    return static_cast<std::uint16_t>((kOps[op] << 8) | (random.Below(2) << 7) | f);
+  }
+  if (pick < 75) {
+    return static_cast<std::uint16_t>(0x1000 | (random.Below(4) << 10) | (random.Below(8) << 7) | f);
+  }
+  if (pick < 92) {
+    constexpr unsigned kLiterals[] = {0x30, 0x34, 0x38, 0x39, 0x3A, 0x3C, 0x3E};
+    return static_cast<std::uint16_t>((kLiterals[random.Below(7)] << 8) | random.Below(256));
+  }
+  constexpr std::uint16_t kControl[] = {0x0000, 0x0001, 0x0008, 0x0009, 0x000A, 0x000B,
+                                        0x0062, 0x0063, 0x0064, 0x0103};
+  return kControl[random.Below(sizeof kControl / sizeof kControl[0])];
+}
+
+void AppendEnhancedImage(std::vector<ImageRecord>& image, Random& random) {
+  for (std::size_t first = 0; first < 0x8000; first += kWordsPerRecord) {
+    ImageRecord record{static_cast<std::uint16_t>(first), {}};
+    for (std::size_t k = 0; k < kWordsPerRecord; ++k) record.words.push_back(RandomEnhancedInstruction(random));
+    image.push_back(std::move(record));
+  }
+  image.push_back({0x8000, {0x3FFF, 0x0102, 0x0304, 0x3FFF}});
+  image.push_back({0x8007, {static_cast<std::uint16_t>(0x3FE0 | random.Below(32)), 0x3EFF}});
+  for (std::size_t first = 0; first < 256; first += kWordsPerRecord) {
+    ImageRecord record{static_cast<std::uint16_t>(0xF000 + first), {}};
+    for (std::size_t k = 0; k < kWordsPerRecord; ++k) record.words.push_back(static_cast<std::uint16_t>(random.Below(256)));
+    image.push_back(std::move(record));
+  }
+}
+
 // The word a generated image holds at `address`.
 std::uint16_t WordAt(std::uint16_t address, Random& random, unsigned targetLimit) {
   if (address == kConfigAddress) return static_cast<std::uint16_t>(0x3FF0 | random.Below(16));
@@ -125,6 +173,9 @@ std::vector<ImageRecord> GenerateImage(InputSize size, std::uint32_t seed) {
       AppendProgram(image, 8192, 2048, random);
       AppendConfigAndEeprom(image, random);
       break;
+    case InputSize::Enhanced32K:
+      AppendEnhancedImage(image, random);
+      break;
     case InputSize::Largest:
       image.reserve(kLargestRecords);
       for (std::size_t i = 0; i < kLargestRecords; ++i) {
@@ -153,8 +204,14 @@ std::string FormatImage(const std::vector<ImageRecord>& image, InputLayout layou
       out += "\r\n";
       continue;
     }
+    const bool bytes = layout == InputLayout::Inhx8m || layout == InputLayout::Inhx32;
+    if (layout == InputLayout::Inhx32 && (&record == &image.front() || (record.address >> 15) != ((&record - 1)->address >> 15))) {
+      // The extended linear address record: the upper 16 bits of the byte addresses that follow.
+      HexLine upper(out);
+      for (const unsigned b : {2u, 0u, 0u, 4u, 0u, static_cast<unsigned>(record.address >> 15)}) upper.Byte(b);
+      upper.End();
+    }
     HexLine line(out);
-    const bool bytes = layout == InputLayout::Inhx8m;
     const auto address = static_cast<std::uint16_t>(bytes ? record.address * 2 : record.address);
     line.Byte(static_cast<unsigned>(record.words.size() * (bytes ? 2 : 1)));
     line.Byte(address >> 8);
@@ -184,6 +241,8 @@ const char* SizeName(InputSize size) {
       return "8k";
     case InputSize::Largest:
       return "largest";
+    case InputSize::Enhanced32K:
+      return "enhanced32k";
   }
   return "";
 }
@@ -196,6 +255,8 @@ const char* LayoutName(InputLayout layout) {
       return "inhx16";
     case InputLayout::Picee:
       return "picee";
+    case InputLayout::Inhx32:
+      return "inhx32";
   }
   return "";
 }

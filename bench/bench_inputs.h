@@ -12,9 +12,13 @@ enum class InputSize {
   Words1K,  // 1K words from 0000 (a full PIC16F84), the configuration word, 64 EEPROM words
   Words8K,  // 8K words from 0000, the configuration word, 64 EEPROM words
   Largest,  // 32,766 records of 8 words and the end-of-file record: the most lines the reader takes
+  // The enhanced core's whole program memory: 32K words from 0000, 4 ID words at 8000, 2
+  // configuration words at 8007 and 256 EEPROM bytes at F000. Written as INHX32.
+  Enhanced32K,
 };
 
-enum class InputLayout { Inhx8m, Inhx16, Picee };
+// Inhx32 is INHX8M with extended linear address records, as the enhanced core's images come.
+enum class InputLayout { Inhx8m, Inhx16, Picee, Inhx32 };
 
 inline constexpr std::uint32_t kDefaultSeed = 20240517;
 
@@ -38,7 +42,8 @@ std::string FormatImage(const std::vector<ImageRecord>& image, InputLayout layou
 // GenerateImage and FormatImage together.
 std::string GenerateInput(InputSize size, InputLayout layout, std::uint32_t seed = kDefaultSeed);
 
-// Names for files and benchmark labels: "tiny", "1k", "8k", "largest"; "inhx8m", "inhx16", "picee".
+// Names for files and benchmark labels: "tiny", "1k", "8k", "largest", "enhanced32k"; "inhx8m",
+// "inhx16", "picee", "inhx32".
 const char* SizeName(InputSize size);
 const char* LayoutName(InputLayout layout);
 

@@ -4,6 +4,7 @@
 
 #include "bench_inputs.h"
 #include "hex_reader.h"
+#include "instruction_table.h"
 #include "text_codec.h"
 
 namespace hitaki::bench {
@@ -74,6 +75,28 @@ TEST(BenchInputs, ImagesHoldWhatTheListingMakesMostOf) {
     EXPECT_GE(config, 1u);
     EXPECT_GE(eeprom, 64u);
   }
+}
+
+// The enhanced image as INHX32: every word of the 32K-word program, then the ID, configuration and
+// EEPROM words above it, each at its address, and no word the enhanced table leaves undefined.
+TEST(BenchInputs, EnhancedImageFillsItsAddressSpace) {
+  const auto image = GenerateImage(InputSize::Enhanced32K);
+  ASSERT_EQ(WordCount(image), 0x8000u + 4 + 2 + 256);
+  std::vector<Word> words;
+  const TextLines lines = SplitLines(DecodeCp932(FormatImage(image, InputLayout::Inhx32)));
+  const WalkResult result = WalkHexRecords(
+      lines, Layout::Inhx8m, [&](std::uint16_t address, std::uint16_t bits) { words.push_back({address, bits}); },
+      AddressRulesFor(Core::Enhanced));
+  EXPECT_EQ(result, WalkResult::Completed);
+  ASSERT_EQ(words.size(), WordCount(image));
+  for (std::size_t i = 0; i < 0x8000; ++i) {
+    ASSERT_EQ(words[i].address, i);
+    ASSERT_LT(EnhancedTable().FirstRow(words[i].bits), EnhancedTable().size()) << std::hex << words[i].bits;
+  }
+  EXPECT_EQ(words[0x8000].address, 0x8000);
+  EXPECT_EQ(words[0x8004].address, 0x8007);
+  EXPECT_EQ(words[0x8006].address, 0xF000);
+  EXPECT_EQ(words.back().address, 0xF0FF);
 }
 
 TEST(BenchInputs, TheSeedDecidesTheBytes) {

@@ -26,14 +26,36 @@ class QuietInterface : public UserInterface {
   int failures = 0;
 };
 
-// A folder under the system's temporary folder with the built-in register file, removed at exit.
+// The device of the enhanced image, and a section for it as an import of its header begins.
+constexpr const char* kEnhancedDevice = "PIC16F1939";
+constexpr const char* kEnhancedSection =
+    "DEVICE=P16F1939\r\n"
+    "INDF0                        EQU     H'0000'\r\n"
+    "INDF1                        EQU     H'0001'\r\n"
+    "PCL                          EQU     H'0002'\r\n"
+    "STATUS                       EQU     H'0003'\r\n"
+    "FSR0L                        EQU     H'0004'\r\n"
+    "FSR0H                        EQU     H'0005'\r\n"
+    "FSR1L                        EQU     H'0006'\r\n"
+    "FSR1H                        EQU     H'0007'\r\n"
+    "BSR                          EQU     H'0008'\r\n"
+    "WREG                         EQU     H'0009'\r\n"
+    "PCLATH                       EQU     H'000A'\r\n"
+    "INTCON                       EQU     H'000B'\r\n"
+    "PORTA                        EQU     H'000C'\r\n"
+    "TRISA                        EQU     H'008C'\r\n"
+    "LATA                         EQU     H'010C'\r\n"
+    "ANSELA                       EQU     H'018C'\r\n";
+
+// A folder under the system's temporary folder with the built-in register file and the enhanced
+// device's section, removed at exit.
 class BenchFolder {
  public:
   BenchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "hitaki-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     path_ = pattern + "/";
-    std::ofstream(path_ + "INC.INC", std::ios::binary) << DefaultRegisterFileBytes();
+    std::ofstream(path_ + "INC.INC", std::ios::binary) << DefaultRegisterFileBytes() << kEnhancedSection;
   }
   ~BenchFolder() {
     std::error_code ec;
@@ -60,8 +82,15 @@ Layout ReaderLayout(InputLayout layout) {
       return Layout::Inhx16;
     case InputLayout::Picee:
       return Layout::Picee;
+    case InputLayout::Inhx32:
+      return Layout::Inhx8m;
   }
   return Layout::Inhx8m;
+}
+
+// The enhanced image's words reach the ID and configuration words of its core.
+AddressRules ReaderRules(InputSize size) {
+  return AddressRulesFor(size == InputSize::Enhanced32K ? Core::Enhanced : Core::MidRange);
 }
 
 // DecodeWord on all 16,384 words at an ordinary program address, with a fresh run each time.
@@ -131,7 +160,7 @@ void BM_WalkHexRecords(benchmark::State& bs, InputSize size, InputLayout layout)
       sum += address ^ bits;
       ++words;
     };
-    const WalkResult result = WalkHexRecords(input.bytes(), ReaderLayout(layout), step);
+    const WalkResult result = WalkHexRecords(input.bytes(), ReaderLayout(layout), step, ReaderRules(size));
     if (result != WalkResult::Completed) bs.SkipWithError("the walk failed");
     benchmark::DoNotOptimize(sum);
   }
@@ -145,7 +174,7 @@ void BM_Disassembler(benchmark::State& bs, InputSize size, InputLayout layout) {
   const std::string input = folder.path() + "input.hex";
   std::ofstream(input, std::ios::binary) << FormatImage(image, layout);
   RunOptions options;
-  options.Combo1 = "PIC16F84";
+  options.Combo1 = size == InputSize::Enhanced32K ? kEnhancedDevice : "PIC16F84";
   options.FileT1 = layout == InputLayout::Inhx16;
   options.Check4 = layout == InputLayout::Picee;
   for (auto _ : bs) {
@@ -180,6 +209,12 @@ void RegisterAll() {
           ->Unit(benchmark::kMillisecond);
     }
   }
+  // The enhanced core's largest program, as its images come: INHX32.
+  benchmark::RegisterBenchmark("WalkHexRecords/enhanced32k/inhx32", BM_WalkHexRecords, InputSize::Enhanced32K,
+                               InputLayout::Inhx32);
+  benchmark::RegisterBenchmark("Disassembler/enhanced32k/inhx32", BM_Disassembler, InputSize::Enhanced32K,
+                               InputLayout::Inhx32)
+      ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

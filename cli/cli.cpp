@@ -24,7 +24,8 @@ constexpr const char* kUsage =
     "\n"
     "  --device NAME          device, as typed into the device box (default: the settings\n"
     "                         file's device, else PIC16F84)\n"
-    "  --format inhx8m|inhx16 layout of the HEX file (default: the settings file's, else inhx8m)\n"
+    "  --format inhx8m|inhx16 layout of the HEX file (default: the settings file's, else\n"
+    "                         inhx8m, which also reads INHX32's address records)\n"
     "  --picee                the input is a plain dump of 4-digit hex words\n"
     "  --osc LP|XT|HS|RC|none oscillator option (default: the settings file's, else LP)\n"
     "  --code-protect         tick Code Protect\n"
@@ -59,14 +60,21 @@ constexpr const char* kUsage =
     "The register file holds a section per device: the line DEVICE=P and the device\n"
     "name from its 4th character on (DEVICE=P16F84), then a line per register: the\n"
     "name filled to 29 characters, EQU, 5 spaces, H'XXXX' (the address in columns\n"
-    "40-43; 0080-00FF is bank 1). Lines beginning with \";\" are comments. Outside the\n"
-    "28 devices of the built-in list, and wherever the device's symbols do not give the\n"
-    "word back, __CONFIG holds the configuration word's address and value.\n"
+    "40-43: the bank times 80H plus the file address, so 0080-00FF is bank 1). Lines\n"
+    "beginning with \";\" are comments. Outside the 28 devices of the built-in list,\n"
+    "and wherever the device's symbols do not give the word back, __CONFIG holds the\n"
+    "configuration word's address and value.\n"
+    "\n"
+    "The device name decides the instruction set: PIC12F1xxx, PIC16F1xxx and their LF\n"
+    "twins (three digits or more after the 1) have the enhanced mid-range core (49\n"
+    "instructions, 32 banks by MOVLB, program to 7FFF, ID and configuration words from\n"
+    "8000, data EEPROM at F000); every other name the mid-range core.\n"
     "See hitaki-cli(1).\n"
     "\n"
     "Exit status: 0 completed, 1 the run stopped at a failure it reports (wrong record\n"
-    "mark, file type or checksum, no register section for the device) or an import\n"
-    "was refused, 2 bad usage, 3 a file that cannot be read or written.\n";
+    "mark, file type or checksum, an address from byte 20000 on, no register\n"
+    "section for the device) or an import was refused, 2 bad usage, 3 a file that\n"
+    "cannot be read or written.\n";
 
 struct CliOptions {
   std::optional<std::string> device;

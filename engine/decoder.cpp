@@ -1,129 +1,26 @@
 #include "decoder.h"
 
-#include <array>
-#include <cstdio>
 #include <string_view>
 
 #include "config_symbols.h"
 #include "device_list.h"
 #include "hex_text.h"
+#include "instruction_table.h"
 
 namespace hitaki {
 namespace {
 
-enum class Form : std::uint8_t {
-  Bare,          // the mnemonic alone
-  Literal,       // 8-bit literal: "0", two hex digits, "H"
-  Jump,          // "LBL0" and the 11-bit target
-  Register,      // a register operand (CLRF, MOVWF)
-  RegisterDest,  // a register operand and ",W" or ",F"
-  RegisterBit,   // a register operand, "," and the bit number
-  BlankOnce,     // the first 0x0001 of a run: an empty text
-  Tris,          // the TRIS rewrite
-};
-
-struct Row {
-  std::uint16_t mask;
-  std::uint16_t match;
-  const char* mnemonic;
-  Form form;
-};
-
-// Tests 4 to 41 in the order they run; the first matching row decides. A word that no row takes is
-// undefined. Prefix n of the 14 bits is a mask of the top n bits.
-constexpr Row kChain[] = {
-    {0x3FFF, 0x0062, "OPTION", Form::Bare},          // 00 0000 0110 0010
-    {0x3E00, 0x3E00, "ADDLW", Form::Literal},        // 11 111x kkkk kkkk
-    {0x3F00, 0x3900, "ANDLW", Form::Literal},        // 11 1001 kkkk kkkk
-    {0x3F00, 0x3800, "IORLW", Form::Literal},        // 11 1000 kkkk kkkk
-    {0x3C00, 0x3000, "MOVLW", Form::Literal},        // 11 00xx kkkk kkkk
-    {0x3C00, 0x3400, "RETLW", Form::Literal},        // 11 01xx kkkk kkkk
-    {0x3E00, 0x3C00, "SUBLW", Form::Literal},        // 11 110x kkkk kkkk
-    {0x3F00, 0x3A00, "XORLW", Form::Literal},        // 11 1010 kkkk kkkk
-    {0x3FFF, 0x0001, "", Form::BlankOnce},           // 00 0000 0000 0001, once per run
-    {0x3FFF, 0x0064, "CLRWDT", Form::Bare},          // 00 0000 0110 0100
-    {0x3FFF, 0x0009, "RETFIE", Form::Bare},          // 00 0000 0000 1001
-    {0x3FFF, 0x0008, "RETURN", Form::Bare},          // 00 0000 0000 1000
-    {0x3FFF, 0x0063, "SLEEP", Form::Bare},           // 00 0000 0110 0011
-    {0x3F80, 0x0100, "CLRW", Form::Bare},            // 00 0001 0xxx xxxx
-    {0x3F80, 0x0180, "CLRF", Form::Register},        // 00 0001 1fff ffff
-    {0x3F9F, 0x0000, "NOP", Form::Bare},             // 00 0000 0xx0 0000
-    {0x3800, 0x2000, "CALL", Form::Jump},            // 10 0kkk kkkk kkkk
-    {0x3800, 0x2800, "GOTO", Form::Jump},            // 10 1kkk kkkk kkkk
-    {0x3F00, 0x0700, "ADDWF", Form::RegisterDest},   // 00 0111 dfff ffff
-    {0x3F00, 0x0500, "ANDWF", Form::RegisterDest},   // 00 0101 dfff ffff
-    {0x3F00, 0x0900, "COMF", Form::RegisterDest},    // 00 1001 dfff ffff
-    {0x3F00, 0x0300, "DECF", Form::RegisterDest},    // 00 0011 dfff ffff
-    {0x3F00, 0x0B00, "DECFSZ", Form::RegisterDest},  // 00 1011 dfff ffff
-    {0x3F00, 0x0A00, "INCF", Form::RegisterDest},    // 00 1010 dfff ffff
-    {0x3F00, 0x0F00, "INCFSZ", Form::RegisterDest},  // 00 1111 dfff ffff
-    {0x3F00, 0x0400, "IORWF", Form::RegisterDest},   // 00 0100 dfff ffff
-    {0x3F00, 0x0800, "MOVF", Form::RegisterDest},    // 00 1000 dfff ffff
-    {0x3F80, 0x0080, "MOVWF", Form::Register},       // 00 0000 1fff ffff
-    {0x3F00, 0x0D00, "RLF", Form::RegisterDest},     // 00 1101 dfff ffff
-    {0x3F00, 0x0C00, "RRF", Form::RegisterDest},     // 00 1100 dfff ffff
-    {0x3F00, 0x0200, "SUBWF", Form::RegisterDest},   // 00 0010 dfff ffff
-    {0x3F00, 0x0E00, "SWAPF", Form::RegisterDest},   // 00 1110 dfff ffff
-    {0x3F00, 0x0600, "XORWF", Form::RegisterDest},   // 00 0110 dfff ffff
-    {0x3C00, 0x1000, "BCF", Form::RegisterBit},      // 01 00bb bfff ffff
-    {0x3C00, 0x1400, "BSF", Form::RegisterBit},      // 01 01bb bfff ffff
-    {0x3C00, 0x1800, "BTFSC", Form::RegisterBit},    // 01 10bb bfff ffff
-    {0x3C00, 0x1C00, "BTFSS", Form::RegisterBit},    // 01 11bb bfff ffff
-    {0x3FE0, 0x0060, "MOVWF", Form::Tris},           // 00 0000 011x xxxx
-};
-constexpr std::uint8_t kChainRows = sizeof kChain / sizeof kChain[0];
-
-// Kinds beyond the chain's rows.
-constexpr std::uint8_t kUndefined = kChainRows;
-constexpr std::uint8_t kConfigComment = kChainRows + 1;  // a word at FF80-FF87
-constexpr std::uint8_t kDataWord = kChainRows + 2;       // a data word from 2000 up
-constexpr std::uint8_t kConfigWord = kChainRows + 3;     // the configuration word at 2007
-
 constexpr const char* kOnOff[2] = {"OFF", "ON"};
 constexpr unsigned kPclath = 0x0A;
-constexpr const char* kTrisPort[8] = {"", "", "", "", "", "A", "B", "C"};
+constexpr unsigned kBsr = 0x08;
 
 constexpr const char* kConfigComment_ =
     ";MPASMにはない拡張命令です．多分ｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの設定です．";
-constexpr const char* kTrisComment = "  ;tris命令の使用を避けるために変更しました．";
 
-// The first row at or after `from` that takes `bits`; kUndefined when none does.
-constexpr std::uint8_t MatchFrom(std::uint16_t bits, std::uint8_t from) {
-  for (std::uint8_t row = from; row < kChainRows; ++row) {
-    if ((bits & kChain[row].mask) == kChain[row].match) return row;
-  }
-  return kUndefined;
-}
-
-// The chain run once for every 14-bit value, so a word costs one lookup.
-const std::array<std::uint8_t, 0x4000>& FirstRows() {
-  static const std::array<std::uint8_t, 0x4000> rows = [] {
-    std::array<std::uint8_t, 0x4000> r{};
-    for (unsigned w = 0; w < 0x4000; ++w) r[w] = MatchFrom(static_cast<std::uint16_t>(w), 0);
-    return r;
-  }();
-  return rows;
-}
-
-std::uint8_t FirstRow(std::uint16_t bits) { return FirstRows()[bits & 0x3FFF]; }
+const DecodingTable& TableOf(bool enhanced) { return enhanced ? EnhancedTable() : MidRangeTable(); }
 
 bool IsRegisterForm(Form f) {
   return f == Form::Register || f == Form::RegisterDest || f == Form::RegisterBit;
-}
-
-// The mnemonic left-aligned in its 25-character field.
-void AppendField(std::string& out, const char* mnemonic) {
-  const std::size_t start = out.size();
-  out += mnemonic;
-  out.append(25 - (out.size() - start), ' ');
-}
-
-// `prefix`, the low `digits` hexadecimal digits of `value` in upper case, then `suffix`.
-void AppendHex(std::string& out, const char* prefix, unsigned value, int digits, const char* suffix) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  out += prefix;
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
-  out += suffix;
 }
 
 int Utf8Length(std::string_view s) {
@@ -137,14 +34,171 @@ void CollectUserRegister(unsigned address, const std::string& name, const RunSta
                          RunLocals& locals) {
   if (locals.registerSeen[address]) return;
   locals.registerSeen[address] = true;
-  if (Utf8Length(name) >= 4) return;
+  // Names of 4 characters or more are the device's own, except the default names from bank 2 on
+  // (A10C), whose 4 characters give back their address.
+  if (Utf8Length(name) >= 4 && (address < 0x100 || name != DefaultRegisterName(address))) return;
   if (ReadAsHex(Utf8Mid(name, 2)) == 0) return;
   if (name == "PCL") return;
   if (state.registers.IsDeviceRegister(name)) return;
-  for (const std::string& listed : locals.UserRegisterList) {
-    if (listed == name) return;
-  }
+  if (!locals.userRegisterNames.insert(name).second) return;
   locals.UserRegisterList.push_back(name);
+}
+
+// The words of the mid-range core that the address decides (tests 1 to 3 of the chain, and the
+// words beyond its 16-bit byte addresses): the comment of FF80-FF87, the configuration words, the data words from 2000 up. The word at 2007 is
+// always the configuration word, also when its bits 13 to 8 are 0 (full code protection on a
+// PIC16F84); outside the device list the word at 2008 is the second configuration word. False
+// when the word goes on to the table.
+bool MidRangeAddressKind(std::uint16_t address, std::uint16_t bits, RunState& state, RunLocals& locals,
+                         const RunOptions& options, UserInterface& ui, DecodeResult& result) {
+  // Beyond the 16-bit byte addresses (an enhanced image's ID and configuration words read under a
+  // mid-range name) the word is no instruction of this core: it keeps its address and its bits.
+  if (locals.beyond16Bits) {
+    result.instruction.kind = kDataWordDw;
+    return true;
+  }
+  if (address >= 0xFF80 && address <= 0xFF87) {
+    result.instruction.kind = kConfigComment;
+    return true;
+  }
+  const bool secondConfig = address == 0x2008 && !IsListedDevice(state.DeviceName);
+  if (address == 0x2007 || secondConfig) {
+    // The question is about the one word the window's options describe.
+    const bool windowWins = !secondConfig && ui.AskYesNo(kConfigQuestionTitle, kConfigQuestionText);
+    result.configLine = windowWins ? ComposeConfigLine(options, state)
+                                   : ComposeConfigLine(address, bits, state.DeviceName);
+    locals.ConfigLineWritten = true;
+    result.store = false;
+    result.instruction.kind = kConfigWord;
+    return true;
+  }
+  if ((bits & 0x3F00) == 0 && static_cast<std::int16_t>(address) > 0x1FFF && address != 0x2008) {
+    result.instruction.kind = kDataWord;
+    return true;
+  }
+  return false;
+}
+
+// The words of the enhanced core above its program memory (0000-7FFF): ID words at 8000-8003,
+// configuration words at 8007-800B, each in the two-operand __CONFIG line at once and without a
+// question (the window's options name mid-range bits), data EEPROM at F000-F0FF. EEPROM bytes are
+// "DE" lines; every other word keeps its 14 bits as a "DW" line.
+bool EnhancedAddressKind(std::uint16_t address, std::uint16_t bits, RunState& state, RunLocals& locals,
+                         DecodeResult& result) {
+  if (address < 0x8000) return false;
+  if (address >= 0x8007 && address <= 0x800B) {
+    result.configLine = ComposeConfigLine(address, bits, state.DeviceName);
+    locals.ConfigLineWritten = true;
+    result.store = false;
+    result.instruction.kind = kConfigWord;
+    return true;
+  }
+  const bool eepromByte = address >= 0xF000 && address <= 0xF0FF && bits <= 0xFF;
+  result.instruction.kind = eepromByte ? kDataWord : kDataWordDw;
+  return true;
+}
+
+// PCLATH written by a register instruction: one bit by BCF and BSF, all by CLRF and by MOVWF right
+// after MOVLW; any other write leaves it unknown. PCLATH is register 0AH in every bank of both
+// cores.
+void TrackPclathWrite(const Row& r, std::uint16_t bits, bool afterMovlw, PageTracking& pages) {
+  const unsigned bit = (bits >> 7) & 7;
+  if (r.match == 0x1000 || r.match == 0x1400) {  // BCF, BSF: one bit
+    pages.known = static_cast<std::uint8_t>(pages.known | (1u << bit));
+    pages.value = static_cast<std::uint8_t>(r.match == 0x1400 ? pages.value | (1u << bit)
+                                                              : pages.value & ~(1u << bit));
+  } else if (r.match == 0x0180) {  // CLRF
+    pages.known = 0xFF;
+    pages.value = 0;
+  } else if (r.match == 0x0080 && afterMovlw) {  // MOVLW k, MOVWF PCLATH
+    pages.known = 0xFF;
+    pages.value = pages.literal;
+  } else if (r.form == Form::Register || (r.form == Form::RegisterDest && (bits & 0x80))) {
+    pages.Forget();  // any other write of PCLATH
+  }
+}
+
+// The mid-range core's register operand: named in the bank that STATUS selects, which the
+// instruction itself may then change. RP0 (bit 5) selects bank 1; a device whose registers reach
+// banks 2 and 3 also has RP1 (bit 6), any other has one bank bit that either of the two sets.
+void MidRangeRegister(const Row& r, std::uint16_t bits, RunState& state, RunLocals& locals, Instruction& instruction) {
+  if (r.match == 0x1000) locals.LastBitOpWasBsf = false;  // BCF
+  if (r.match == 0x1400) locals.LastBitOpWasBsf = true;   // BSF
+  const bool twoBankBits = state.registers.namesBanks2And3;
+  const unsigned bank = static_cast<unsigned>(state.BankCounter) & (twoBankBits ? 3u : 1u);
+  instruction.bank = static_cast<std::uint8_t>(bank);
+  const unsigned registerAddress = bank * 128 + (bits & 0x7F);
+  const std::string& name = state.registers.RegisterNameTable[registerAddress];
+  CollectUserRegister(registerAddress, name, state, locals);
+  // The bank switches only after the instruction itself has been named in the bank that held
+  // before it.
+  const unsigned v = (bits >> 7) & 7;
+  if ((v == 5 || v == 6) && name == "STATUS") {
+    const unsigned set = locals.LastBitOpWasBsf ? 1 : 0;
+    if (!twoBankBits) {
+      state.BankCounter = static_cast<int>(set);
+    } else {
+      const unsigned bit = v == 5 ? 1u : 2u;
+      state.BankCounter = static_cast<int>(set ? (bank | bit) : (bank & ~bit));
+    }
+  }
+}
+
+// The enhanced core's register operand: named in the bank of the last MOVLB, or of CLRF BSR, or
+// of MOVLW k followed by MOVWF BSR.
+void EnhancedRegister(const Row& r, std::uint16_t bits, bool afterMovlw, RunState& state, RunLocals& locals,
+                      Instruction& instruction) {
+  const unsigned bank = static_cast<unsigned>(state.BankCounter) & 31;
+  instruction.bank = static_cast<std::uint8_t>(bank);
+  const unsigned registerAddress = EnhancedRegisterAddress(bank, bits);
+  CollectUserRegister(registerAddress, state.registers.RegisterNameTable[registerAddress], state, locals);
+  if ((bits & 0x7F) != kBsr) return;
+  if (r.match == 0x0180) state.BankCounter = 0;                                      // CLRF BSR
+  if (r.match == 0x0080 && afterMovlw) state.BankCounter = locals.pages.literal & 31;  // MOVWF BSR
+}
+
+// "DW", its field, the 14 bits as "0" and 4 digits and "H", then "  ;" and the comment if any.
+void AppendDw(std::string& out, std::uint16_t bits, std::string_view comment) {
+  out += "DW                       ";
+  AppendHex(out, "0", bits & 0x3FFFu, 4, "H");
+  if (comment.empty()) return;
+  out += "  ;";
+  out += comment;
+}
+
+// The row of a decoded word, or nullptr for the kinds beyond the rows.
+const Row* RowOf(Instruction instruction) {
+  const DecodingTable& table = TableOf(instruction.enhanced);
+  return instruction.kind < table.size() ? &table.row(instruction.kind) : nullptr;
+}
+
+void AppendOwnText(std::string& out, Instruction instruction, std::uint16_t bits, const RegisterTables& registers) {
+  switch (instruction.kind) {
+    case kUndefined:
+      AppendDw(out, bits, "Undefined Instruction");
+      return;
+    case kConfigComment:
+      out += kConfigComment_;
+      return;
+    case kDataWord:
+      out += "DE                       ";
+      AppendHex(out, "0", bits, 2, "H");
+      return;
+    case kDataWordDw:
+      AppendDw(out, bits, {});
+      return;
+    case kConfigWord:
+      return;
+    default:
+      break;
+  }
+  Operands operands;
+  operands.bits = bits;
+  operands.target = instruction.target;
+  const unsigned registerAddress = instruction.enhanced ? EnhancedRegisterAddress(instruction.bank, bits)
+                                                        : (instruction.bank & 3u) * 128 + (bits & 0x7F);
+  operands.registerName = registers.RegisterNameTable[registerAddress];
+  AppendRowText(out, *RowOf(instruction), operands);
 }
 
 }  // namespace
@@ -199,60 +253,54 @@ std::string ComposeConfigLine(std::uint16_t address, std::uint16_t bits, const s
   return line;
 }
 
+
 DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& state,
                         RunLocals& locals, const RunOptions& options, UserInterface& ui) {
   DecodeResult result;
-  const auto signedAddress = static_cast<std::int16_t>(address);
+  const bool enhanced = locals.core == Core::Enhanced;
+  result.instruction.enhanced = enhanced;
   PageTracking& pages = locals.pages;
-  // MOVLW and MOVWF PCLATH count as a pair only when nothing stands between them.
+  // MOVLW and MOVWF PCLATH (or BSR) count as a pair only when nothing stands between them.
   const bool afterMovlw = pages.afterMovlw;
   pages.afterMovlw = false;
 
-  // Tests 1 to 3 go by the address, ahead of every pattern. The word at 2007 is always the
-  // configuration word, also when its bits 13 to 8 are 0 (full code protection on a PIC16F84);
-  // outside the device list the word at 2008 is the second configuration word.
-  if (address >= 0xFF80 && address <= 0xFF87) {
-    result.instruction.kind = kConfigComment;
-    return result;
-  }
-  const bool secondConfig = address == 0x2008 && !IsListedDevice(state.DeviceName);
-  if (address == 0x2007 || secondConfig) {
-    // The question is about the one word the window's options describe.
-    const bool windowWins = !secondConfig && ui.AskYesNo(kConfigQuestionTitle, kConfigQuestionText);
-    result.configLine = windowWins ? ComposeConfigLine(options, state)
-                                   : ComposeConfigLine(address, bits, state.DeviceName);
-    locals.ConfigLineWritten = true;
-    result.store = false;
-    result.instruction.kind = kConfigWord;
-    return result;
-  }
-  if ((bits & 0x3F00) == 0 && signedAddress > 0x1FFF && address != 0x2008) {
-    result.instruction.kind = kDataWord;
+  if (enhanced ? EnhancedAddressKind(address, bits, state, locals, result)
+               : MidRangeAddressKind(address, bits, state, locals, options, ui, result)) {
     return result;
   }
 
-  std::uint8_t row = FirstRow(bits);
-  // Only the first 0001 word of a run is blank; a later one goes on down the chain.
-  if (row < kChainRows && kChain[row].form == Form::BlankOnce && locals.BlankWordSeen) {
-    row = MatchFrom(bits, static_cast<std::uint8_t>(row + 1));
+  const DecodingTable& table = TableOf(enhanced);
+  std::uint8_t index = table.FirstRow(bits);
+  // Only the first 0001 word of a mid-range run is blank; a later one goes on down the chain.
+  if (index < table.size() && table.row(index).form == Form::BlankOnce && locals.BlankWordSeen) {
+    index = table.MatchFrom(bits, static_cast<std::uint8_t>(index + 1));
   }
-  result.instruction.kind = row;
-  if (row == kUndefined) {
+  if (index == table.size()) {
+    result.instruction.kind = kUndefined;
     ++state.ErrorCount;
     return result;
   }
+  result.instruction.kind = index;
 
-  const Row& r = kChain[row];
+  const Row& r = table.row(index);
   switch (r.form) {
     case Form::BlankOnce:
       locals.BlankWordSeen = true;
       break;
     case Form::Jump: {
-      const std::uint16_t target = pages.Target(address, bits);
-      result.instruction.page = static_cast<std::uint8_t>(target >> 11);
+      const std::uint16_t target =
+          pages.Target(address, bits, enhanced ? PageTracking::kEnhancedPages : PageTracking::kMidRangePages);
+      result.instruction.target = target;
       locals.LabelTargetList.Insert(target);
       // PCLATH survives a CALL; after a GOTO the words that follow are reached from elsewhere.
       if (r.match == 0x2800) pages.Forget();
+      break;
+    }
+    case Form::Branch: {
+      const auto target = static_cast<std::uint16_t>((address + 1 + SignedField(bits, 9)) & 0x7FFF);
+      result.instruction.target = target;
+      locals.LabelTargetList.Insert(target);
+      pages.Forget();
       break;
     }
     case Form::Literal:
@@ -263,7 +311,17 @@ DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& sta
       if (r.match == 0x3400) pages.Forget();  // RETLW
       break;
     case Form::Bare:
-      if (r.match == 0x0008 || r.match == 0x0009) pages.Forget();  // RETURN, RETFIE
+      // RETURN, RETFIE; on the enhanced core also BRW and RESET.
+      if (r.match == 0x0008 || r.match == 0x0009 || (enhanced && (r.match == 0x000B || r.match == 0x0001))) {
+        pages.Forget();
+      }
+      break;
+    case Form::PclathLiteral:  // MOVLP k sets PCLATH exactly
+      pages.known = 0xFF;
+      pages.value = static_cast<std::uint8_t>(bits & 0x7F);
+      break;
+    case Form::BankLiteral:  // MOVLB k sets the bank exactly
+      state.BankCounter = bits & 0x1F;
       break;
     case Form::Tris:
       locals.TrisAddressList.push_back(address);
@@ -274,129 +332,19 @@ DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& sta
   }
   if (!IsRegisterForm(r.form)) return result;
 
-  // PCLATH is register 0AH in every bank.
-  if ((bits & 0x7F) == kPclath) {
-    const unsigned bit = (bits >> 7) & 7;
-    if (r.match == 0x1000 || r.match == 0x1400) {  // BCF, BSF: one bit
-      pages.known = static_cast<std::uint8_t>(pages.known | (1u << bit));
-      pages.value = static_cast<std::uint8_t>(r.match == 0x1400 ? pages.value | (1u << bit)
-                                                                : pages.value & ~(1u << bit));
-    } else if (r.match == 0x0180) {  // CLRF
-      pages.known = 0xFF;
-      pages.value = 0;
-    } else if (r.match == 0x0080 && afterMovlw) {  // MOVLW k, MOVWF PCLATH
-      pages.known = 0xFF;
-      pages.value = pages.literal;
-    } else if (r.form == Form::Register || (r.form == Form::RegisterDest && (bits & 0x80))) {
-      pages.Forget();  // any other write of PCLATH
-    }
+  if ((bits & 0x7F) == kPclath) TrackPclathWrite(r, bits, afterMovlw, pages);
+  if (enhanced) {
+    EnhancedRegister(r, bits, afterMovlw, state, locals, result.instruction);
+  } else {
+    MidRangeRegister(r, bits, state, locals, result.instruction);
   }
-
-  if (r.match == 0x1000) locals.LastBitOpWasBsf = false;  // BCF
-  if (r.match == 0x1400) locals.LastBitOpWasBsf = true;   // BSF
-  const unsigned bank = state.BankCounter ? 1 : 0;
-  result.instruction.bank = static_cast<std::uint8_t>(bank);
-  const unsigned registerAddress = bank * 128 + (bits & 0x7F);
-  const std::string& name = state.registers.RegisterNameTable[registerAddress];
-  CollectUserRegister(registerAddress, name, state, locals);
-  // Bits 5 and 6 of STATUS select the bank; the bank switches only after the instruction itself
-  // has been named in the bank that held before it.
-  const unsigned v = (bits >> 7) & 7;
-  if ((v == 5 || v == 6) && name == "STATUS") state.BankCounter = locals.LastBitOpWasBsf ? 1 : 0;
   return result;
 }
 
-namespace {
-
-// "DW", its field, the 14 bits as "0" and 4 digits and "H", then "  ;" and the comment if any.
-void AppendDw(std::string& out, std::uint16_t bits, std::string_view comment) {
-  out += "DW                       ";
-  AppendHex(out, "0", bits & 0x3FFFu, 4, "H");
-  if (comment.empty()) return;
-  out += "  ;";
-  out += comment;
-}
-
-// True when both assemblers write the word back from its text: every bit of the word is either
-// the row's own or part of the operand. Not so for ignored bits (3FFF as ADDLW, 0020 as NOP, 37xx
-// as RETLW), for CLRW (written 0103 by gpasm and 0100 by the chip maker's assembler), for the TRIS
-// rewrite and the empty text of the first 0001 word.
-bool WritesBackExactly(std::uint8_t kind, std::uint16_t bits) {
-  if (kind >= kChainRows) return true;  // DW, DE and the FF80-FF87 comment stand as they are
-  const Row& r = kChain[kind];
-  const unsigned word = bits & 0x3FFFu;
-  switch (r.form) {
-    case Form::Bare:
-      return r.match != 0x0100 && word == r.match;
-    case Form::Literal:
-      return word == (r.match | (word & 0xFF));
-    case Form::BlankOnce:
-    case Form::Tris:
-      return false;
-    default:
-      return true;  // the mask of every other row covers all bits outside its operand
-  }
-}
-
-void AppendOwnText(std::string& out, Instruction instruction, std::uint16_t bits,
-                   const RegisterTables& registers) {
-  switch (instruction.kind) {
-    case kUndefined:
-      AppendDw(out, bits, "Undefined Instruction");
-      return;
-    case kConfigComment:
-      out += kConfigComment_;
-      return;
-    case kDataWord:
-      out += "DE                       ";
-      AppendHex(out, "0", bits, 2, "H");
-      return;
-    case kConfigWord:
-      return;
-    default:
-      break;
-  }
-  const Row& r = kChain[instruction.kind];
-  switch (r.form) {
-    case Form::Bare:
-      out += r.mnemonic;
-      return;
-    case Form::BlankOnce:
-      return;
-    case Form::Literal:
-      AppendField(out, r.mnemonic);
-      AppendHex(out, "0", bits, 2, "H");
-      return;
-    case Form::Jump:
-      AppendField(out, r.mnemonic);
-      AppendHex(out, "LBL", (unsigned{instruction.page} << 11) | (bits & 0x7FFu), 4, "");
-      return;
-    case Form::Tris:
-      AppendField(out, r.mnemonic);
-      out += "TRIS";
-      out += kTrisPort[bits & 7];
-      out += "\r\n";
-      out += kTrisComment;
-      return;
-    case Form::Register:
-    case Form::RegisterDest:
-    case Form::RegisterBit:
-      AppendField(out, r.mnemonic);
-      out += registers.RegisterNameTable[instruction.bank * 128 + (bits & 0x7F)];
-      if (r.form == Form::RegisterDest) out += (bits & 0x80) ? ",F" : ",W";
-      if (r.form == Form::RegisterBit) {
-        out += ',';
-        out += static_cast<char>('0' + ((bits >> 7) & 7));
-      }
-      return;
-  }
-}
-
-}  // namespace
-
 void AppendInstructionText(std::string& out, Instruction instruction, std::uint16_t bits,
                            const RegisterTables& registers, bool exactWords) {
-  if (!exactWords || WritesBackExactly(instruction.kind, bits)) {
+  const Row* row = RowOf(instruction);
+  if (!exactWords || !row || WritesBackExactly(*row, bits)) {
     AppendOwnText(out, instruction, bits, registers);
     return;
   }
@@ -412,16 +360,6 @@ std::string InstructionText(Instruction instruction, std::uint16_t bits,
   std::string out;
   AppendInstructionText(out, instruction, bits, registers, exactWords);
   return out;
-}
-
-bool WritesAWord(Instruction instruction, bool exactWords) {
-  if (instruction.kind == kConfigComment || instruction.kind == kConfigWord) return false;
-  if (instruction.kind < kChainRows && kChain[instruction.kind].form == Form::BlankOnce) return exactWords;
-  return true;
-}
-
-bool IsTrisRewrite(Instruction instruction, bool exactWords) {
-  return !exactWords && instruction.kind < kChainRows && kChain[instruction.kind].form == Form::Tris;
 }
 
 }  // namespace hitaki

@@ -22,4 +22,26 @@ constexpr bool IsListedDevice(std::string_view deviceName) {
   return false;
 }
 
+// The instruction set a device runs. The enhanced mid-range core has the same 14-bit words with
+// 49 instructions, 32 register banks chosen by MOVLB, up to 32K words of program and its ID and
+// configuration words at 8000H; every other 14-bit device has the mid-range core.
+enum class Core { MidRange, Enhanced };
+
+// The core of a device, by its name as the chip maker numbers it: PIC12F1nnn and PIC16F1nnn (three
+// digits or more after the 1, any suffix after them) and their LF twins are enhanced, which holds
+// for every enhanced part that gputils knows and for none of its mid-range ones. Like the register
+// file's section, the rule reads the name from its 4th character on, case and all.
+constexpr Core CoreOf(std::string_view deviceName) {
+  if (deviceName.size() < 3) return Core::MidRange;
+  std::string_view rest = deviceName.substr(3);
+  if (rest.substr(0, 2) != "12" && rest.substr(0, 2) != "16") return Core::MidRange;
+  rest.remove_prefix(2);
+  if (!rest.empty() && rest[0] == 'L') rest.remove_prefix(1);
+  if (rest.substr(0, 2) != "F1") return Core::MidRange;
+  rest.remove_prefix(2);
+  std::size_t digits = 0;
+  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+  return digits >= 3 ? Core::Enhanced : Core::MidRange;
+}
+
 }  // namespace hitaki

@@ -7,6 +7,7 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -101,17 +102,32 @@ struct Listing {
 std::int32_t EquKey(const std::string& name) { return ReadAsHex(Utf8Mid(name, 2)); }
 
 void WriteEquSection(Listing& listing, std::vector<std::string>& names) {
-  // The exchange sort of the listing's own rule; at most 256 names.
   const std::size_t n = names.size();
   std::vector<std::int32_t> keys(n);
   for (std::size_t i = 0; i < n; ++i) keys[i] = EquKey(names[i]);
-  for (std::size_t o = 0; o < n; ++o) {
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-      if (keys[i] > keys[o]) {
-        std::swap(keys[i], keys[o]);
-        std::swap(names[i], names[o]);
+  if (n <= 256) {
+    // The exchange sort of the listing's own rule, for the names of banks 0 and 1.
+    for (std::size_t o = 0; o < n; ++o) {
+      for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (keys[i] > keys[o]) {
+          std::swap(keys[i], keys[o]);
+          std::swap(names[i], names[o]);
+        }
       }
     }
+  } else {
+    // Up to 4096 names of 32 banks: the same ascending order, without the exchange sort's n².
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<std::string> sortedNames(n);
+    std::vector<std::int32_t> sortedKeys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      sortedNames[i] = std::move(names[order[i]]);
+      sortedKeys[i] = keys[order[i]];
+    }
+    names = std::move(sortedNames);
+    keys = std::move(sortedKeys);
   }
   for (std::size_t i = 0; i < n; ++i) {
     char buf[16];
@@ -120,33 +136,45 @@ void WriteEquSection(Listing& listing, std::vector<std::string>& names) {
   }
 }
 
+// The addresses that the body treats apart, which depend on the core.
+struct CoreAddresses {
+  Core core;
+  // ORG lines stand always before 0000 and 0004, and on the mid-range core before 2000 and 2100.
+  bool IsFixedOrg(std::uint16_t a) const {
+    return a == 0x0000 || a == 0x0004 || (core == Core::MidRange && (a == 0x2100 || a == 0x2000));
+  }
+  // The mid-range words at FF80-FF87 are only a comment in the listing: no ORG line, and no
+  // previous entry. On the enhanced core (and beyond byte address FFFF) they are data words.
+  bool IsComment(std::uint16_t a) const { return core == Core::MidRange && a >= 0xFF80 && a <= 0xFF87; }
+  // The listing leaves stored mid-range words at 2008 out (a second configuration word of the
+  // devices of the device list, which their assembler would refuse); on the enhanced core 2008 is
+  // program memory.
+  bool IsLeftOut(std::uint16_t a) const { return core == Core::MidRange && a == 0x2008; }
+  // The configuration word of the mid-range core, which is never a body line.
+  bool IsConfig(std::uint16_t a) const { return core == Core::MidRange && a == 0x2007; }
+};
+
 // Where the body writes an ORG line, so that every word is assembled at its own address: before
 // the first entry written and before every entry whose address is not the one after the previous
-// entry's (a gap, a table at 0200H, a bootloader, the EEPROM at 2100H), and always before 0000,
-// 0004, 2000 and 2100. Continuity goes by the image's addresses: the two words that a TRIS rewrite
-// adds on purpose do not count. An entry that assembles to no word (the empty text of the first
-// 0001 word) gets its ORG line by the same test but is not the previous entry of the next one.
-// The run's word step follows the same rule to know where a new block starts.
+// entry's (a gap, a table at 0200H, a bootloader, the EEPROM at 2100H or F000H), and always before
+// the core's fixed addresses. Continuity goes by the image's addresses: the two words that a TRIS
+// rewrite adds on purpose do not count. An entry that assembles to no word (the empty text of the
+// first 0001 word) gets its ORG line by the same test but is not the previous entry of the next
+// one. The run's word step follows the same rule to know where a new block starts.
 class OrgRule {
  public:
-  static bool IsFixed(std::uint16_t a) { return a == 0x0000 || a == 0x0004 || a == 0x2100 || a == 0x2000; }
-  bool NeedsOrg(std::uint16_t a) const { return IsFixed(a) || !started_ || a != next_; }
+  explicit OrgRule(CoreAddresses addresses) : addresses_(addresses) {}
+  bool NeedsOrg(std::uint16_t a) const { return addresses_.IsFixedOrg(a) || !started_ || a != next_; }
   void Written(std::uint16_t a) {
     started_ = true;
     next_ = std::uint32_t{a} + 1;
   }
 
  private:
+  CoreAddresses addresses_;
   bool started_ = false;
   std::uint32_t next_ = 0;  // past FFFF no address follows
 };
-
-// The words at FF80-FF87 are only a comment in the listing: no ORG line, and no previous entry.
-bool IsCommentAddress(std::uint16_t a) { return a >= 0xFF80 && a <= 0xFF87; }
-
-// The listing leaves stored words at 2008 out (a second configuration word of the devices of the
-// device list, which their assembler would refuse).
-bool IsLeftOut(std::uint16_t a) { return a == 0x2008; }
 
 // The ORG line before the entry at `a`: its 4 digits, and a leading 0 where the first is a letter
 // (an assembler reads C000H as a name). All ASCII, so the same bytes in either encoding.
@@ -169,10 +197,11 @@ class OrgLine {
 
 // EQU lines for the label targets where no written entry stands (a call into memory the image does
 // not hold), so that every label the body uses is defined; in ascending order of address.
-void WriteLabelEquLines(Listing& listing, const LargeVector<ListingEntry>& entries, const AddressSet& targets) {
+void WriteLabelEquLines(Listing& listing, const LargeVector<ListingEntry>& entries, const AddressSet& targets,
+                        CoreAddresses addresses) {
   AddressSet written;
   for (const ListingEntry& entry : entries) {
-    if (!IsLeftOut(entry.address)) written.Insert(entry.address);
+    if (!addresses.IsLeftOut(entry.address)) written.Insert(entry.address);
   }
   targets.ForEach([&](std::uint16_t target) {
     if (written.Contains(target)) return;
@@ -183,7 +212,7 @@ void WriteLabelEquLines(Listing& listing, const LargeVector<ListingEntry>& entri
 }
 
 // The body's instruction texts, each made and encoded once. A word's text depends only on its
-// kind, its bank (its page for a jump) and its 14 bits, and the register names stay as they are for the whole body, so
+// kind, its bank (its target for a jump or branch) and its 14 bits, and the register names stay as they are for the whole body, so
 // the words of a large image share a few thousand texts. One slot per bank and bits keeps the
 // text of the first kind met there; another kind on the same bits (the first 0001 word of a run,
 // a data word) is made anew each time. A text is kept with the CR LF that ends its line. A body of
@@ -211,12 +240,10 @@ class BodyTexts {
 
   static constexpr std::size_t kSlots = 2 << 14;
   static constexpr std::size_t kExtras = 1 << 15;
-  static constexpr std::size_t kSlotBytes = kSlots * 8;
-  static constexpr std::size_t kTableBytes = kSlotBytes + kExtras * 16;
 
-  // Keeps the text of every entry while there is room: in its slot of bank and bits the first kind
-  // and page met there, and the others (a jump's bits in another page, another kind on the same
-  // bits) in the table of extra texts, up to three quarters full.
+  // Keeps the text of every entry while there is room: in its slot of bank bit and bits the first
+  // kind, bank and target met there, and the others (a jump's bits with another target, a bank
+  // above 1, another kind on the same bits) in the table of extra texts, up to three quarters full.
   void KeepAll(const LargeVector<ListingEntry>& entries, Scratch& scratch) {
     if (!slots_) return;
     for (const ListingEntry& entry : entries) {
@@ -229,10 +256,10 @@ class BodyTexts {
           continue;
         }
         slot = {static_cast<std::uint32_t>(used_ - text.size()), static_cast<std::uint16_t>(text.size()),
-                entry.instruction.kind, entry.instruction.page};
+                entry.instruction.kind, entry.instruction.bank, entry.instruction.target};
         continue;
       }
-      if (slot.kind == entry.instruction.kind && slot.page == entry.instruction.page) continue;
+      if (slot.Holds(entry)) continue;
       if (extrasUsed_ >= kExtras / 4 * 3) continue;
       Extra* extra = &extras_[ExtraIndex(entry)];
       while (extra->length != 0 && !extra->Holds(entry)) extra = extra + 1 == extras_ + kExtras ? extras_ : extra + 1;
@@ -240,7 +267,7 @@ class BodyTexts {
       const std::string_view text = Make(entry, scratch);
       if (!Keep(text)) continue;
       *extra = {static_cast<std::uint32_t>(used_ - text.size()), static_cast<std::uint16_t>(text.size()),
-                entry.instruction.kind, entry.instruction.page, entry.bits, entry.instruction.bank, {}};
+                entry.instruction.kind, entry.instruction.bank, entry.bits, entry.instruction.target};
       ++extrasUsed_;
     }
   }
@@ -249,9 +276,7 @@ class BodyTexts {
   std::string_view Get(const ListingEntry& entry, Scratch& scratch) const {
     if (slots_) {
       const Slot& slot = slots_[Key(entry)];
-      if (slot.length != 0 && slot.kind == entry.instruction.kind && slot.page == entry.instruction.page) {
-        return {space_ + slot.offset, slot.length};
-      }
+      if (slot.length != 0 && slot.Holds(entry)) return {space_ + slot.offset, slot.length};
       for (const Extra* extra = &extras_[ExtraIndex(entry)]; extra->length != 0;
            extra = extra + 1 == extras_ + kExtras ? extras_ : extra + 1) {
         if (extra->Holds(entry)) return {space_ + extra->offset, extra->length};
@@ -268,33 +293,41 @@ class BodyTexts {
     std::uint32_t offset;
     std::uint16_t length;
     std::uint8_t kind;
-    std::uint8_t page;  // a CALL's or GOTO's page: the same bits in another page make another text
+    std::uint8_t bank;
+    std::uint16_t target;  // a CALL's, GOTO's or BRA's target: the same bits elsewhere make another text
+    bool Holds(const ListingEntry& entry) const {
+      return kind == entry.instruction.kind && bank == entry.instruction.bank && target == entry.instruction.target;
+    }
   };
-  static_assert(sizeof(Slot) == 8);
+  static_assert(sizeof(Slot) == 12);
 
   // A kept text beyond its slot's, found by its whole key; empty while its length is 0.
   struct Extra {
     std::uint32_t offset;
     std::uint16_t length;
     std::uint8_t kind;
-    std::uint8_t page;
-    std::uint16_t bits;
     std::uint8_t bank;
-    std::uint8_t unused[5];
+    std::uint16_t bits;
+    std::uint16_t target;
     bool Holds(const ListingEntry& entry) const {
-      return bits == entry.bits && kind == entry.instruction.kind && page == entry.instruction.page &&
-             bank == entry.instruction.bank;
+      return bits == entry.bits && kind == entry.instruction.kind && bank == entry.instruction.bank &&
+             target == entry.instruction.target;
     }
   };
-  static_assert(sizeof(Extra) == 16);
+  static_assert(sizeof(Extra) == 12);
 
+ public:
+  static constexpr std::size_t kSlotBytes = kSlots * sizeof(Slot);
+  static constexpr std::size_t kTableBytes = kSlotBytes + kExtras * sizeof(Extra);
+
+ private:
   static std::size_t Key(const ListingEntry& entry) {
-    return (std::size_t{entry.instruction.bank} << 14) | (entry.bits & 0x3FFF);
+    return (std::size_t{entry.instruction.bank & 1u} << 14) | (entry.bits & 0x3FFF);
   }
   static std::size_t ExtraIndex(const ListingEntry& entry) {
-    const std::uint32_t key = (std::uint32_t{entry.instruction.page} << 24) ^ (std::uint32_t{entry.instruction.kind} << 16) ^
-                              (std::uint32_t{entry.instruction.bank} << 15) ^ entry.bits;
-    return (key * 0x9E3779B1u) >> (32 - 15);
+    const std::uint64_t key = entry.bits | std::uint64_t{entry.instruction.kind} << 16 |
+                              std::uint64_t{entry.instruction.bank} << 24 | std::uint64_t{entry.instruction.target} << 32;
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - 15));
   }
 
   // Copies a text into the room for kept texts; false when it does not fit.
@@ -376,7 +409,8 @@ void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<Li
   const auto& tris = locals.TrisAddressList;
   BodyTexts::Scratch scratch;
   BodyLineStart start;
-  OrgRule orgRule;
+  const CoreAddresses addresses{locals.core};
+  OrgRule orgRule(addresses);
   OrgLine orgLine;
   // Where entries share an address (INHX8M addresses wrap, records overlap) only the first carries
   // the label: an assembler refuses a label defined twice.
@@ -384,13 +418,13 @@ void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<Li
   for (const ListingEntry& entry : entries) {
     const std::uint16_t a = entry.address;
     const bool isTris = trisPosition < tris.size() && tris[trisPosition] == a;
-    if (IsLeftOut(a)) {
+    if (addresses.IsLeftOut(a)) {
       // A TRIS word here still moves the read position on, or every later TRIS word would lose
       // its bank lines.
       if (isTris) ++trisPosition;
       continue;
     }
-    if (!IsCommentAddress(a)) {
+    if (entry.instruction.kind != kConfigComment) {
       if (orgRule.NeedsOrg(a)) {
         const std::string_view org = orgLine.For(a);
         if (opa) opa->Append(org);
@@ -497,14 +531,16 @@ std::size_t MaxWords(const InputText& input) { return input.size() * 256 + input
 // read before a failed check are handed over before the failure is given, so the run is the same.
 // Only this thread decodes, writes and asks the user.
 template <typename WordStep>
-WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep, bool twoThreads,
-                     std::size_t& failedLine) {
+WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep, const AddressRules& rules,
+                     bool twoThreads, std::size_t& failedLine) {
   const auto walk = [&](auto&& step) {
-    return input.ascii() ? WalkHexRecords(input.bytes(), layout, step, &failedLine)
-                         : WalkHexRecords(input.decoded(), layout, step, &failedLine);
+    return input.ascii() ? WalkHexRecords(input.bytes(), layout, step, rules, &failedLine)
+                         : WalkHexRecords(input.decoded(), layout, step, rules, &failedLine);
   };
   if (!twoThreads || input.size() < kReadAheadFrom) return walk(wordStep);
 
+  // A word as the reader hands it over: its 14 bits, and in bit 15 whether it lies beyond byte
+  // address FFFF.
   struct Word {
     std::uint16_t address;
     std::uint16_t bits;
@@ -525,8 +561,8 @@ WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep, 
   std::jthread reader([&] {
     std::size_t count = 0;
     try {
-      result = walk([&](std::uint16_t address, std::uint16_t bits) {
-        words[count++] = {address, bits};
+      result = walk([&](std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
+        words[count++] = {address, static_cast<std::uint16_t>(bits | (beyond16Bits ? 0x8000u : 0u))};
         if (count % kBatch == 0) {
           published.store(2 * count, std::memory_order_release);
           published.notify_one();
@@ -541,7 +577,9 @@ WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep, 
   std::size_t next = 0;
   for (;;) {
     const std::size_t seen = published.load(std::memory_order_acquire);
-    for (const std::size_t ready = seen / 2; next < ready; ++next) wordStep(words[next].address, words[next].bits);
+    for (const std::size_t ready = seen / 2; next < ready; ++next) {
+      wordStep(words[next].address, static_cast<std::uint16_t>(words[next].bits & 0x3FFF), words[next].bits >= 0x8000);
+    }
     if (seen % 2) break;
     published.wait(seen, std::memory_order_acquire);
   }
@@ -643,14 +681,18 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   state.FileType = (options.FileT1 || options.Check4) ? 1 : 0;
 
   RunLocals locals;
+  locals.core = CoreOf(state.DeviceName);
   LargeVector<ListingEntry> entries;
   entries.reserve(input.size() * 8);
   std::size_t failedLine = 0;
   // The body's ORG lines, followed here already: what PCLATH holds is forgotten where one starts a
-  // new block. The words at 2007 and 2008 are never written as body lines.
-  OrgRule blocks;
-  const auto wordStep = [&](std::uint16_t address, std::uint16_t bits) {
-    const bool inBody = !IsCommentAddress(address) && !IsLeftOut(address) && address != 0x2007;
+  // new block. The mid-range words at 2007 and 2008 are never written as body lines.
+  const CoreAddresses addresses{locals.core};
+  OrgRule blocks(addresses);
+  const auto wordStep = [&](std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
+    locals.beyond16Bits = beyond16Bits;
+    const bool comment = addresses.IsComment(address) && !beyond16Bits;
+    const bool inBody = !comment && !addresses.IsLeftOut(address) && !addresses.IsConfig(address);
     if (inBody && blocks.NeedsOrg(address)) locals.pages.Forget();
     DecodeResult decoded = DecodeWord(address, bits, state, locals, options, ui);
     if (decoded.store) {
@@ -661,8 +703,8 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
     }
   };
   const bool twoThreads = UseTwoThreads();
-  const WalkResult walked =
-      WalkInput(input, LayoutOf(state.FileType, options.Check4), wordStep, twoThreads, failedLine);
+  const WalkResult walked = WalkInput(input, LayoutOf(state.FileType, options.Check4), wordStep,
+                                      AddressRulesFor(locals.core), twoThreads, failedLine);
   if (walked != WalkResult::Completed) {
     const FailureText failure = WalkFailureText(walked);
     ui.ReportFailureAtLine(failedLine, failure.title, failure.text);
@@ -676,7 +718,7 @@ RunOutcome Disassembler(RunState& state, const RunOptions& options, UserInterfac
   listing.Both(";  ＥＲＲＯＲ     ：" + std::to_string(state.ErrorCount));
   if (!locals.ConfigLineWritten) listing.Both(std::string(28, ' ') + ComposeConfigLine(options, state));
   WriteEquSection(listing, locals.UserRegisterList);
-  WriteLabelEquLines(listing, entries, locals.LabelTargetList);
+  WriteLabelEquLines(listing, entries, locals.LabelTargetList, addresses);
   listing.Both("");
   WriteBody(listing, entries, locals, state.registers, options.exactWords, twoThreads);
   listing.Both(kEndLine);

@@ -15,6 +15,8 @@ FailureText WalkFailureText(WalkResult result) {
       return {"ファイル･タイプの確認作業失敗！", "ファイル･タイプの設定が間違っています"};
     case WalkResult::Checksum:
       return {"チェックサムによる確認作業失敗！", "データ又はチェック・サムが間違っています"};
+    case WalkResult::AddressRange:
+      return {"アドレス確認作業失敗！", "HEXファイルのアドレスがデバイスのメモリの範囲を超えています"};
     case WalkResult::Completed:
       break;
   }

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
+#include "device_list.h"
 #include "hex_text.h"
 #include "large_buffer.h"
 #include "text_codec.h"
@@ -22,7 +24,28 @@ inline Layout LayoutOf(int fileType, bool picee) {
   return fileType == 1 ? Layout::Inhx16 : Layout::Inhx8m;
 }
 
-enum class WalkResult { Completed, RecordMark, FileType, Checksum };
+enum class WalkResult { Completed, RecordMark, FileType, Checksum, AddressRange };
+
+// What the walk knows of the device's memory.
+struct AddressRules {
+  // The ID and configuration words, whose unused high bits assemblers write as ones: taken as
+  // their low 14 bits, without the plausibility test. 2000-2008 on the mid-range core.
+  std::uint16_t lowBitsFirst = 0x2000;
+  std::uint16_t lowBitsLast = 0x2008;
+  // Words that extended address records put beyond byte address FFFF, where the mid-range core has
+  // no memory (the enhanced core's ID, configuration and EEPROM words of an image read under a
+  // mid-range name): taken as their low 14 bits too, and handed over as such.
+  bool lowBitsBeyond16Bits = true;
+};
+
+inline AddressRules AddressRulesFor(Core core) {
+  if (core == Core::Enhanced) return {0x8000, 0x800B, false};
+  return {};
+}
+
+// The highest address that extended address records may reach: byte 1FFFF in INHX8M (word FFFF,
+// the enhanced core's data EEPROM), word FFFF in INHX16.
+inline constexpr std::int64_t kHighestExtendedByte = 0x1FFFF;
 
 // The title and text of the message box of a failed walk.
 struct FailureText {
@@ -287,14 +310,21 @@ inline std::int64_t QuarterRoundedToEven(std::int64_t n) {
 
 }  // namespace detail
 
-// Walks the lines in order and hands every word to `wordStep(address, bits)`, which returns before
+// Walks the lines in order and hands every word to `wordStep(address, bits)`, or to
+// `wordStep(address, bits, beyond16Bits)` where the step takes the third argument, which returns before
 // the next word is taken. Stops at the first failed check. The checksum is tested after the line's
 // words are handed over, so a bad line's words are already decoded when the failure is reported.
 // A HEX record of a type other than 00 gives no word; its record mark and checksum are still tested.
+// An extended linear address record (type 04) sets the upper 16 bits of the address, an extended
+// segment address record (type 02) a base of its value times 16; either makes the record addresses
+// after it unsigned. An image without them reads its 16-bit addresses as it always has. A record
+// beyond kHighestExtendedByte stops the walk with AddressRange before its words are taken; the words
+// of a record beyond byte address FFFF are handed over with beyond16Bits set.
 // The end-of-file record (type 01) is the last line read. On a failure `failedLine`, when given,
 // gets the number of the line that failed (from 1). `lines` is a TextLines or a ByteLines.
 template <typename Lines, typename WordStep>
-WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep, std::size_t* failedLine = nullptr) {
+WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep, const AddressRules& rules = {},
+                          std::size_t* failedLine = nullptr) {
   using Line = decltype(lines.line(0));
   using CharT = typename Line::value_type;
   const auto fail = [&](std::size_t r, WalkResult result) {
@@ -302,6 +332,8 @@ WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep
     return result;
   };
   const bool hex = layout != Layout::Picee;
+  std::int64_t base = -1;     // the extended address, once a record has set it
+  bool beyond16Bits = false;  // the record's address came from an extended address record (INHX8M)
   for (std::size_t r = 0; r < lines.size(); ++r) {
     const Line line = lines.line(r);
     std::int64_t start;
@@ -323,6 +355,19 @@ WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep
         byteCount = ReadAsHex(detail::Mid(line, 2, 2));
         address = ReadAsHex(detail::Mid(line, 4, 4));
         recordType = ReadAsHex(detail::Mid(line, 8, 2));
+      }
+      if ((recordType == 4 || recordType == 2) && byteCount >= 1) {
+        const std::int64_t value = hexOnly && line.size() >= 13 ? detail::HexField(line, 9, 4)
+                                                                : ReadAsHex(detail::Mid(line, 10, 4));
+        base = recordType == 4 ? value << 16 : value << 4;
+      }
+      beyond16Bits = false;
+      if (base >= 0 && recordType == 0 && byteCount > 0) {
+        address = base + (address & 0xFFFF);
+        // byteCount is still the count field: bytes in INHX8M, words in INHX16.
+        const std::int64_t highest = layout == Layout::Inhx16 ? kHighestExtendedByte / 2 : kHighestExtendedByte;
+        if (address + byteCount - 1 > highest) return fail(r, WalkResult::AddressRange);
+        beyond16Bits = layout == Layout::Inhx8m;  // for the words of the record from byte 10000 on
       }
       if (layout == Layout::Inhx16) {
         byteCount *= 2;
@@ -354,13 +399,19 @@ WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep
       const detail::WordReading reading = hexOnly && word.size() == 4 ? detail::ReadHexOnlyWord(word, layout)
                                                                       : detail::ReadWord(word, layout);
       // FF80 to FF87 hold configuration settings and are never tested. The ID and configuration
-      // words at 2000 to 2008 are taken as their low 14 bits: compilers fill the unused high bits
-      // with ones (E738 at 2007).
-      if (reading.highDigit > 3 && (address < 0xFF80 || address > 0xFF87) &&
-          (address < 0x2000 || address > 0x2008)) {
+      // words of the core are taken as their low 14 bits: compilers fill the unused high bits with
+      // ones (E738 at 2007, FFE4 at 8007).
+      const bool beyond = beyond16Bits && start + k - 1 > 0x7FFF;
+      const bool lowBits = (address >= rules.lowBitsFirst && address <= rules.lowBitsLast) ||
+                           (beyond && rules.lowBitsBeyond16Bits);
+      if (reading.highDigit > 3 && (address < 0xFF80 || address > 0xFF87) && !lowBits) {
         return fail(r, WalkResult::FileType);
       }
-      wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF));
+      if constexpr (std::is_invocable_v<WordStep&, std::uint16_t, std::uint16_t, bool>) {
+        wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF), beyond);
+      } else {
+        wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF));
+      }
     }
 
     if (hex && !(hexOnly ? detail::HexOnlyChecksumPasses(line) : detail::ChecksumPasses(line))) {

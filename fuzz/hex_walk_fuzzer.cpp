@@ -21,8 +21,10 @@ namespace {
 using namespace hitaki;
 
 // Names from the device box, one whose power-up timer is active high, and names with no section.
-constexpr const char* kDevices[] = {"PIC16F84", "PIC16C74", "PIC16C84", "PIC16C71", "PIC16C5x",
-                                    "PIC16F83", "PIC16C65B", "PIC16C62", "PIC99X99", ""};
+// The last two have the enhanced core and the mid-range core's banks 2 and 3, from sections of
+// their own.
+constexpr const char* kDevices[] = {"PIC16F84",  "PIC16C74",  "PIC16C84", "PIC16C71",   "PIC16C5x",  "PIC16F83",
+                                    "PIC16C65B", "PIC16C62",  "PIC99X99", "",           "PIC16F1827", "PIC16F877A"};
 
 fuzz::ScratchFolder* scratch = nullptr;
 
@@ -40,6 +42,12 @@ std::string RegisterFileOfTheDevices() {
     }
     if (keep) out += EncodeCp932(line) + "\r\n";
   }
+  out += "DEVICE=P16F1827\r\n" + RegisterLine("STATUS", 0x03) + "\r\n" + RegisterLine("BSR", 0x08) + "\r\n" +
+         RegisterLine("PCLATH", 0x0A) + "\r\n" + RegisterLine("LATA", 0x10C) + "\r\n" +
+         RegisterLine("TOSL", 0xFEE) + "\r\n";
+  out += "DEVICE=P16F877A\r\n";
+  for (const unsigned bank : {0x000u, 0x080u, 0x100u, 0x180u}) out += RegisterLine("STATUS", bank + 3) + "\r\n";
+  out += RegisterLine("EEDATA", 0x10C) + "\r\n" + RegisterLine("EECON1", 0x18C) + "\r\n";
   return out;
 }
 

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& name : tables.RegisterNameTable) {
     if (name.empty()) fuzz::Fail("an address has no name after a load");
   }
-  if (tables.DeviceRegisterList.size() > 256) fuzz::Fail("more than 256 device registers");
+  if (tables.DeviceRegisterList.size() > kRegisterAddresses) fuzz::Fail("more device registers than addresses");
   for (const std::string& name : tables.DeviceRegisterList) {
     if (!tables.IsDeviceRegister(name)) fuzz::Fail("a listed name is not a device register");
   }
@@ -62,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::uint16_t f = 0; f < 0x80; ++f) decode(0x0080 | f);  // MOVWF f
   decode(0x1683);                                              // BSF STATUS,RP0
   for (std::uint16_t f = 0; f < 0x80; ++f) decode(0x0080 | f);
-  if (locals.UserRegisterList.size() > 256) fuzz::Fail("more EQU names than addresses");
+  if (locals.UserRegisterList.size() > kRegisterAddresses) fuzz::Fail("more EQU names than addresses");
   return 0;
 }

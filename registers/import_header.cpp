@@ -6,9 +6,11 @@
 #include <array>
 #include <bitset>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
+#include "device_list.h"
 #include "file_io.h"
 #include "register_table.h"
 
@@ -128,7 +130,7 @@ bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, Hea
     unsigned address;
   };
   std::vector<Taken> taken;
-  std::bitset<256> named;
+  std::bitset<kRegisterAddresses> named;
   for (++i; i < header.size(); ++i) {
     const std::u16string_view line = header.line(i);
     if (StartsWith(line, u";-----") && !NamesABank(line)) break;
@@ -136,7 +138,7 @@ bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, Hea
     const std::vector<std::string_view> tokens = Tokens(text);
     if (tokens.size() != 3 || !EqualsIgnoringCase(tokens[1], "EQU")) continue;
     const std::optional<unsigned> address = HexValue(tokens[2]);
-    if (!address || *address > 0xFF) continue;  // banks 2 and 3 have no place in the table
+    if (!address || *address >= kRegisterAddresses) continue;  // beyond bank 31 there is no register
     if (Utf8ToUtf16(tokens[0]).size() > kLongestName) {
       error = shown + ":" + std::to_string(i + 1) + ": the register name " + std::string(tokens[0]) +
               " is longer than " + std::to_string(kLongestName) + " characters";
@@ -146,20 +148,47 @@ bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, Hea
     named[*address] = true;
   }
   if (taken.empty()) {
-    error = shown + " names no register at H'0000' to H'00FF' in its Register Files part";
+    error = shown + " names no register at H'0000' to H'0FFF' in its Register Files part";
+    return false;
+  }
+
+  const Core core = CoreOf("PIC" + name);
+  const Taken* highest = &taken.front();
+  for (const Taken& t : taken) {
+    if (t.address > highest->address) highest = &t;
+  }
+  // The mid-range core has at most 4 banks; registers beyond them belong to another core (the
+  // PIC18 headers name theirs at 0F60-0FFF), whose programs this core's words cannot describe.
+  if (core == Core::MidRange && highest->address >= 0x200) {
+    char where[16];
+    std::snprintf(where, sizeof where, "%04X", highest->address);
+    error = shown + " names the register " + highest->name + " at H'" + where +
+            "', beyond the 4 banks (H'0000' to H'01FF') of the mid-range core, so PIC" + name +
+            " is no 14-bit device";
     return false;
   }
 
   section = HeaderSection{};
   section.sectionLine = "DEVICE=P" + name;
+  section.core = core;
   for (const Taken& t : taken) section.registerLines.push_back(RegisterLine(t.name, t.address));
   section.fromHeader = taken.size();
-  for (const Taken& t : taken) {
-    const bool core = std::find(kCoreRegisters.begin(), kCoreRegisters.end(), t.name) != kCoreRegisters.end();
-    if (!core || t.address >= 0x80 || named[t.address + 0x80]) continue;
-    named[t.address + 0x80] = true;
-    section.registerLines.push_back(RegisterLine(t.name, t.address + 0x80));
-    ++section.mirrored;
+  // The enhanced core reads its core registers through bank 0 in every bank. A mid-range device
+  // has them in each of its banks: 2, or 4 when the header names a register from 0100 up.
+  if (section.core == Core::Enhanced) {
+    section.banks = highest->address / 0x80 + 1;
+    return true;
+  }
+  section.banks = highest->address >= 0x100 ? 4 : 2;
+  for (unsigned bank = 1; bank < section.banks; ++bank) {
+    for (const Taken& t : taken) {
+      const bool isCore = std::find(kCoreRegisters.begin(), kCoreRegisters.end(), t.name) != kCoreRegisters.end();
+      const unsigned mirror = t.address + bank * 0x80;
+      if (!isCore || t.address >= 0x80 || named[mirror]) continue;
+      named[mirror] = true;
+      section.registerLines.push_back(RegisterLine(t.name, mirror));
+      ++section.mirrored;
+    }
   }
   return true;
 }
@@ -234,11 +263,17 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
   if (before.st_mode != 0) ::chmod(target.c_str(), before.st_mode & 07777);
 
   const std::string device = "PIC" + section.sectionLine.substr(8);
+  const auto banks = [](unsigned first, unsigned last) {
+    if (first == last) return "bank " + std::to_string(first);
+    return "banks " + std::to_string(first) + (last == first + 1 ? " and " : " to ") + std::to_string(last);
+  };
   std::string message = "added " + section.sectionLine + " to " + shownFile + ": " +
-                        std::to_string(section.fromHeader) + " registers of banks 0 and 1";
+                        std::to_string(section.fromHeader) + " registers of " + banks(0, section.banks - 1);
   if (section.mirrored > 0) {
-    message += " and " + std::to_string(section.mirrored) + " core registers repeated in bank 1";
+    message += " and " + std::to_string(section.mirrored) + " core registers repeated in " +
+               banks(1, section.banks - 1);
   }
+  if (section.core == Core::Enhanced) message += " (enhanced mid-range core)";
   return {ImportOutcome::Added, message + "; disassemble with --device " + device};
 }
 

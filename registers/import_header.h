@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device_list.h"
 #include "text_codec.h"
 
 namespace hitaki {
@@ -16,7 +17,9 @@ struct HeaderSection {
   std::string sectionLine;                 // "DEVICE=P16F877A"
   std::vector<std::string> registerLines;  // laid out by RegisterLine
   std::size_t fromHeader = 0;              // register lines taken from the header, in its order
-  std::size_t mirrored = 0;                // core registers added at address + 80H after them
+  std::size_t mirrored = 0;                // core registers added in the further banks after them
+  Core core = Core::MidRange;              // the device's core, by its name
+  unsigned banks = 2;                      // the banks the section covers
 };
 
 // The section's name from the include file's name (a path is allowed): the name without its
@@ -26,11 +29,15 @@ std::string SectionNameFromHeaderName(std::string_view headerPath);
 
 // Reads the "Register Files" part of a decoded include file: the lines from the one that begins
 // ";----- Register Files" up to the next one that begins ";-----" and does not name a bank. Takes
-// each "NAME EQU H'XXXX'" line at H'0000' to H'00FF' (banks 0 and 1) in file order, then adds
-// INDF, PCL, STATUS, FSR, PCLATH and INTCON at their address + 80H where the header leaves that
-// address unnamed, because bank 1 operands are named by address + 80H. Fails, with the reason in
-// `error` (naming the file and, where it can, the line), when the part is missing, names no
-// register in banks 0 and 1, or holds a name too long for the register line's layout.
+// each "NAME EQU H'XXXX'" line at H'0000' to H'0FFF' (banks 0 to 31) in file order. For a device
+// of the mid-range core it then adds INDF, PCL, STATUS, FSR, PCLATH and INTCON at their address in
+// banks 1 (+80H), and 2 and 3 (+100H, +180H) when the header names a register from 0100 up, where
+// the header leaves that address unnamed, because an operand is named by its bank's address. The
+// enhanced core names its core registers through bank 0 in every bank, so nothing is added for
+// it. Fails, with the reason in `error` (naming the file and, where it can, the line), when the
+// part is missing, names no register at 0000 to 0FFF, holds a name too long for the register
+// line's layout, or names a register beyond the 4 banks of a device that its name gives the
+// mid-range core (a PIC18 header, for one).
 bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, HeaderSection& section,
                        std::string& error);
 

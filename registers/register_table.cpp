@@ -24,6 +24,7 @@ bool LoadRegisterTable(const TextLines& file, std::string_view deviceName, Regis
 
   tables.DeviceRegisterList.clear();
   tables.deviceNames.clear();
+  tables.namesBanks2And3 = false;
   for (++i; i < file.size(); ++i) {
     const std::u16string_view line = file.line(i);
     if (StartsWithDevice(line)) break;
@@ -33,21 +34,27 @@ bool LoadRegisterTable(const TextLines& file, std::string_view deviceName, Regis
     const std::string name = Utf16ToUtf8(line.substr(0, space));
     // Columns 40 to 43 hold the address.
     const std::int32_t address = line.size() >= 40 ? ReadAsHex(line.substr(39, 4)) : 0;
-    if (address >= 0 && address <= 0xFF) tables.RegisterNameTable[address] = name;
-    // The list holds 256 names; the lines past them still name their addresses.
-    if (tables.DeviceRegisterList.size() < 256) {
+    if (address >= 0 && address < static_cast<std::int32_t>(kRegisterAddresses)) {
+      tables.RegisterNameTable[static_cast<std::size_t>(address)] = name;
+    }
+    if (address >= 0x100 && address <= 0x1FF) tables.namesBanks2And3 = true;
+    // The list holds as many names as there are addresses; the lines past them still name theirs.
+    if (tables.DeviceRegisterList.size() < kRegisterAddresses) {
       tables.DeviceRegisterList.push_back(name);
       tables.deviceNames.insert(name);
     }
   }
 
-  for (unsigned index = 0; index < 256; ++index) {
-    if (!tables.RegisterNameTable[index].empty()) continue;
-    char buf[4];
-    std::snprintf(buf, sizeof buf, "A%02X", index);
-    tables.RegisterNameTable[index] = buf;
+  for (unsigned index = 0; index < kRegisterAddresses; ++index) {
+    if (tables.RegisterNameTable[index].empty()) tables.RegisterNameTable[index] = DefaultRegisterName(index);
   }
   return true;
+}
+
+std::string DefaultRegisterName(unsigned address) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, address < 0x100 ? "A%02X" : "A%03X", address & 0xFFF);
+  return buf;
 }
 
 std::string RegisterLine(std::string_view name, unsigned address) {

@@ -11,14 +11,23 @@
 
 namespace hitaki {
 
-// The names of the 256 register addresses (bit 7 is the bank bit) and the names of the device's
-// own section. Both outlive a run: a later load only overwrites what its section names.
+// The register addresses that have a name: banks 0 to 31 of 80H each, which holds the mid-range
+// core's 4 banks and the enhanced core's 32.
+inline constexpr unsigned kRegisterAddresses = 0x1000;
+
+// The names of the register addresses (bank × 80H + the 7-bit file address) and the names of the
+// device's own section. Both outlive a run: a later load only overwrites what its section names.
+// Banks 0 and 1 (00-FF) are all that a device of the built-in register file uses.
 struct RegisterTables {
-  std::array<std::string, 256> RegisterNameTable;
-  std::vector<std::string> DeviceRegisterList;  // at most 256 names, in file order
+  std::array<std::string, kRegisterAddresses> RegisterNameTable;
+  std::vector<std::string> DeviceRegisterList;  // in file order, at most kRegisterAddresses names
 
   // The same names as DeviceRegisterList, for the decoder's membership test.
   std::unordered_set<std::string> deviceNames;
+
+  // The last load's section names an address from 0100 to 01FF, so a mid-range device has banks 2
+  // and 3 and STATUS bit 6 (RP1) chooses them.
+  bool namesBanks2And3 = false;
 
   bool IsDeviceRegister(const std::string& name) const { return deviceNames.count(name) != 0; }
 };
@@ -28,8 +37,13 @@ std::string SectionLineFor(std::string_view deviceName);
 
 // Finds the device's section in the decoded register file and fills the tables. Gives false, with
 // the tables untouched, when no line equals the section line. A register line whose address lies
-// above 00FF names no entry of RegisterNameTable, but its name still counts as the device's own.
+// above 0FFF names no entry of RegisterNameTable, but its name still counts as the device's own.
+// An address that no section has named gets its default name: "A" and the address in 2
+// uppercase hexadecimal digits below 0100 (A0C), in 3 from 0100 up (A10C).
 bool LoadRegisterTable(const TextLines& file, std::string_view deviceName, RegisterTables& tables);
+
+// The default name of a register address: "A" and 2 hexadecimal digits below 0100, 3 from 0100.
+std::string DefaultRegisterName(unsigned address);
 
 // The register line layout: name filled to 29 characters, "EQU", 5 spaces, "H'", 4 digits, "'".
 std::string RegisterLine(std::string_view name, unsigned address);

@@ -249,6 +249,38 @@ const BadInput kBadInputs[] = {
        return std::vector<std::string>{"{work}most.hex"};
      },
      false, kExitCompleted, "", kWrote, true, nullptr},
+    {"ImageAboveByte1FFFF",
+     [](Folders& f) {
+       // Upper address 2: byte 20000 up, where neither core has memory.
+       f.work.Write("in.hex", ":020000040002F8\r\n" + SixWords("\r\n"));
+       return std::vector<std::string>{"--device", "PIC16F84", "{work}in.hex"};
+     },
+     false, kExitStopped,
+     "hitaki-cli: {work}in.hex:2: アドレス確認作業失敗！: HEXファイルのアドレスがデバイスのメモリの範囲を超えています\n",
+     "", true,
+     [](const Folders& f) { EXPECT_EQ(OpaWords(f.work.Read("Disassembler.opa")), 0u); }},
+    {"EnhancedImageUnderAMidRangeName",
+     [](Folders& f) {
+       // An INHX32 image of the enhanced core: MOVLB 2 and five more words, an ID word at 8000, a
+       // configuration word FFE4 at 8007 and an EEPROM byte at F000.
+       f.work.Write("in.hex",
+                    ":020000040000FA\r\n:0C00000022008C00FE3380310020400004\r\n:020000040001F9\r\n"
+                    ":020000003412B8\r\n:02000E00E4FF0D\r\n:02E000004100DD\r\n:00000001FF\r\n");
+       return std::vector<std::string>{"--device", "PIC16F84", "{work}in.hex"};
+     },
+     false, kExitCompleted, "", kWrote, true,
+     [](const Folders& f) {
+       // MOVLB 2 is no mid-range instruction; the words beyond byte FFFF keep address and bits.
+       const std::string text = test::FromCp932(f.work.Read("Disassembler.asm"));
+       EXPECT_NE(text.find(";  ＥＲＲＯＲ     ：1\r\n"), std::string::npos) << text;
+       EXPECT_NE(text.find(Instruction("DW", "00022H  ;Undefined Instruction") + "\r\n"), std::string::npos);
+       EXPECT_NE(text.find(Instruction("ORG", "8000H") + "\r\n" + std::string(25, ' ') + Instruction("DW", "01234H")),
+                 std::string::npos);
+       EXPECT_NE(text.find(Instruction("ORG", "8007H") + "\r\n" + std::string(25, ' ') + Instruction("DW", "03FE4H")),
+                 std::string::npos);
+       EXPECT_NE(text.find(Instruction("ORG", "0F000H") + "\r\n" + std::string(25, ' ') + Instruction("DW", "00041H")),
+                 std::string::npos);
+     }},
     {"CountFarBeyondItsData",
      [](Folders& f) {
        // Sixteen bytes announced, three there: the file was cut in the middle of a record.
@@ -311,12 +343,12 @@ const BadInput kBadInputs[] = {
      },
      true, kExitFileError, "hitaki-cli: Cannot read the register file {work}secret.inc: Permission denied\n", "",
      false, nullptr},
-    {"RegisterAddressesAbove00FF",
+    {"RegisterAddressesAbove0FFF",
      [](Folders& f) {
        f.work.Write("in.hex", SixWords("\r\n"));
-       // PORTB at 0106 names no address; A05 at 0105 is still one of the device's own names.
+       // PORTB at 1006 names no address; A05 at 1005 is still one of the device's own names.
        f.work.Write("wide.inc", test::Cp932Lines({"DEVICE=P16F84", RegisterLine("STATUS", 3),
-                                                  RegisterLine("A05", 0x105), RegisterLine("PORTB", 0x106)}));
+                                                  RegisterLine("A05", 0x1005), RegisterLine("PORTB", 0x1006)}));
        return std::vector<std::string>{"--register-file", "{work}wide.inc", "{work}in.hex"};
      },
      false, kExitCompleted, "", kWrote, true,

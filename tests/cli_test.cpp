@@ -202,7 +202,7 @@ enum class Edit {
 
 struct RoundTrip {
   const char* source;
-  const char* layout;  // gpasm's -a and hitaki-cli's --format
+  const char* layout;  // gpasm's -a and hitaki-cli's --format; hitaki-cli reads inhx32 as inhx8m
   const char* device = "PIC16F84";
   const char* header = nullptr;  // gputils' header to import for a device outside the list
   const char* flag = nullptr;    // one more flag of hitaki-cli
@@ -210,6 +210,7 @@ struct RoundTrip {
   // Labels of the source that CALL and GOTO reach: the listing's labels must be exactly these
   // addresses, as gpasm's symbol table gives them.
   std::vector<std::string> targets = {};
+  std::vector<std::string> lines = {};  // texts that lines of the listing must end with
 };
 
 void PrintTo(const RoundTrip& r, std::ostream* os) { *os << r.source << " as " << r.layout; }
@@ -228,6 +229,16 @@ std::optional<unsigned> SymbolValue(const std::string& listing, const std::strin
     }
   }
   return std::nullopt;
+}
+
+// The words of a HEX image by word address, each as its low 14 bits: assemblers write the unused
+// high bits of the enhanced core's configuration words as ones, and the listing gives them back
+// as zeros, which the chip reads alike.
+std::map<unsigned, unsigned> Words14(const std::map<unsigned, unsigned>& bytes) {
+  std::map<unsigned, unsigned> words;
+  for (const auto& [position, byte] : bytes) words[position / 2] |= byte << (8 * (position % 2));
+  for (auto& [address, word] : words) word &= 0x3FFF;
+  return words;
 }
 
 class GpasmRoundTrip : public CliFixture, public ::testing::WithParamInterface<RoundTrip> {};
@@ -256,7 +267,8 @@ TEST_P(GpasmRoundTrip, ReassemblesToTheSameWords) {
     const CliResult imported = Run({"--import-registers", std::string("/usr/share/gputils/header/") + p.header});
     ASSERT_EQ(imported.status, kExitCompleted) << imported.err;
   }
-  std::vector<std::string> args = {"--format", p.layout, "--device", p.device};
+  const bool inhx32 = std::string(p.layout) == "inhx32";
+  std::vector<std::string> args = {"--format", inhx32 ? "inhx8m" : p.layout, "--device", p.device};
   if (p.flag) args.push_back(p.flag);
   args.push_back(work.path() + "input.hex");
   const CliResult r = Run(args);
@@ -269,7 +281,13 @@ TEST_P(GpasmRoundTrip, ReassemblesToTheSameWords) {
       << work.Read("gpasm.log");
   const auto after = test::HexBytes(work.Read("again.hex"), wordRecords);
   EXPECT_GT(before.size(), 4u);
-  EXPECT_EQ(after, before);
+  if (inhx32) {
+    EXPECT_EQ(Words14(after), Words14(before));
+  } else {
+    EXPECT_EQ(after, before);
+  }
+  const std::string asmText = test::FromCp932(work.Read("Disassembler.asm"));
+  for (const std::string& line : p.lines) EXPECT_NE(asmText.find(line + "\r\n"), std::string::npos) << line;
 
   if (p.targets.empty()) return;
   const std::string listing = work.Read("original.lst");
@@ -312,7 +330,30 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{.source = "boden_16c74a.asm", .layout = "inhx8m", .device = "PIC16C74A"},
                       // Without the flag 3FFF reads back as 3EFF, CLRW as 0103 and TRIS grows by two.
                       RoundTrip{.source = "chip_dump.asm", .layout = "inhx8m", .flag = "--exact-words"},
-                      RoundTrip{.source = "chip_dump.asm", .layout = "inhx16", .flag = "--exact-words"}),
+                      RoundTrip{.source = "chip_dump.asm", .layout = "inhx16", .flag = "--exact-words"},
+                      // The enhanced core, from gpasm's INHX32.
+                      RoundTrip{.source = "enhanced_16f1827.asm", .layout = "inhx32", .device = "PIC16F1827",
+                                .header = "p16f1827.inc", .targets = {"START", "FAR"},
+                                .lines = {"__CONFIG                  08007H, 03F84H", "MOVLB                    01FH",
+                                          "MOVWF                    AFBF",
+                                          "AFBF                      EQU                      0FBFH",
+                                          "BRA                      LBL0094", "ORG                      0F000H"}},
+                      RoundTrip{.source = "enhanced_12f1840.asm", .layout = "inhx32", .device = "PIC12F1840",
+                                .header = "p12f1840.inc", .targets = {"main", "digit", "send"},
+                                .lines = {"BSF                      EECON1,0", "MOVWF                    TXREG"}},
+                      RoundTrip{.source = "enhanced_16f1939.asm", .layout = "inhx32", .device = "PIC16F1939",
+                                .header = "p16f1939.inc",
+                                .lines = {"LBL2345                      EQU                      02345H",
+                                          "CALL                     LBL2345",
+                                          "LBL1815                  BSF                      PCLATH,3",
+                                          "GOTO                     LBL0900", "MOVF                     TOSL,W"}},
+                      // The mid-range core's banks 2 and 3, by RP1, with the registers of an imported header.
+                      RoundTrip{.source = "four_banks_16f877a.asm", .layout = "inhx32", .device = "PIC16F877A",
+                                .header = "p16f877a.inc",
+                                .lines = {"MOVWF                    AA0", "MOVWF                    A1A0",
+                                          "BCF                      EECON1,7", "MOVF                     EEDATA,W",
+                                          "MOVWF                    EEDATH",
+                                          "A110                      EQU                      0110H"}}),
     [](const auto& info) {
       std::string name = info.param.source;
       name = name.substr(0, name.find('.')) + "_" + info.param.layout;

@@ -166,6 +166,42 @@ TEST_F(DecoderFixture, BankTrackingTable) {
   }
 }
 
+// A section that names a register from 0100 up gives the device banks 2 and 3: RP1 (STATUS bit 6)
+// joins RP0 (bit 5), and each bit sets or clears its own half of the bank.
+TEST_F(DecoderFixture, Rp1ChoosesBanks2And3WhenTheSectionNamesThem) {
+  std::string file = "DEVICE=P16F877A\r\n";
+  for (const unsigned bank : {0x000u, 0x080u, 0x100u, 0x180u}) file += RegisterLine("STATUS", bank + 3) + "\r\n";
+  file += RegisterLine("PORTB", 0x06) + "\r\n" + RegisterLine("TRISB", 0x86) + "\r\n" +
+          RegisterLine("EEDATA", 0x10C) + "\r\n" + RegisterLine("EECON1", 0x18C) + "\r\n";
+  ASSERT_TRUE(LoadRegisterTable(SplitLines(DecodeCp932(file)), "PIC16F877A", state.registers));
+  ASSERT_TRUE(state.registers.namesBanks2And3);
+  struct Step {
+    std::uint16_t word;
+    const char* text;
+    int bankAfter;
+  };
+  const Step steps[] = {
+      {0x1703, "BSF                      STATUS,6", 2},
+      {0x008C, "MOVWF                    EEDATA", 2},
+      {0x1683, "BSF                      STATUS,5", 3},
+      {0x008C, "MOVWF                    EECON1", 3},
+      {0x0090, "MOVWF                    A190", 3},
+      {0x1303, "BCF                      STATUS,6", 1},
+      {0x0086, "MOVWF                    TRISB", 1},
+      {0x1486, "BSF                      TRISB,1", 1},
+      {0x0A83, "INCF                     STATUS,F", 1},  // v = 5 after a BSF: RP0 stays set
+      {0x0303, "DECF                     STATUS,W", 3},  // v = 6 after a BSF: RP1 set
+      {0x1283, "BCF                      STATUS,5", 2},
+      {0x1303, "BCF                      STATUS,6", 0},
+      {0x0086, "MOVWF                    PORTB", 0},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(Decode(step.word), step.text) << std::hex << step.word;
+    EXPECT_EQ(state.BankCounter, step.bankAfter) << std::hex << step.word;
+  }
+  EXPECT_EQ(locals.UserRegisterList, (std::vector<std::string>{"A190"}));
+}
+
 TEST_F(DecoderFixture, CollectsDefaultNamedRegistersOnce) {
   Decode(0x008C);  // MOVWF A0C
   Decode(0x008C);

@@ -19,30 +19,33 @@ struct Walked {
 };
 
 template <typename Lines>
-Walked WalkLines(const Lines& lines, Layout layout) {
+Walked WalkLines(const Lines& lines, Layout layout, const AddressRules& rules) {
   Walked w;
-  w.result = WalkHexRecords(lines, layout, [&](std::uint16_t address, std::uint16_t bits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04X:%04X", address, bits);
-    w.words.push_back(buf);
-  });
+  w.result = WalkHexRecords(
+      lines, layout,
+      [&](std::uint16_t address, std::uint16_t bits) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04X:%04X", address, bits);
+        w.words.push_back(buf);
+      },
+      rules);
   return w;
 }
 
 // The text's bytes as the input file, read by ReadInput: ASCII text is walked as its bytes, any
 // other text as its decoded lines.
-Walked WalkFile(const std::string& bytes, Layout layout) {
+Walked WalkFile(const std::string& bytes, Layout layout, const AddressRules& rules) {
   const test::ScratchFolder folder;
   InputText input;
   std::string error;
   EXPECT_TRUE(ReadInput(folder.Write("in.hex", bytes), input, error)) << error;
-  return input.ascii() ? WalkLines(input.bytes(), layout) : WalkLines(input.decoded(), layout);
+  return input.ascii() ? WalkLines(input.bytes(), layout, rules) : WalkLines(input.decoded(), layout, rules);
 }
 
 // Walks the text both ways, as decoded lines and through the input file, which must agree.
-Walked Walk(const std::u16string& text, Layout layout) {
-  const Walked decoded = WalkLines(SplitLines(text), layout);
-  EXPECT_EQ(WalkFile(EncodeCp932(Utf16ToUtf8(text)), layout), decoded) << Utf16ToUtf8(text);
+Walked Walk(const std::u16string& text, Layout layout, const AddressRules& rules = {}) {
+  const Walked decoded = WalkLines(SplitLines(text), layout, rules);
+  EXPECT_EQ(WalkFile(EncodeCp932(Utf16ToUtf8(text)), layout, rules), decoded) << Utf16ToUtf8(text);
   return decoded;
 }
 
@@ -133,6 +136,63 @@ TEST(WalkHexRecords, InhxShortWordAndPiceeLengths) {
            {u"000100", 2}, {u"0001000200", 2}, {u"00010002000300", 4}, {u"00010", 1}, {u"0001000", 2}}) {
     EXPECT_EQ(Walk(text, Layout::Picee).words.size(), count);
   }
+}
+
+// Extended address records, as INHX32 images carry them, read for each core. A word beyond byte
+// address FFFF is marked ("+"), since the mid-range core has no memory there.
+TEST(WalkHexRecords, ExtendedAddressRecords) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    Core core;
+    WalkResult result;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      // ID words at 8000, the configuration word FFE4 at 8007 taken as its low 14 bits.
+      {"enhanced id and config", u":020000040001F9\n:040000003412FFFFB8\n:02000E00E4FF0D", Core::Enhanced,
+       WalkResult::Completed, {"8000:1234+", "8001:3FFF+", "8007:3FE4+"}},
+      {"enhanced eeprom", u":020000040001F9\n:02E000004100DD", Core::Enhanced, WalkResult::Completed,
+       {"F000:0041+"}},
+      {"segment record", u":020000021000EC\n:02E000004100DD", Core::Enhanced, WalkResult::Completed,
+       {"F000:0041+"}},
+      // With a record, addresses are unsigned: byte 8000 is word 4000, not C000.
+      {"upper 0 makes addresses unsigned", u":020000040000FA\n:028000008C00F2", Core::MidRange,
+       WalkResult::Completed, {"4000:008C"}},
+      {"a record back to upper 0", u":020000040001F9\n:020000040000FA\n:028000008C00F2", Core::Enhanced,
+       WalkResult::Completed, {"4000:008C"}},
+      // Under a mid-range name the words beyond FFFF keep their addresses and their low 14 bits.
+      {"mid-range upper 1", u":020000040001F9\n:02000E00E4FF0D\n:02E000004100DD", Core::MidRange,
+       WalkResult::Completed, {"8007:3FE4+", "F000:0041+"}},
+      {"record running past FFFF", u":020000040000FA\n:04FFFE0000000000FF", Core::MidRange,
+       WalkResult::Completed, {"7FFF:0000", "8000:0000+"}},
+      // Beyond byte 1FFFF neither core has memory: stopped before any word of the record is taken.
+      {"upper 2", u":020000040002F8\n:02000400FFFFFC", Core::Enhanced, WalkResult::AddressRange, {}},
+      {"mid-range upper 2", u":020000040002F8\n:02000400FFFFFC", Core::MidRange, WalkResult::AddressRange, {}},
+      // The enhanced core's ID and configuration words skip the plausibility test, not its program.
+      {"enhanced high bits in program memory", u":02400000E4FFDB", Core::Enhanced, WalkResult::FileType, {}},
+      {"mid-range high bits at 2000", u":02400000E4FFDB", Core::MidRange, WalkResult::Completed, {"2000:3FE4"}},
+  };
+  for (const Case& c : cases) {
+    const TextLines lines = SplitLines(c.text);
+    std::vector<std::string> words;
+    const WalkResult result = WalkHexRecords(
+        lines, Layout::Inhx8m,
+        [&](std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
+          char buf[16];
+          std::snprintf(buf, sizeof buf, "%04X:%04X%s", address, bits, beyond16Bits ? "+" : "");
+          words.push_back(buf);
+        },
+        AddressRulesFor(c.core));
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_EQ(words, c.words) << c.name;
+  }
+  // Without a record, a mid-range image reads as it always has; in INHX16 records reach word FFFF.
+  EXPECT_EQ(Walk(u":028000008C00F2", Layout::Inhx8m, AddressRulesFor(Core::Enhanced)).words,
+            (std::vector<std::string>{"C000:008C"}));
+  EXPECT_EQ(Walk(u":020000040000FA\n:01FFFF003FFFC3", Layout::Inhx16).words, (std::vector<std::string>{"FFFF:3FFF"}));
+  EXPECT_EQ(Walk(u":020000040001F9\n:010000003FFFC1", Layout::Inhx16).result, WalkResult::AddressRange);
+  EXPECT_STREQ(WalkFailureText(WalkResult::AddressRange).title, "アドレス確認作業失敗！");
 }
 
 TEST(WalkHexRecords, FailureTexts) {

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -75,7 +77,7 @@ TEST(SectionNameFromHeaderName, DropsTheLeadingPAndTheExtensionAndUpperCases) {
   for (const auto& [path, name] : cases) EXPECT_EQ(SectionNameFromHeaderName(path), name) << path;
 }
 
-TEST(ReadHeaderSection, TakesBanks0And1InFileOrderAndRepeatsTheCoreRegisters) {
+TEST(ReadHeaderSection, TakesEveryBankInFileOrderAndRepeatsTheCoreRegisters) {
   HeaderSection section;
   std::string error;
   ASSERT_TRUE(ReadHeaderSection(Lines(kHeader), "/x/p16f999.inc", section, error)) << error;
@@ -91,14 +93,40 @@ TEST(ReadHeaderSection, TakesBanks0And1InFileOrderAndRepeatsTheCoreRegisters) {
       "OPTION_REG                   EQU     H'0081'",
       "PCL2                         EQU     H'0082'",
       "TRISB                        EQU     H'0086'",
-      // The core registers the header names, at address + 80H, except PCL: 0082 is named.
+      "EEDATA                       EQU     H'010C'",
+      // The core registers the header names, in banks 1 to 3 since it names a register of bank
+      // 2, except PCL in bank 1: 0082 is named.
       "INDF                         EQU     H'0080'",
       "STATUS                       EQU     H'0083'",
       "PCLATH                       EQU     H'008A'",
+      "INDF                         EQU     H'0100'",
+      "PCL                          EQU     H'0102'",
+      "STATUS                       EQU     H'0103'",
+      "PCLATH                       EQU     H'010A'",
+      "INDF                         EQU     H'0180'",
+      "PCL                          EQU     H'0182'",
+      "STATUS                       EQU     H'0183'",
+      "PCLATH                       EQU     H'018A'",
   };
   EXPECT_EQ(section.registerLines, expected);
-  EXPECT_EQ(section.fromHeader, 10u);
+  EXPECT_EQ(section.fromHeader, 11u);
+  EXPECT_EQ(section.mirrored, 11u);
+  EXPECT_EQ(section.banks, 4u);
+
+  // Without a register of bank 2 or 3: banks 0 and 1 only.
+  std::string twoBanks = kHeader;
+  twoBanks.erase(twoBanks.find("EEDATA"), std::string("EEDATA           EQU  H'010C'\n").size());
+  ASSERT_TRUE(ReadHeaderSection(Lines(twoBanks), "/x/p16f999.inc", section, error)) << error;
+  EXPECT_EQ(section.banks, 2u);
   EXPECT_EQ(section.mirrored, 3u);
+  EXPECT_EQ(section.registerLines.back(), "PCLATH                       EQU     H'008A'");
+
+  // The enhanced core reads its core registers through bank 0: nothing is repeated.
+  ASSERT_TRUE(ReadHeaderSection(Lines(kHeader), "/x/p16f1999.inc", section, error)) << error;
+  EXPECT_EQ(section.core, Core::Enhanced);
+  EXPECT_EQ(section.registerLines.size(), 11u);
+  EXPECT_EQ(section.mirrored, 0u);
+  EXPECT_EQ(section.banks, 3u);
 }
 
 TEST(ReadHeaderSection, RefusesWhatItCannotImport) {
@@ -110,13 +138,17 @@ TEST(ReadHeaderSection, RefusesWhatItCannotImport) {
   const Case cases[] = {
       {"W EQU H'0000'\n;----- STATUS Bits ---\n", "p16x.inc",
        "p16x.inc has no \";----- Register Files\" part"},
-      {";----- Register Files ---\n;-----Bank2---\nEEDATA EQU H'010C'\n;----- STATUS Bits ---\n",
-       "p16x.inc", "p16x.inc names no register at H'0000' to H'00FF' in its Register Files part"},
+      {";----- Register Files ---\n;-----Bank32---\nEEDATA EQU H'1000'\n;----- STATUS Bits ---\n",
+       "p16x.inc", "p16x.inc names no register at H'0000' to H'0FFF' in its Register Files part"},
       // The part ends at the first heading that names no bank, even when registers follow it.
       {";----- Register Files ---\n;----- STATUS Bits ---\nINDF EQU H'0000'\n", "p16x.inc",
-       "p16x.inc names no register at H'0000' to H'00FF' in its Register Files part"},
+       "p16x.inc names no register at H'0000' to H'0FFF' in its Register Files part"},
       {";----- Register Files ---\n" + std::string(29, 'N') + " EQU H'0020'\n", "p16x.inc",
        "p16x.inc:2: the register name " + std::string(29, 'N') + " is longer than 28 characters"},
+      // A PIC18 header: its registers lie beyond the mid-range core's 4 banks.
+      {";----- Register Files ---\nPORTA EQU H'0F80'\nTOSU EQU H'0FFF'\nTRISA EQU H'0F92'\n", "p18f452.inc",
+       "p18f452.inc names the register TOSU at H'0FFF', beyond the 4 banks (H'0000' to H'01FF') of the "
+       "mid-range core, so PIC18F452 is no 14-bit device"},
       {kHeader, "p.inc",
        "cannot form a device name from the file name of p.inc (a name like p16f877a.inc gives the "
        "device PIC16F877A)"},
@@ -264,6 +296,55 @@ INSTANTIATE_TEST_SUITE_P(Devices, GputilsHeader,
                                            Device{"p16f88.inc", "PIC16F88", "ANSEL", "ADCON0"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every include file that gputils ships, each imported in turn into a register file that starts
+// from the built-in sections: it is added, and a run's load finds it, or it is refused with its
+// reason, and the file is left as it was. None is a file error and none crashes.
+TEST_F(ImportFixture, EveryGputilsHeaderIsAddedOrRefusedWithAReason) {
+  std::vector<std::string> headers;
+  for (const auto& entry : std::filesystem::directory_iterator(kGputilsHeaders)) {
+    headers.push_back(entry.path().string());
+  }
+  std::sort(headers.begin(), headers.end());
+  ASSERT_GT(headers.size(), 600u) << kGputilsHeaders << " (package gputils)";
+  const std::string registerFile = program.path() + "INC.INC";
+  const std::string builtIn = DefaultRegisterFileBytes();
+  std::map<std::string, int> refusals;  // the reason without the file's name
+  int added = 0;
+  int enhanced = 0;
+  for (const std::string& header : headers) {
+    std::filesystem::remove(registerFile);
+    const ImportOutcome outcome = ImportHeaderIntoRegisterFile(header, registerFile, builtIn);
+    ASSERT_NE(outcome.kind, ImportOutcome::FileError) << outcome.message;
+    ASSERT_FALSE(outcome.message.empty()) << header;
+    const std::string name = SectionNameFromHeaderName(header);
+    if (outcome.kind == ImportOutcome::Refused) {
+      EXPECT_FALSE(std::filesystem::exists(registerFile)) << header;
+      std::string reason = outcome.message.substr(outcome.message.find(".inc") + 4);
+      if (reason.find("no 14-bit device") != std::string::npos) reason = "beyond the mid-range core's 4 banks";
+      ++refusals[reason];
+      continue;
+    }
+    ++added;
+    const TextLines file = SplitLines(DecodeCp932(program.Read("INC.INC")));
+    RegisterTables tables;
+    ASSERT_TRUE(LoadRegisterTable(file, "PIC" + name, tables)) << header;
+    EXPECT_FALSE(tables.DeviceRegisterList.empty()) << header;
+    if (CoreOf("PIC" + name) == Core::Enhanced) {
+      ++enhanced;
+      EXPECT_EQ(tables.RegisterNameTable[0x08], "BSR") << header;
+      EXPECT_NE(outcome.message.find("banks 0 to 31"), std::string::npos) << outcome.message;
+    }
+  }
+  // Every enhanced part that gputils knows, LF twins and all, is added; the generic p16f1xxx.inc,
+  // which only includes the others, is refused.
+  EXPECT_EQ(enhanced, 136);
+  EXPECT_EQ(refusals[" has no \";----- Register Files\" part; nothing was imported"], 7) << added;
+  EXPECT_GT(refusals["beyond the mid-range core's 4 banks"], 100);
+  int refused = 0;
+  for (const auto& [reason, count] : refusals) refused += count;
+  EXPECT_EQ(added + refused, static_cast<int>(headers.size()));
+}
+
 TEST_F(ImportFixture, RegisterFileFlagAppendsToThatFileOnly) {
   const std::string header = work.Write("p16f999.inc", kHeader);
   const std::string mine = work.Write("mine.inc", "DEVICE=P16F84\r\nPORTB EQU H'0006'");
@@ -274,10 +355,10 @@ TEST_F(ImportFixture, RegisterFileFlagAppendsToThatFileOnly) {
   ASSERT_EQ(r.status, kExitCompleted) << r.err;
   EXPECT_EQ(r.out,
             "hitaki-cli: added DEVICE=P16F999 to " + mine +
-                ": 10 registers of banks 0 and 1 and 3 core registers repeated in bank 1; "
+                ": 11 registers of banks 0 to 3 and 11 core registers repeated in banks 1 to 3; "
                 "disassemble with --device PIC16F999\n");
   const std::vector<std::string> lines = test::SplitCrLf(work.Read("mine.inc"));
-  ASSERT_EQ(lines.size(), 2u + 1u + 13u);
+  ASSERT_EQ(lines.size(), 2u + 1u + 22u);
   EXPECT_EQ(lines[1], "PORTB EQU H'0006'");
   EXPECT_EQ(lines[2], "DEVICE=P16F999");
   ASSERT_EQ(::stat(mine.c_str(), &st), 0);

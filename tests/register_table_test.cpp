@@ -55,6 +55,8 @@ TEST(DefaultRegisterFile, EveryDeviceFindsItsSection) {
     RegisterTables tables;
     ASSERT_TRUE(LoadRegisterTable(DefaultFile(), device, tables)) << device;
     EXPECT_EQ(tables.DeviceRegisterList.size(), count) << device;
+    // None names banks 2 and 3, so every one keeps one bank bit.
+    EXPECT_FALSE(tables.namesBanks2And3) << device;
     total += count;
   }
   EXPECT_EQ(total, 913u);
@@ -117,6 +119,7 @@ TEST(LoadRegisterTable, ClassifiesTheSectionsLines) {
       tabbed,
       "NOSPACE",
       "BIG                          EQU     H'0123'",
+      "HUGE                         EQU     H'1000'",
       RegisterLine("鶲鶲", 0x20),
       "DEVICE=P16X",
       "SECOND                       EQU     H'0011'",
@@ -126,15 +129,20 @@ TEST(LoadRegisterTable, ClassifiesTheSectionsLines) {
   RegisterTables t;
   ASSERT_TRUE(LoadRegisterTable(file, "PIC16X", t));
   EXPECT_EQ(t.DeviceRegisterList,
-            (std::vector<std::string>{"FOO", "", tabbed, "NOSPACE", "BIG", "鶲鶲"}));
+            (std::vector<std::string>{"FOO", "", tabbed, "NOSPACE", "BIG", "HUGE", "鶲鶲"}));
   EXPECT_EQ(t.RegisterNameTable[0x10], "FOO");
   EXPECT_EQ(t.RegisterNameTable[0x20], "鶲鶲");  // columns count characters
   EXPECT_EQ(t.RegisterNameTable[0x00], "NOSPACE");  // the last line at address 0 wins
   EXPECT_EQ(t.RegisterNameTable[0x11], "A11");
   EXPECT_EQ(t.RegisterNameTable[0x12], "A12");
-  // Above 00FF: no entry, but the name is the device's own.
-  EXPECT_TRUE(t.IsDeviceRegister("BIG"));
-  for (const std::string& name : t.RegisterNameTable) EXPECT_NE(name, "BIG");
+  // Banks 2 and 3 have names of their own, and default names of 4 characters; above 0FFF there is
+  // no entry, but the name is the device's own.
+  EXPECT_EQ(t.RegisterNameTable[0x123], "BIG");
+  EXPECT_EQ(t.RegisterNameTable[0x124], "A124");
+  EXPECT_EQ(t.RegisterNameTable[0xFFF], "AFFF");
+  EXPECT_TRUE(t.namesBanks2And3);
+  EXPECT_TRUE(t.IsDeviceRegister("HUGE"));
+  for (const std::string& name : t.RegisterNameTable) EXPECT_NE(name, "HUGE");
 
   RegisterTables shortName;
   ASSERT_TRUE(LoadRegisterTable(file, "PI", shortName));

@@ -1,0 +1,251 @@
+#include "instruction_table.h"
+
+namespace hitaki {
+namespace {
+
+// The mid-range core, in the order the chain runs; the first matching row decides. A word that no
+// row takes is undefined.
+constexpr Row kMidRangeChain[] = {
+    {0x3FFF, 0x0062, "OPTION", Form::Bare},          // 00 0000 0110 0010
+    {0x3E00, 0x3E00, "ADDLW", Form::Literal},        // 11 111x kkkk kkkk
+    {0x3F00, 0x3900, "ANDLW", Form::Literal},        // 11 1001 kkkk kkkk
+    {0x3F00, 0x3800, "IORLW", Form::Literal},        // 11 1000 kkkk kkkk
+    {0x3C00, 0x3000, "MOVLW", Form::Literal},        // 11 00xx kkkk kkkk
+    {0x3C00, 0x3400, "RETLW", Form::Literal},        // 11 01xx kkkk kkkk
+    {0x3E00, 0x3C00, "SUBLW", Form::Literal},        // 11 110x kkkk kkkk
+    {0x3F00, 0x3A00, "XORLW", Form::Literal},        // 11 1010 kkkk kkkk
+    {0x3FFF, 0x0001, "", Form::BlankOnce},           // 00 0000 0000 0001, once per run
+    {0x3FFF, 0x0064, "CLRWDT", Form::Bare},          // 00 0000 0110 0100
+    {0x3FFF, 0x0009, "RETFIE", Form::Bare},          // 00 0000 0000 1001
+    {0x3FFF, 0x0008, "RETURN", Form::Bare},          // 00 0000 0000 1000
+    {0x3FFF, 0x0063, "SLEEP", Form::Bare},           // 00 0000 0110 0011
+    {0x3F80, 0x0100, "CLRW", Form::Bare},            // 00 0001 0xxx xxxx
+    {0x3F80, 0x0180, "CLRF", Form::Register},        // 00 0001 1fff ffff
+    {0x3F9F, 0x0000, "NOP", Form::Bare},             // 00 0000 0xx0 0000
+    {0x3800, 0x2000, "CALL", Form::Jump},            // 10 0kkk kkkk kkkk
+    {0x3800, 0x2800, "GOTO", Form::Jump},            // 10 1kkk kkkk kkkk
+    {0x3F00, 0x0700, "ADDWF", Form::RegisterDest},   // 00 0111 dfff ffff
+    {0x3F00, 0x0500, "ANDWF", Form::RegisterDest},   // 00 0101 dfff ffff
+    {0x3F00, 0x0900, "COMF", Form::RegisterDest},    // 00 1001 dfff ffff
+    {0x3F00, 0x0300, "DECF", Form::RegisterDest},    // 00 0011 dfff ffff
+    {0x3F00, 0x0B00, "DECFSZ", Form::RegisterDest},  // 00 1011 dfff ffff
+    {0x3F00, 0x0A00, "INCF", Form::RegisterDest},    // 00 1010 dfff ffff
+    {0x3F00, 0x0F00, "INCFSZ", Form::RegisterDest},  // 00 1111 dfff ffff
+    {0x3F00, 0x0400, "IORWF", Form::RegisterDest},   // 00 0100 dfff ffff
+    {0x3F00, 0x0800, "MOVF", Form::RegisterDest},    // 00 1000 dfff ffff
+    {0x3F80, 0x0080, "MOVWF", Form::Register},       // 00 0000 1fff ffff
+    {0x3F00, 0x0D00, "RLF", Form::RegisterDest},     // 00 1101 dfff ffff
+    {0x3F00, 0x0C00, "RRF", Form::RegisterDest},     // 00 1100 dfff ffff
+    {0x3F00, 0x0200, "SUBWF", Form::RegisterDest},   // 00 0010 dfff ffff
+    {0x3F00, 0x0E00, "SWAPF", Form::RegisterDest},   // 00 1110 dfff ffff
+    {0x3F00, 0x0600, "XORWF", Form::RegisterDest},   // 00 0110 dfff ffff
+    {0x3C00, 0x1000, "BCF", Form::RegisterBit},      // 01 00bb bfff ffff
+    {0x3C00, 0x1400, "BSF", Form::RegisterBit},      // 01 01bb bfff ffff
+    {0x3C00, 0x1800, "BTFSC", Form::RegisterBit},    // 01 10bb bfff ffff
+    {0x3C00, 0x1C00, "BTFSS", Form::RegisterBit},    // 01 11bb bfff ffff
+    {0x3FE0, 0x0060, "MOVWF", Form::Tris},           // 00 0000 011x xxxx
+};
+
+static_assert(kMidRangeChain[kMidRangeBlankOnceRow].form == Form::BlankOnce);
+static_assert(kMidRangeChain[kMidRangeTrisRow].form == Form::Tris);
+static_assert(sizeof kMidRangeChain / sizeof kMidRangeChain[0] == kMidRangeTrisRow + 1);
+
+// The enhanced mid-range core, f a 7-bit file address, d the destination, b a bit, k a literal and
+// n the FSR. Words that no row takes are undefined: 0002-0007, 000C-000F, 0040-0061, 0068-007F
+// and 0104-017F.
+constexpr Row kEnhancedChain[] = {
+    // Byte-oriented file register operations.
+    {0x3F00, 0x0700, "ADDWF", Form::RegisterDest},   // 00 0111 dfff ffff
+    {0x3F00, 0x3D00, "ADDWFC", Form::RegisterDest},  // 11 1101 dfff ffff
+    {0x3F00, 0x0500, "ANDWF", Form::RegisterDest},   // 00 0101 dfff ffff
+    {0x3F00, 0x3700, "ASRF", Form::RegisterDest},    // 11 0111 dfff ffff
+    {0x3F00, 0x3500, "LSLF", Form::RegisterDest},    // 11 0101 dfff ffff
+    {0x3F00, 0x3600, "LSRF", Form::RegisterDest},    // 11 0110 dfff ffff
+    {0x3F80, 0x0180, "CLRF", Form::Register},        // 00 0001 1fff ffff
+    {0x3FFC, 0x0100, "CLRW", Form::Bare},            // 00 0001 0000 00xx
+    {0x3F00, 0x0900, "COMF", Form::RegisterDest},    // 00 1001 dfff ffff
+    {0x3F00, 0x0300, "DECF", Form::RegisterDest},    // 00 0011 dfff ffff
+    {0x3F00, 0x0A00, "INCF", Form::RegisterDest},    // 00 1010 dfff ffff
+    {0x3F00, 0x0400, "IORWF", Form::RegisterDest},   // 00 0100 dfff ffff
+    {0x3F00, 0x0800, "MOVF", Form::RegisterDest},    // 00 1000 dfff ffff
+    {0x3F80, 0x0080, "MOVWF", Form::Register},       // 00 0000 1fff ffff
+    {0x3F00, 0x0D00, "RLF", Form::RegisterDest},     // 00 1101 dfff ffff
+    {0x3F00, 0x0C00, "RRF", Form::RegisterDest},     // 00 1100 dfff ffff
+    {0x3F00, 0x0200, "SUBWF", Form::RegisterDest},   // 00 0010 dfff ffff
+    {0x3F00, 0x3B00, "SUBWFB", Form::RegisterDest},  // 11 1011 dfff ffff
+    {0x3F00, 0x0E00, "SWAPF", Form::RegisterDest},   // 00 1110 dfff ffff
+    {0x3F00, 0x0600, "XORWF", Form::RegisterDest},   // 00 0110 dfff ffff
+    // Byte-oriented skip operations.
+    {0x3F00, 0x0B00, "DECFSZ", Form::RegisterDest},  // 00 1011 dfff ffff
+    {0x3F00, 0x0F00, "INCFSZ", Form::RegisterDest},  // 00 1111 dfff ffff
+    // Bit-oriented file register operations and skips.
+    {0x3C00, 0x1000, "BCF", Form::RegisterBit},      // 01 00bb bfff ffff
+    {0x3C00, 0x1400, "BSF", Form::RegisterBit},      // 01 01bb bfff ffff
+    {0x3C00, 0x1800, "BTFSC", Form::RegisterBit},    // 01 10bb bfff ffff
+    {0x3C00, 0x1C00, "BTFSS", Form::RegisterBit},    // 01 11bb bfff ffff
+    // Literal operations.
+    {0x3F00, 0x3E00, "ADDLW", Form::Literal},        // 11 1110 kkkk kkkk
+    {0x3F00, 0x3900, "ANDLW", Form::Literal},        // 11 1001 kkkk kkkk
+    {0x3F00, 0x3800, "IORLW", Form::Literal},        // 11 1000 kkkk kkkk
+    {0x3FE0, 0x0020, "MOVLB", Form::BankLiteral},    // 00 0000 001k kkkk
+    {0x3F80, 0x3180, "MOVLP", Form::PclathLiteral},  // 11 0001 1kkk kkkk
+    {0x3F00, 0x3000, "MOVLW", Form::Literal},        // 11 0000 kkkk kkkk
+    {0x3F00, 0x3C00, "SUBLW", Form::Literal},        // 11 1100 kkkk kkkk
+    {0x3F00, 0x3A00, "XORLW", Form::Literal},        // 11 1010 kkkk kkkk
+    // Control operations.
+    {0x3E00, 0x3200, "BRA", Form::Branch},           // 11 001k kkkk kkkk
+    {0x3FFF, 0x000B, "BRW", Form::Bare},             // 00 0000 0000 1011
+    {0x3800, 0x2000, "CALL", Form::Jump},            // 10 0kkk kkkk kkkk
+    {0x3FFF, 0x000A, "CALLW", Form::Bare},           // 00 0000 0000 1010
+    {0x3800, 0x2800, "GOTO", Form::Jump},            // 10 1kkk kkkk kkkk
+    {0x3FFF, 0x0009, "RETFIE", Form::Bare},          // 00 0000 0000 1001
+    {0x3F00, 0x3400, "RETLW", Form::Literal},        // 11 0100 kkkk kkkk
+    {0x3FFF, 0x0008, "RETURN", Form::Bare},          // 00 0000 0000 1000
+    // Inherent operations.
+    {0x3FFF, 0x0064, "CLRWDT", Form::Bare},          // 00 0000 0110 0100
+    {0x3FFF, 0x0000, "NOP", Form::Bare},             // 00 0000 0000 0000
+    {0x3FFF, 0x0062, "OPTION", Form::Bare},          // 00 0000 0110 0010
+    {0x3FFF, 0x0001, "RESET", Form::Bare},           // 00 0000 0000 0001
+    {0x3FFF, 0x0063, "SLEEP", Form::Bare},           // 00 0000 0110 0011
+    {0x3FFF, 0x0065, "TRIS", Form::TrisOperand},     // 00 0000 0110 0101
+    {0x3FFE, 0x0066, "TRIS", Form::TrisOperand},     // 00 0000 0110 011f
+    // Compiler-optimised operations.
+    {0x3F80, 0x3100, "ADDFSR", Form::FsrOffset},     // 11 0001 0nkk kkkk
+    {0x3FF8, 0x0010, "MOVIW", Form::IndexedMode},    // 00 0000 0001 0nmm
+    {0x3F80, 0x3F00, "MOVIW", Form::IndexedOffset},  // 11 1111 0nkk kkkk
+    {0x3FF8, 0x0018, "MOVWI", Form::IndexedMode},    // 00 0000 0001 1nmm
+    {0x3F80, 0x3F80, "MOVWI", Form::IndexedOffset},  // 11 1111 1nkk kkkk
+};
+
+// The mnemonic left-aligned in its 25-character field.
+void AppendField(std::string& out, const char* mnemonic) {
+  const std::size_t start = out.size();
+  out += mnemonic;
+  out.append(25 - (out.size() - start), ' ');
+}
+
+// A signed literal: "-" before a negative one, then "0", the magnitude's 2 hex digits and "H".
+void AppendSignedLiteral(std::string& out, int value) {
+  if (value < 0) out += '-';
+  AppendHex(out, "0", static_cast<unsigned>(value < 0 ? -value : value), 2, "H");
+}
+
+}  // namespace
+
+DecodingTable::DecodingTable(const Row* rows, std::uint8_t count) : rows_(rows), count_(count), first_{} {
+  for (unsigned w = 0; w < 0x4000; ++w) first_[w] = MatchFrom(static_cast<std::uint16_t>(w), 0);
+}
+
+std::uint8_t DecodingTable::MatchFrom(std::uint16_t bits, std::uint8_t from) const {
+  for (std::uint8_t r = from; r < count_; ++r) {
+    if ((bits & rows_[r].mask) == rows_[r].match) return r;
+  }
+  return count_;
+}
+
+const DecodingTable& MidRangeTable() {
+  static const DecodingTable table(kMidRangeChain, sizeof kMidRangeChain / sizeof kMidRangeChain[0]);
+  return table;
+}
+
+const DecodingTable& EnhancedTable() {
+  static const DecodingTable table(kEnhancedChain, sizeof kEnhancedChain / sizeof kEnhancedChain[0]);
+  return table;
+}
+
+void AppendHex(std::string& out, const char* prefix, unsigned value, int digits, const char* suffix) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  out += prefix;
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+  out += suffix;
+}
+
+void AppendRowText(std::string& out, const Row& row, const Operands& operands) {
+  constexpr const char* kTrisPort[8] = {"", "", "", "", "", "A", "B", "C"};
+  constexpr const char* kTrisComment = "  ;tris命令の使用を避けるために変更しました．";
+  const unsigned bits = operands.bits;
+  switch (row.form) {
+    case Form::Bare:
+      out += row.mnemonic;
+      return;
+    case Form::BlankOnce:
+      return;
+    case Form::Literal:
+      AppendField(out, row.mnemonic);
+      AppendHex(out, "0", bits, 2, "H");
+      return;
+    case Form::Jump:
+    case Form::Branch:
+      AppendField(out, row.mnemonic);
+      AppendHex(out, "LBL", operands.target, 4, "");
+      return;
+    case Form::Tris:
+      AppendField(out, row.mnemonic);
+      out += "TRIS";
+      out += kTrisPort[bits & 7];
+      out += "\r\n";
+      out += kTrisComment;
+      return;
+    case Form::TrisOperand:
+      AppendField(out, row.mnemonic);
+      AppendHex(out, "0", bits & 0x1F, 2, "H");
+      return;
+    case Form::BankLiteral:
+      AppendField(out, row.mnemonic);
+      AppendHex(out, "0", bits & 0x1F, 2, "H");
+      return;
+    case Form::PclathLiteral:
+      AppendField(out, row.mnemonic);
+      AppendHex(out, "0", bits & 0x7F, 2, "H");
+      return;
+    case Form::FsrOffset:
+      AppendField(out, row.mnemonic);
+      out += (bits & 0x40) ? "FSR1," : "FSR0,";
+      AppendSignedLiteral(out, SignedField(bits, 6));
+      return;
+    case Form::IndexedOffset:
+      AppendField(out, row.mnemonic);
+      AppendSignedLiteral(out, SignedField(bits, 6));
+      out += (bits & 0x40) ? "[FSR1]" : "[FSR0]";
+      return;
+    case Form::IndexedMode: {
+      AppendField(out, row.mnemonic);
+      const char* fsr = (bits & 4) ? "FSR1" : "FSR0";
+      switch (bits & 3) {
+        case 0: out += "++"; out += fsr; break;
+        case 1: out += "--"; out += fsr; break;
+        case 2: out += fsr; out += "++"; break;
+        default: out += fsr; out += "--"; break;
+      }
+      return;
+    }
+    case Form::Register:
+    case Form::RegisterDest:
+    case Form::RegisterBit:
+      AppendField(out, row.mnemonic);
+      out += operands.registerName;
+      if (row.form == Form::RegisterDest) out += (bits & 0x80) ? ",F" : ",W";
+      if (row.form == Form::RegisterBit) {
+        out += ',';
+        out += static_cast<char>('0' + ((bits >> 7) & 7));
+      }
+      return;
+  }
+}
+
+bool WritesBackExactly(const Row& row, std::uint16_t bits) {
+  const unsigned word = bits & 0x3FFFu;
+  switch (row.form) {
+    case Form::Bare:
+      return std::string_view(row.mnemonic) != "CLRW" && word == row.match;
+    case Form::Literal:
+      return word == (row.match | (word & 0xFF));
+    case Form::BlankOnce:
+    case Form::Tris:
+      return false;
+    default:
+      return true;  // the mask of every other row covers all bits outside its operand
+  }
+}
+
+}  // namespace hitaki

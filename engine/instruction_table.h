@@ -1,0 +1,96 @@
+// Decoding as data: the instruction tables of the 14-bit cores, and the one printer that makes the
+// text of a decoded word from its row and operands, whichever table the row comes from.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace hitaki {
+
+// How a row's operand is written.
+enum class Form : std::uint8_t {
+  Bare,           // the mnemonic alone
+  Literal,        // 8-bit literal: "0", two hex digits, "H"
+  Jump,           // CALL and GOTO: a label, "LBL" and the target's 4 hex digits
+  Register,       // a register operand (CLRF, MOVWF)
+  RegisterDest,   // a register operand and ",W" or ",F"
+  RegisterBit,    // a register operand, "," and the bit number
+  BlankOnce,      // the first 0x0001 of a mid-range run: an empty text
+  Tris,           // the mid-range TRIS rewrite
+  TrisOperand,    // TRIS as it stands, the port's file address as a literal ("005H")
+  BankLiteral,    // MOVLB k: the 5-bit bank number as a literal
+  PclathLiteral,  // MOVLP k: the 7-bit PCLATH value as a literal
+  FsrOffset,      // ADDFSR: "FSRn," and a signed 6-bit literal ("FSR1,-020H")
+  IndexedOffset,  // MOVIW/MOVWI k[FSRn]: a signed 6-bit literal and "[FSRn]"
+  IndexedMode,    // MOVIW/MOVWI with ++FSRn, --FSRn, FSRn++ or FSRn--
+  Branch,         // BRA: a label of the address + 1 + a signed 9-bit offset
+};
+
+// One row of a decoding chain: the word matches when (bits AND mask) = match.
+struct Row {
+  std::uint16_t mask;
+  std::uint16_t match;
+  const char* mnemonic;
+  Form form;
+};
+
+// A decoding chain: its rows in the order they are tried, the first matching one deciding, and the
+// first matching row of every 14-bit value worked out once, so a word costs one lookup.
+class DecodingTable {
+ public:
+  DecodingTable(const Row* rows, std::uint8_t count);
+
+  // The first row at or after `from` that takes `bits`; size() when none does.
+  std::uint8_t MatchFrom(std::uint16_t bits, std::uint8_t from) const;
+  std::uint8_t FirstRow(std::uint16_t bits) const { return first_[bits & 0x3FFF]; }
+  const Row& row(std::uint8_t index) const { return rows_[index]; }
+  std::uint8_t size() const { return count_; }
+
+ private:
+  const Row* rows_;
+  std::uint8_t count_;
+  std::array<std::uint8_t, 0x4000> first_;
+};
+
+// The mid-range core: the decoding chain's tests 4 to 41 in the order they run; rows overlap and
+// the order settles each overlap. Prefix n of the 14 bits is a mask of the top n bits.
+const DecodingTable& MidRangeTable();
+
+// The mid-range rows that the listing treats apart, by index, so that the body's test of every
+// word costs no lookup: the empty text of the first 0001 word, and the TRIS rewrite.
+inline constexpr std::uint8_t kMidRangeBlankOnceRow = 8;
+inline constexpr std::uint8_t kMidRangeTrisRow = 37;
+
+// The enhanced mid-range core's 49 instructions and OPTION and TRIS. Each word that the chip runs
+// has one row; rows do not overlap, so their order is the instruction set reference's.
+const DecodingTable& EnhancedTable();
+
+// What the printer reads of a decoded word besides its row.
+struct Operands {
+  std::uint16_t bits = 0;
+  std::string_view registerName;  // the name of a register operand
+  std::uint16_t target = 0;       // the label target of a jump or a branch
+};
+
+// Appends the text of a row and its operands: the mnemonic, left-aligned in a 25-character field
+// when an operand follows, then the operand.
+void AppendRowText(std::string& out, const Row& row, const Operands& operands);
+
+// True when both assemblers write the word back from the row's text: every bit of the word is
+// either the row's own or part of the operand. Not so for ignored bits (3FFF as ADDLW, 0020 as
+// NOP, 37xx as RETLW on the mid-range core), for CLRW (written 0103 by gpasm and 0100 by the chip
+// maker's assembler), for the TRIS rewrite and the empty text of the first 0001 word.
+bool WritesBackExactly(const Row& row, std::uint16_t bits);
+
+// `prefix`, the low `digits` hexadecimal digits of `value` in upper case, then `suffix`.
+void AppendHex(std::string& out, const char* prefix, unsigned value, int digits, const char* suffix);
+
+// The value of a 6-bit (ADDFSR, MOVIW k) or 9-bit (BRA) two's-complement field.
+constexpr int SignedField(unsigned value, int width) {
+  const int v = static_cast<int>(value & ((1u << width) - 1));
+  return v >= (1 << (width - 1)) ? v - (1 << width) : v;
+}
+
+}  // namespace hitaki
