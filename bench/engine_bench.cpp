@@ -129,19 +129,29 @@ void BM_DecodeWordAndText(benchmark::State& bs) {
   bs.SetItemsProcessed(bs.iterations() * 0x4000);
 }
 
-// The input file's bytes to lines: code page 932 decoding and the split at line ends.
+// The input file to lines as a run reads it: ReadInput, which keeps ASCII input as its bytes.
 void BM_InputLines(benchmark::State& bs, InputSize size, InputLayout layout) {
+  BenchFolder folder;
   const std::string bytes = GenerateInput(size, layout);
+  const std::string path = folder.path() + "input.hex";
+  std::ofstream(path, std::ios::binary) << bytes;
   for (auto _ : bs) {
-    const TextLines lines = SplitLines(DecodeCp932(bytes));
-    benchmark::DoNotOptimize(lines.size());
+    InputText input;
+    std::string error;
+    if (!ReadInput(path, input, error)) bs.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(input.size());
   }
   bs.SetBytesProcessed(bs.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
-// WalkHexRecords over lines in memory, with a word step that only sums the words.
+// WalkHexRecords over the lines of the input file, with a word step that only sums the words.
 void BM_WalkHexRecords(benchmark::State& bs, InputSize size, InputLayout layout) {
-  const TextLines lines = SplitLines(DecodeCp932(GenerateInput(size, layout)));
+  BenchFolder folder;
+  const std::string path = folder.path() + "input.hex";
+  std::ofstream(path, std::ios::binary) << GenerateInput(size, layout);
+  InputText input;
+  std::string error;
+  if (!ReadInput(path, input, error) || !input.ascii()) bs.SkipWithError("the input was not read as bytes");
   std::int64_t words = 0;
   for (auto _ : bs) {
     std::uint64_t sum = 0;
@@ -150,7 +160,7 @@ void BM_WalkHexRecords(benchmark::State& bs, InputSize size, InputLayout layout)
       sum += address ^ bits;
       ++words;
     };
-    const WalkResult result = WalkHexRecords(lines, ReaderLayout(layout), step, ReaderRules(size));
+    const WalkResult result = WalkHexRecords(input.bytes(), ReaderLayout(layout), step, ReaderRules(size));
     if (result != WalkResult::Completed) bs.SkipWithError("the walk failed");
     benchmark::DoNotOptimize(sum);
   }

@@ -1,15 +1,22 @@
 #include "disassembler.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
+#include <thread>
 #include <vector>
 
 #include "decoder.h"
@@ -17,6 +24,7 @@
 #include "hex_reader.h"
 #include "hex_text.h"
 #include "hitaki_version.h"
+#include "large_buffer.h"
 #include "listing_file.h"
 #include "register_table.h"
 #include "text_codec.h"
@@ -43,10 +51,9 @@ struct ListingEntry {
   Instruction instruction;
 };
 
-// Four uppercase hexadecimal digits into `out`.
-
 // Both listing files; a line goes to both unless written to one of them.
 struct Listing {
+  LargeBuffer bodyMemory;  // a long body's buffers and texts; declared first, so it outlives the files
   ListingFile opa;
   ListingFile asm_;
 
@@ -177,7 +184,7 @@ class OrgLine {
 
 // EQU lines for the label targets where no written entry stands (a call into memory the image does
 // not hold), so that every label the body uses is defined; in ascending order of address.
-void WriteLabelEquLines(Listing& listing, const std::vector<ListingEntry>& entries, const AddressSet& targets,
+void WriteLabelEquLines(Listing& listing, const LargeVector<ListingEntry>& entries, const AddressSet& targets,
                         CoreAddresses addresses) {
   AddressSet written;
   for (const ListingEntry& entry : entries) {
@@ -198,58 +205,146 @@ void WriteLabelEquLines(Listing& listing, const std::vector<ListingEntry>& entri
 // the words of a large image share a few thousand texts. One slot per bank and bits keeps the
 // text of the first kind met there; another kind on the same bits (the first 0001 word of a run,
 // a data word) is made anew each time. A text is kept with the CR LF that ends its line. A body of
-// fewer than 16K words (twice the largest program memory of the 14-bit core) repeats too little
-// to pay for the table's 256 KB, whose pages cost more to touch than its texts cost to make; it
-// makes every text anew.
+// fewer than kLongBody words repeats too little to pay for the table, whose pages cost more to
+// touch than its texts cost to make; it makes every text anew.
 class BodyTexts {
  public:
-  BodyTexts(const RegisterTables& registers, const ListingFile& encoder, std::size_t entries, bool exactWords)
+  // Room for a text made anew; one for each writer of the body.
+  struct Scratch {
+    std::string utf8;
+    std::string encoded;
+  };
+
+  // The tables and the kept texts live in `memory` (`size` bytes); without memory, no text is kept.
+  BodyTexts(const RegisterTables& registers, const ListingFile& encoder, bool exactWords, char* memory,
+            std::size_t size)
       : registers_(registers), encoder_(encoder), exactWords_(exactWords) {
-    if (entries < 16384) return;
-    slots_ = std::make_unique<Slot[]>(2 << 14);
-    // Room for every slot's text up front: pages cost only once written, while a growing buffer
-    // would copy itself, and fault in fresh pages, at every doubling.
-    arena_.reserve(std::size_t{4} << 20);
+    if (!memory) return;
+    slots_ = reinterpret_cast<Slot*>(memory);
+    extras_ = reinterpret_cast<Extra*>(memory + kSlotBytes);
+    std::memset(memory, 0, kTableBytes);
+    space_ = memory + kTableBytes;
+    room_ = size - kTableBytes;
   }
 
-  // The text in the listing's encoding, and CR LF; valid until the next call.
-  std::string_view Get(const ListingEntry& entry) {
-    // One slot for each bank bit and 14 bits: a text of another bank, or naming another label,
-    // is made anew.
-    const std::size_t key = (std::size_t{entry.instruction.bank & 1u} << 14) | (entry.bits & 0x3FFF);
-    Slot* slot = slots_ ? &slots_[key] : nullptr;
-    if (slot && slot->length != 0 && slot->kind == entry.instruction.kind && slot->bank == entry.instruction.bank &&
-        slot->target == entry.instruction.target) {
-      return std::string_view(arena_).substr(slot->offset, slot->length);
+  static constexpr std::size_t kSlots = 2 << 14;
+  static constexpr std::size_t kExtras = 1 << 15;
+
+  // Keeps the text of every entry while there is room: in its slot of bank bit and bits the first
+  // kind, bank and target met there, and the others (a jump's bits with another target, a bank
+  // above 1, another kind on the same bits) in the table of extra texts, up to three quarters full.
+  void KeepAll(const LargeVector<ListingEntry>& entries, Scratch& scratch) {
+    if (!slots_) return;
+    for (const ListingEntry& entry : entries) {
+      Slot& slot = slots_[Key(entry)];
+      if (slot.offset == Slot::kNotKept) continue;
+      if (slot.length == 0) {
+        const std::string_view text = Make(entry, scratch);
+        if (!Keep(text)) {
+          slot.offset = Slot::kNotKept;
+          continue;
+        }
+        slot = {static_cast<std::uint32_t>(used_ - text.size()), static_cast<std::uint16_t>(text.size()),
+                entry.instruction.kind, entry.instruction.bank, entry.instruction.target};
+        continue;
+      }
+      if (slot.Holds(entry)) continue;
+      if (extrasUsed_ >= kExtras / 4 * 3) continue;
+      Extra* extra = &extras_[ExtraIndex(entry)];
+      while (extra->length != 0 && !extra->Holds(entry)) extra = extra + 1 == extras_ + kExtras ? extras_ : extra + 1;
+      if (extra->length != 0) continue;
+      const std::string_view text = Make(entry, scratch);
+      if (!Keep(text)) continue;
+      *extra = {static_cast<std::uint32_t>(used_ - text.size()), static_cast<std::uint16_t>(text.size()),
+                entry.instruction.kind, entry.instruction.bank, entry.bits, entry.instruction.target};
+      ++extrasUsed_;
     }
-    utf8_.clear();
-    AppendInstructionText(utf8_, entry.instruction, entry.bits, registers_, exactWords_);
-    encoded_.clear();
-    encoder_.Encode(encoded_, utf8_);
-    encoded_ += "\r\n";
-    if (!slot || slot->length != 0 || encoded_.size() > 0xFFFF) return encoded_;
-    *slot = {static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint16_t>(encoded_.size()),
-             entry.instruction.kind, entry.instruction.bank, entry.instruction.target};
-    arena_ += encoded_;
-    return encoded_;
+  }
+
+  // The text in the listing's encoding, and CR LF; valid until `scratch` is used again.
+  std::string_view Get(const ListingEntry& entry, Scratch& scratch) const {
+    if (slots_) {
+      const Slot& slot = slots_[Key(entry)];
+      if (slot.length != 0 && slot.Holds(entry)) return {space_ + slot.offset, slot.length};
+      for (const Extra* extra = &extras_[ExtraIndex(entry)]; extra->length != 0;
+           extra = extra + 1 == extras_ + kExtras ? extras_ : extra + 1) {
+        if (extra->Holds(entry)) return {space_ + extra->offset, extra->length};
+      }
+    }
+    return Make(entry, scratch);
   }
 
  private:
-  // Empty while its length is 0: a kept text holds at least its CR LF.
+  // Empty while its length is 0: a kept text holds at least its CR LF. An empty slot whose text
+  // found no room has offset kNotKept, so its text is not made again only to be refused.
   struct Slot {
+    static constexpr std::uint32_t kNotKept = 0xFFFFFFFF;
     std::uint32_t offset;
     std::uint16_t length;
     std::uint8_t kind;
     std::uint8_t bank;
-    std::uint16_t target;  // a CALL's, GOTO's or BRA's target: the same bits elsewhere make their text anew
+    std::uint16_t target;  // a CALL's, GOTO's or BRA's target: the same bits elsewhere make another text
+    bool Holds(const ListingEntry& entry) const {
+      return kind == entry.instruction.kind && bank == entry.instruction.bank && target == entry.instruction.target;
+    }
   };
+  static_assert(sizeof(Slot) == 12);
+
+  // A kept text beyond its slot's, found by its whole key; empty while its length is 0.
+  struct Extra {
+    std::uint32_t offset;
+    std::uint16_t length;
+    std::uint8_t kind;
+    std::uint8_t bank;
+    std::uint16_t bits;
+    std::uint16_t target;
+    bool Holds(const ListingEntry& entry) const {
+      return bits == entry.bits && kind == entry.instruction.kind && bank == entry.instruction.bank &&
+             target == entry.instruction.target;
+    }
+  };
+  static_assert(sizeof(Extra) == 12);
+
+ public:
+  static constexpr std::size_t kSlotBytes = kSlots * sizeof(Slot);
+  static constexpr std::size_t kTableBytes = kSlotBytes + kExtras * sizeof(Extra);
+
+ private:
+  static std::size_t Key(const ListingEntry& entry) {
+    return (std::size_t{entry.instruction.bank & 1u} << 14) | (entry.bits & 0x3FFF);
+  }
+  static std::size_t ExtraIndex(const ListingEntry& entry) {
+    const std::uint64_t key = entry.bits | std::uint64_t{entry.instruction.kind} << 16 |
+                              std::uint64_t{entry.instruction.bank} << 24 | std::uint64_t{entry.instruction.target} << 32;
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - 15));
+  }
+
+  // Copies a text into the room for kept texts; false when it does not fit.
+  bool Keep(std::string_view text) {
+    if (text.size() > 0xFFFF || text.size() > room_ - used_) return false;
+    std::memcpy(space_ + used_, text.data(), text.size());
+    used_ += text.size();
+    return true;
+  }
+
+  std::string_view Make(const ListingEntry& entry, Scratch& scratch) const {
+    scratch.utf8.clear();
+    AppendInstructionText(scratch.utf8, entry.instruction, entry.bits, registers_, exactWords_);
+    scratch.encoded.clear();
+    encoder_.Encode(scratch.encoded, scratch.utf8);
+    scratch.encoded += "\r\n";
+    return scratch.encoded;
+  }
+
   const RegisterTables& registers_;
   const ListingFile& encoder_;
   bool exactWords_;
-  std::unique_ptr<Slot[]> slots_;
-  std::string arena_;
-  std::string utf8_;
-  std::string encoded_;
+  Slot* slots_ = nullptr;
+  Extra* extras_ = nullptr;
+  std::size_t extrasUsed_ = 0;
+  char* space_ = nullptr;
+  std::size_t room_ = 0;
+  std::size_t used_ = 0;
 };
 
 // The fixed start of a body line: in the opa file "B", the address, 20 spaces, the 14 bits and 20
@@ -291,11 +386,17 @@ class BodyLineStart {
   char label_[25];
 };
 
-void WriteBody(Listing& listing, const std::vector<ListingEntry>& entries, const RunLocals& locals,
-               const RegisterTables& registers, bool exactWords) {
+// Writes the body lines of `entries` to `opa` and to `asmFile`; a null one is left out, so that
+// each file can take a pass of its own.
+void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<ListingEntry>& entries,
+                    const RunLocals& locals, const BodyTexts& texts, bool exactWords) {
+  const auto both = [&](std::string_view line) {
+    if (opa) opa->WriteLine(line);
+    if (asmFile) asmFile->WriteLine(line);
+  };
   std::size_t trisPosition = 0;
   const auto& tris = locals.TrisAddressList;
-  BodyTexts texts(registers, listing.opa, entries.size(), exactWords);
+  BodyTexts::Scratch scratch;
   BodyLineStart start;
   const CoreAddresses addresses{locals.core};
   OrgRule orgRule(addresses);
@@ -315,28 +416,165 @@ void WriteBody(Listing& listing, const std::vector<ListingEntry>& entries, const
     if (entry.instruction.kind != kConfigComment) {
       if (orgRule.NeedsOrg(a)) {
         const std::string_view org = orgLine.For(a);
-        listing.opa.Append(org);
-        listing.asm_.Append(org);
+        if (opa) opa->Append(org);
+        if (asmFile) asmFile->Append(org);
       }
       if (WritesAWord(entry.instruction, exactWords)) orgRule.Written(a);
     }
     const bool bankLines = isTris && IsTrisRewrite(entry.instruction, exactWords);
-    if (bankLines) listing.Both(kBank1Line);
+    if (bankLines) both(kBank1Line);
 
-    const std::string_view textAndLineEnd = texts.Get(entry);
-    listing.opa.Append(start.Opa(a, entry.bits));
-    listing.opa.Append(textAndLineEnd);
-    if (labels.Contains(a)) {
-      labels.Erase(a);
-      listing.asm_.Append(start.Label(a));
-    } else {
-      listing.asm_.Append(start.Asm());
+    const std::string_view textAndLineEnd = texts.Get(entry, scratch);
+    if (opa) opa->AppendLine(start.Opa(a, entry.bits), textAndLineEnd);
+    if (asmFile) {
+      if (labels.Contains(a)) {
+        labels.Erase(a);
+        asmFile->AppendLine(start.Label(a), textAndLineEnd);
+      } else {
+        asmFile->AppendLine(start.Asm(), textAndLineEnd);
+      }
     }
-    listing.asm_.Append(textAndLineEnd);
 
-    if (bankLines) listing.Both(kBank0Line);
+    if (bankLines) both(kBank0Line);
     if (isTris) ++trisPosition;
   }
+}
+
+// From this many words on, the body keeps its texts. With a core to spare each listing file is
+// then written by a thread of its own: the writes into the files, the kernel's part, run side by
+// side. Both threads read the same kept texts and each writes only its own file, so the bytes are
+// those of one pass.
+constexpr std::size_t kLongBody = 16384;
+
+void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const RunLocals& locals,
+               const RegisterTables& registers, bool exactWords, bool twoThreads) {
+  if (entries.size() < kLongBody) {
+    const BodyTexts texts(registers, listing.opa, exactWords, nullptr, 0);
+    WriteBodyLines(&listing.opa, &listing.asm_, entries, locals, texts, exactWords);
+    return;
+  }
+  // Both files' buffers, the tables and the kept texts share one block of large pages, of which
+  // the largest listing touches two. A buffer of 768 KB keeps the writes few (52 for the largest
+  // listing), and each costs a system call that takes microseconds on these machines.
+  constexpr std::size_t kFileBuffer = std::size_t{768} << 10;
+  constexpr std::size_t kTextRoom = std::size_t{3} << 20;
+  listing.bodyMemory = LargeBuffer(2 * kFileBuffer + BodyTexts::kTableBytes + kTextRoom);
+  char* const memory = listing.bodyMemory.data();
+  listing.opa.UseBuffer(memory, kFileBuffer);
+  listing.asm_.UseBuffer(memory + kFileBuffer, kFileBuffer);
+  BodyTexts texts(registers, listing.opa, exactWords, memory + 2 * kFileBuffer,
+                  listing.bodyMemory.size() - 2 * kFileBuffer);
+  BodyTexts::Scratch scratch;
+  texts.KeepAll(entries, scratch);
+
+  if (!twoThreads) {
+    WriteBodyLines(&listing.opa, &listing.asm_, entries, locals, texts, exactWords);
+    return;
+  }
+  std::exception_ptr opaFailure;
+  {
+    const std::jthread opaWriter([&] {
+      try {
+        WriteBodyLines(&listing.opa, nullptr, entries, locals, texts, exactWords);
+      } catch (...) {
+        opaFailure = std::current_exception();
+      }
+    });
+    WriteBodyLines(nullptr, &listing.asm_, entries, locals, texts, exactWords);
+  }
+  if (opaFailure) std::rethrow_exception(opaFailure);
+}
+
+std::atomic<RunThreads> runThreads{RunThreads::Auto};
+
+// Whether a run may use a second thread. A second thread pays only when a core is free for it:
+// on a busy machine it takes its time from the other work and adds its own, and the run was
+// measured slower so (docs/performance.md). Free means the last minute's load average, which
+// counts the run itself, below the number of cores less one half.
+bool UseTwoThreads() {
+  switch (runThreads.load(std::memory_order_relaxed)) {
+    case RunThreads::One:
+      return false;
+    case RunThreads::Two:
+      return true;
+    case RunThreads::Auto:
+      break;
+  }
+  cpu_set_t cores;
+  struct sysinfo info {};
+  if (::sched_getaffinity(0, sizeof cores, &cores) != 0 || ::sysinfo(&info) != 0) return false;
+  const double load = static_cast<double>(info.loads[0]) / (1 << SI_LOAD_SHIFT);
+  return CPU_COUNT(&cores) >= 2 && load < CPU_COUNT(&cores) - 0.5;
+}
+
+// From this many lines on, the input is read on a thread of its own (see WalkInput).
+constexpr std::size_t kReadAheadFrom = 2048;
+
+// The most words the walk can hand over from `input`: a HEX record gives at most 255 words (an
+// INHX16 count of FF), a PICEE line one per 4 characters and one more.
+std::size_t MaxWords(const InputText& input) { return input.size() * 256 + input.characters() / 4 + 1; }
+
+// Walks the input and hands every word to `wordStep`, as WalkHexRecords does. A long input is read
+// on a thread of its own, which goes on through the lines while this thread decodes the words it
+// has read: they reach `wordStep` here, in the walk's order and with its values, and all words
+// read before a failed check are handed over before the failure is given, so the run is the same.
+// Only this thread decodes, writes and asks the user.
+template <typename WordStep>
+WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep, const AddressRules& rules,
+                     bool twoThreads, std::size_t& failedLine) {
+  const auto walk = [&](auto&& step) {
+    return input.ascii() ? WalkHexRecords(input.bytes(), layout, step, rules, &failedLine)
+                         : WalkHexRecords(input.decoded(), layout, step, rules, &failedLine);
+  };
+  if (!twoThreads || input.size() < kReadAheadFrom) return walk(wordStep);
+
+  // A word as the reader hands it over: its 14 bits, and in bit 15 whether it lies beyond byte
+  // address FFFF.
+  struct Word {
+    std::uint16_t address;
+    std::uint16_t bits;
+  };
+  constexpr std::size_t kBatch = 512;  // words handed over at a time
+  // Room for the most words the input can give, as address space: only what the reader writes
+  // is ever touched. Where even that much cannot be mapped, the walk goes on this thread.
+  LargeBuffer buffer;
+  try {
+    buffer = LargeBuffer(MaxWords(input) * sizeof(Word));
+  } catch (const std::bad_alloc&) {
+    return walk(wordStep);
+  }
+  Word* const words = reinterpret_cast<Word*>(buffer.data());
+  std::atomic<std::size_t> published{0};  // twice the words ready, and 1 more once the walk has ended
+  WalkResult result = WalkResult::Completed;
+  std::exception_ptr failure;
+  std::jthread reader([&] {
+    std::size_t count = 0;
+    try {
+      result = walk([&](std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
+        words[count++] = {address, static_cast<std::uint16_t>(bits | (beyond16Bits ? 0x8000u : 0u))};
+        if (count % kBatch == 0) {
+          published.store(2 * count, std::memory_order_release);
+          published.notify_one();
+        }
+      });
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    published.store(2 * count + 1, std::memory_order_release);
+    published.notify_one();
+  });
+  std::size_t next = 0;
+  for (;;) {
+    const std::size_t seen = published.load(std::memory_order_acquire);
+    for (const std::size_t ready = seen / 2; next < ready; ++next) {
+      wordStep(words[next].address, static_cast<std::uint16_t>(words[next].bits & 0x3FFF), words[next].bits >= 0x8000);
+    }
+    if (seen % 2) break;
+    published.wait(seen, std::memory_order_acquire);
+  }
+  reader.join();
+  if (failure) std::rethrow_exception(failure);
+  return result;
 }
 
 // A run that stopped at a failure it reported, with the box's title and text.
@@ -375,6 +613,8 @@ RunOutcome ListingWriteError(const std::string& folder, const std::string& reaso
 
 }  // namespace
 
+void SetRunThreads(RunThreads threads) { runThreads.store(threads, std::memory_order_relaxed); }
+
 RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterface& ui) {
   const RunOptions& options = request.options;
   RunLocals locals;
@@ -383,8 +623,8 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
 
   // The input, whole, before anything is created.
   std::string error;
-  TextLines input;
-  if (!ReadInputLines(request.InputPath, input, error)) {
+  InputText input;
+  if (!ReadInput(request.InputPath, input, error)) {
     return FileError(RunFailure::InputUnreadable, request.InputPath, error);
   }
   // The register file is read now too, so that a missing one touches no listing file.
@@ -446,29 +686,29 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   const int fileType = (options.FileT1 || options.Check4) ? 1 : 0;
 
   locals.core = CoreOf(deviceName);
-  std::vector<ListingEntry> entries;
+  LargeVector<ListingEntry> entries;
   entries.reserve(input.size() * 8);
   std::size_t failedLine = 0;
   // The body's ORG lines, followed here already: what PCLATH holds is forgotten where one starts a
   // new block. The mid-range words at 2007 and 2008 are never written as body lines.
   const CoreAddresses addresses{locals.core};
   OrgRule blocks(addresses);
-  const WalkResult walked =
-      WalkHexRecords(input, LayoutOf(fileType, options.Check4),
-                     [&](std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
-                       locals.beyond16Bits = beyond16Bits;
-                       const bool comment = addresses.IsComment(address) && !beyond16Bits;
-                       const bool inBody = !comment && !addresses.IsLeftOut(address) && !addresses.IsConfig(address);
-                       if (inBody && blocks.NeedsOrg(address)) locals.pages.Forget();
-                       DecodeResult decoded = DecodeWord(address, bits, state, locals, options, ui);
-                       if (decoded.store) {
-                         entries.push_back({address, bits, decoded.instruction});
-                         if (inBody && WritesAWord(decoded.instruction, options.exactWords)) blocks.Written(address);
-                       } else {
-                         listing.Both(std::string(28, ' ') + decoded.configLine);
-                       }
-                     },
-                     AddressRulesFor(locals.core), &failedLine);
+  const auto wordStep = [&](std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
+    locals.beyond16Bits = beyond16Bits;
+    const bool comment = addresses.IsComment(address) && !beyond16Bits;
+    const bool inBody = !comment && !addresses.IsLeftOut(address) && !addresses.IsConfig(address);
+    if (inBody && blocks.NeedsOrg(address)) locals.pages.Forget();
+    DecodeResult decoded = DecodeWord(address, bits, state, locals, options, ui);
+    if (decoded.store) {
+      entries.push_back({address, bits, decoded.instruction});
+      if (inBody && WritesAWord(decoded.instruction, options.exactWords)) blocks.Written(address);
+    } else {
+      listing.Both(std::string(28, ' ') + decoded.configLine);
+    }
+  };
+  const bool twoThreads = UseTwoThreads();
+  const WalkResult walked = WalkInput(input, LayoutOf(fileType, options.Check4), wordStep,
+                                      AddressRulesFor(locals.core), twoThreads, failedLine);
   if (walked != WalkResult::Completed) {
     const FailureText failure = WalkFailureText(walked);
     ui.ReportFailureAtLine(failedLine, failure.title, failure.text);
@@ -477,6 +717,8 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
     stopped.line = failedLine;
     return stopped;
   }
+  // The input is all in the stored words now; its pages go back before the body takes its own.
+  input = InputText();
 
   listing.Both(";  ＭＥＳＳＡＧＥ ：" + std::to_string(state.MessageCount));
   listing.Both(";  ＥＲＲＯＲ     ：" + std::to_string(state.ErrorCount));
@@ -487,7 +729,7 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   WriteEquSection(listing, locals.UserRegisterList);
   WriteLabelEquLines(listing, entries, locals.LabelTargetList, addresses);
   listing.Both("");
-  WriteBody(listing, entries, locals, state.registers, options.exactWords);
+  WriteBody(listing, entries, locals, state.registers, options.exactWords, twoThreads);
   listing.Both(kEndLine);
 
   if (!listing.Close(request.OutputFolder)) {

@@ -30,6 +30,8 @@ bool ListingFile::Create(const std::string& path) {
   // The file's own buffer would only copy ours once more.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  data_ = buffer_.get();
+  capacity_ = kBufferSize;
   size_ = 0;
   return true;
 }
@@ -53,8 +55,8 @@ void ListingFile::Encode(std::string& out, std::string_view utf8) const {
 void ListingFile::AppendPastTheBuffer(std::string_view encoded) {
   if (!file_) return;
   Flush();
-  if (encoded.size() <= kBufferSize) {
-    std::memcpy(buffer_.get(), encoded.data(), encoded.size());
+  if (encoded.size() <= capacity_) {
+    std::memcpy(data_, encoded.data(), encoded.size());
     size_ = encoded.size();
   } else if (ok() && std::fwrite(encoded.data(), 1, encoded.size(), file_) != encoded.size()) {
     error_ = std::strerror(errno);
@@ -63,7 +65,20 @@ void ListingFile::AppendPastTheBuffer(std::string_view encoded) {
 
 void ListingFile::Flush() {
   if (!file_ || size_ == 0) return;
-  if (ok() && std::fwrite(buffer_.get(), 1, size_, file_) != size_) error_ = std::strerror(errno);
+  if (ok() && std::fwrite(data_, 1, size_, file_) != size_) error_ = std::strerror(errno);
+  size_ = 0;
+}
+
+void ListingFile::UseBuffer(char* buffer, std::size_t size) {
+  if (!file_) return;
+  Flush();
+  data_ = buffer;
+  capacity_ = size;
+}
+
+void ListingFile::DropBuffer() {
+  data_ = nullptr;
+  capacity_ = 0;
   size_ = 0;
 }
 
@@ -72,7 +87,7 @@ bool ListingFile::Finish() {
     Flush();
     if (std::fclose(file_) != 0 && ok()) error_ = std::strerror(errno);
     file_ = nullptr;
-    size_ = kBufferSize;
+    DropBuffer();
   }
   if (!ok()) Discard();
   return ok();
@@ -93,7 +108,7 @@ void ListingFile::Discard() {
   if (file_) {
     std::fclose(file_);
     file_ = nullptr;
-    size_ = kBufferSize;
+    DropBuffer();
   }
   if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
   tempPath_.clear();

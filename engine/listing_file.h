@@ -13,6 +13,27 @@
 
 namespace hitaki {
 
+namespace detail {
+
+// Copies `n` bytes with a few overlapping moves of 16, 8 or 4 bytes, never past either end: the
+// body's pieces are short, and a call into the library's copy costs more than the copy itself.
+[[gnu::always_inline]] inline void CopyShort(char* to, const char* from, std::size_t n) {
+  if (n >= 16) {
+    for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+}  // namespace detail
+
 class ListingFile {
  public:
   explicit ListingFile(ListingEncoding encoding) : encoding_(encoding) {}
@@ -31,16 +52,33 @@ class ListingFile {
   // this way, its lines' pieces made and encoded once and then only copied. A line's CR LF is
   // part of what the caller appends.
   void Append(std::string_view encoded) {
-    if (encoded.size() < kBufferSize - size_) {
-      std::memcpy(buffer_.get() + size_, encoded.data(), encoded.size());
+    if (encoded.size() < capacity_ - size_) {
+      std::memcpy(data_ + size_, encoded.data(), encoded.size());
       size_ += encoded.size();
     } else {
       AppendPastTheBuffer(encoded);
     }
   }
 
+  // Append(head) and Append(tail): a body line, its fixed start and its text.
+  [[gnu::always_inline]] void AppendLine(std::string_view head, std::string_view tail) {
+    if (head.size() + tail.size() < capacity_ - size_) {
+      detail::CopyShort(data_ + size_, head.data(), head.size());
+      detail::CopyShort(data_ + size_ + head.size(), tail.data(), tail.size());
+      size_ += head.size() + tail.size();
+    } else {
+      Append(head);
+      Append(tail);
+    }
+  }
+
   // Appends `utf8` to `out` in the file's encoding. ASCII stays as it is in either encoding.
   void Encode(std::string& out, std::string_view utf8) const;
+
+  // Writes what is buffered so far, then buffers in `buffer` (`size` bytes, which the caller keeps
+  // until the file is finished) in place of the file's own buffer: a long listing's buffers share
+  // one block of large pages with the body's texts.
+  void UseBuffer(char* buffer, std::size_t size);
 
   // Writes what is buffered and closes the temporary file. False when a write or the close failed
   // at any point; the temporary file is then removed and `path` left as it was.
@@ -66,12 +104,16 @@ class ListingFile {
 
   void AppendPastTheBuffer(std::string_view encoded);
   void Flush();
+  void DropBuffer();  // no buffer, so that every Append takes the slow way
 
   ListingEncoding encoding_;
   std::FILE* file_ = nullptr;
-  // Empty (and size_ at kBufferSize, so every Append takes the slow way) while no file is open.
-  std::unique_ptr<char[]> buffer_;
-  std::size_t size_ = kBufferSize;
+  std::unique_ptr<char[]> buffer_;  // the file's own buffer, made at the first Create
+  // The buffer in use, of capacity_ bytes; none while no file is open, so that every Append takes
+  // the slow way.
+  char* data_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
   std::string encoded_;  // WriteLine's line in the file's encoding
   std::string error_;
   std::string path_;      // the file that the listing replaces

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <random>
+
+#include "test_support.h"
 
 namespace hitaki {
 namespace {
@@ -11,10 +15,11 @@ namespace {
 struct Walked {
   WalkResult result;
   std::vector<std::string> words;  // "address:bits" in hexadecimal
+  bool operator==(const Walked&) const = default;
 };
 
-Walked Walk(const std::u16string& text, Layout layout, const AddressRules& rules = {}) {
-  const TextLines lines = SplitLines(text);
+template <typename Lines>
+Walked WalkLines(const Lines& lines, Layout layout, const AddressRules& rules) {
   Walked w;
   w.result = WalkHexRecords(
       lines, layout,
@@ -25,6 +30,23 @@ Walked Walk(const std::u16string& text, Layout layout, const AddressRules& rules
       },
       rules);
   return w;
+}
+
+// The text's bytes as the input file, read by ReadInput: ASCII text is walked as its bytes, any
+// other text as its decoded lines.
+Walked WalkFile(const std::string& bytes, Layout layout, const AddressRules& rules) {
+  const test::ScratchFolder folder;
+  InputText input;
+  std::string error;
+  EXPECT_TRUE(ReadInput(folder.Write("in.hex", bytes), input, error)) << error;
+  return input.ascii() ? WalkLines(input.bytes(), layout, rules) : WalkLines(input.decoded(), layout, rules);
+}
+
+// Walks the text both ways, as decoded lines and through the input file, which must agree.
+Walked Walk(const std::u16string& text, Layout layout, const AddressRules& rules = {}) {
+  const Walked decoded = WalkLines(SplitLines(text), layout, rules);
+  EXPECT_EQ(WalkFile(EncodeCp932(Utf16ToUtf8(text)), layout, rules), decoded) << Utf16ToUtf8(text);
+  return decoded;
 }
 
 struct WalkCase {
@@ -182,30 +204,51 @@ TEST(WalkHexRecords, FailureTexts) {
   EXPECT_STREQ(WalkFailureText(WalkResult::RecordMark).text, "レコード･マークが検出できませんでした");
 }
 
-// Lines of hexadecimal digits only are read by a fast path; it must agree with the general one.
-TEST(WalkHexRecordsFastPath, ChecksumAgreesWithTheGeneralTestAtEveryLength) {
+// Lines of hexadecimal digits only are read by a fast path; it must agree with the general one,
+// on lines held as UTF-16 and on lines held as bytes.
+template <typename CharT>
+void CheckChecksumFastPath() {
   std::mt19937 random(7);
-  const char16_t digits[] = u"0123456789ABCDEFabcdef";
+  const char digits[] = "0123456789ABCDEFabcdef";
   for (std::size_t length = 1; length <= 48; ++length) {
     for (int trial = 0; trial < 300; ++trial) {
-      std::u16string line(u":");
-      for (std::size_t i = 1; i < length; ++i) line += digits[random() % 22];
+      std::basic_string<CharT> line(1, CharT(':'));
+      for (std::size_t i = 1; i < length; ++i) line += CharT(digits[random() % 22]);
       // Half the lines get a right checksum pair in place, so both answers are tried.
       if (trial % 2 == 0 && length >= 3) {
         unsigned sum = 0;
         const auto pairs = static_cast<std::size_t>(HalfRoundedToEven(static_cast<std::int64_t>(length) - 2));
         for (std::size_t j = 1; j + 1 <= 2 * pairs; j += 2) {
-          sum += ReadAsHex(std::u16string_view(line).substr(j, 2));
+          sum += ReadAsHex(std::basic_string_view<CharT>(line).substr(j, 2));
         }
         if (2 * pairs + 2 < length) {
           char buf[3];
           std::snprintf(buf, sizeof buf, "%02X", (256 - (sum & 0xFF)) & 0xFF);
-          line[2 * pairs + 1] = buf[0];
-          line[2 * pairs + 2] = buf[1];
+          line[2 * pairs + 1] = CharT(buf[0]);
+          line[2 * pairs + 2] = CharT(buf[1]);
         }
       }
-      ASSERT_TRUE(detail::AllHexDigits(line, 1));
-      ASSERT_EQ(detail::HexOnlyChecksumPasses(line), detail::ChecksumPasses(line)) << Utf16ToUtf8(line);
+      const std::basic_string_view<CharT> view(line);
+      ASSERT_TRUE(detail::AllHexDigits(view, 1));
+      ASSERT_EQ(detail::HexOnlyChecksumPasses(view), detail::ChecksumPasses(view)) << length << " " << trial;
+    }
+  }
+}
+
+TEST(WalkHexRecordsFastPath, ChecksumAgreesWithTheGeneralTestAtEveryLength) {
+  CheckChecksumFastPath<char16_t>();
+  CheckChecksumFastPath<char>();
+}
+
+// Lines held as bytes are tested eight characters at a time: every byte value, at every place of
+// such a step and of the bytes after the last one, must count as a digit exactly when it is one.
+TEST(WalkHexRecordsFastPath, EveryByteIsJudgedAsTheDigitItIs) {
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const bool digit = std::isxdigit(static_cast<int>(byte)) != 0;
+    for (std::size_t at = 1; at < 20; ++at) {
+      std::string line = ":0123456789abcdefABCD";
+      line[at] = static_cast<char>(byte);
+      ASSERT_EQ(detail::AllHexDigits(std::string_view(line), 1), digit) << byte << " at " << at;
     }
   }
 }
@@ -215,13 +258,72 @@ TEST(WalkHexRecordsFastPath, WordsAgreeWithTheGeneralReading) {
     for (unsigned value = 0; value <= 0xFFFF; ++value) {
       char buf[5];
       std::snprintf(buf, sizeof buf, value & 1 ? "%04X" : "%04x", value);
-      const std::u16string word(buf, buf + 4);
-      const detail::WordReading fast = detail::ReadHexOnlyWord(word, layout);
-      const detail::WordReading general = detail::ReadWord(word, layout);
+      const std::u16string wide(buf, buf + 4);
+      const detail::WordReading fast = detail::ReadHexOnlyWord(std::u16string_view(wide), layout);
+      const detail::WordReading general = detail::ReadWord(std::u16string_view(wide), layout);
       ASSERT_EQ(fast.value, general.value) << buf;
       ASSERT_EQ(fast.highDigit, general.highDigit) << buf;
+      const detail::WordReading bytes = detail::ReadHexOnlyWord(std::string_view(buf, 4), layout);
+      ASSERT_EQ(bytes.value, general.value) << buf;
+      ASSERT_EQ(bytes.highDigit, general.highDigit) << buf;
     }
   }
+}
+
+// ReadInput keeps an ASCII file as its bytes and finds its lines itself; they must be the lines
+// that decoding and SplitLines give, at every kind of line end and around the 8-byte steps of its
+// search.
+TEST(ReadInput, AsciiLinesAreTheDecodedLines) {
+  std::vector<std::string> texts = {
+      "", "\r\n", "\n", "\r", "\r\r\n", "\n\r", "a", "a\r\nb", "a\rb\nc\r\n", "ab\n\n\ncd",
+      "no line end at the end", std::string("nul\0and tab\there\r\n", 18), "\x0b\x0c\x0e\x1f\x7f\r\n",
+      ":00000001FF\r\n:02400E00F13F80\r\n", "\xEA\x4F\r\n:00000001FF\r\n",  // the second: not ASCII
+  };
+  // Line ends at every position of an 8-byte step, alone and in pairs.
+  std::mt19937 random(11);
+  const char pieces[] = {'0', 'A', ':', ' ', '\r', '\n'};
+  for (int n = 0; n < 400; ++n) {
+    std::string text;
+    const std::size_t length = random() % 40;
+    for (std::size_t i = 0; i < length; ++i) text += pieces[random() % 6];
+    texts.push_back(text);
+  }
+  const test::ScratchFolder folder;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    InputText input;
+    std::string error;
+    ASSERT_TRUE(ReadInput(folder.Write("in.hex", text), input, error)) << error;
+    const TextLines expected = SplitLines(DecodeCp932(text));
+    const bool ascii = std::none_of(text.begin(), text.end(), [](char c) { return c & 0x80; });
+    ASSERT_EQ(input.ascii(), ascii);
+    ASSERT_EQ(input.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const std::u16string got = ascii ? DecodeCp932(input.bytes().line(i)) : std::u16string(input.decoded().line(i));
+      ASSERT_EQ(got, expected.line(i)) << "line " << i;
+    }
+  }
+}
+
+TEST(ReadInput, RefusesMoreLinesThanItTakes) {
+  const test::ScratchFolder folder;
+  std::string error;
+  InputText input;
+  std::string lines;
+  for (std::size_t i = 0; i < kMaxInputLines; ++i) lines += ":00000001FF\r\n";
+  EXPECT_TRUE(ReadInput(folder.Write("in.hex", lines), input, error));
+  EXPECT_EQ(input.size(), kMaxInputLines);
+  // One line more, and a few more after it, counted to the end; as bytes and decoded alike.
+  for (const std::string& tail : {std::string("X"), std::string("\r\n\r\n\xEA\x4F")}) {
+    error.clear();
+    EXPECT_FALSE(ReadInput(folder.Write("in.hex", lines + tail), input, error));
+    const std::size_t count = kMaxInputLines + (tail == "X" ? 1 : 3);
+    EXPECT_EQ(error, "it has " + std::to_string(count) + " lines; at most 32767 are read");
+    EXPECT_EQ(input.size(), 0u);
+  }
+  EXPECT_FALSE(ReadInput(folder.path() + "missing.hex", input, error));
+  EXPECT_FALSE(ReadInput(folder.path(), input, error));
+  EXPECT_EQ(error, "it is a folder, not a file");
 }
 
 }  // namespace

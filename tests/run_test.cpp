@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <random>
 
 #include "hex_records.h"
 #include "register_table.h"
@@ -435,6 +436,108 @@ TEST_F(RunFixture, KeptTextsStayApartByKindAndBank) {
   const std::vector<std::string> lines = Asm();
   const auto at = std::search(lines.begin(), lines.end(), expected.begin(), expected.end());
   EXPECT_NE(at, lines.end());
+}
+
+// A long body (its texts kept, each file written by a thread of its own or both by one) must be the
+// bytes that the plain way of a short body gives. An image repeated three times over the same
+// addresses lists the body of one image three times over, when the image ends in bank 0 and has no
+// 0001 word (only the first of a run is blank); only its labels stand once, in the first.
+TEST_F(RunFixture, LongBodyIsTheShortBodyRepeated) {
+  std::string registers = DefaultRegisterFileBytes();
+  const std::string portb = EncodeCp932(RegisterLine("PORTB", 6));
+  const std::string renamed = EncodeCp932(RegisterLine("ポートB", 6));
+  registers.replace(registers.find(portb), portb.size(), renamed);
+  folder.Write("INC.INC", registers);
+
+  std::mt19937 random(5);
+  std::vector<unsigned> program(8192);
+  for (unsigned& word : program) {
+    switch (random() % 8) {
+      case 0: word = 0x2000 | (random() & 0xFFF); break;                  // CALL and GOTO
+      case 1: word = (random() % 2 ? 0x1683 : 0x1283); break;              // BSF or BCF STATUS,RP0
+      case 2: word = 0x0065 + random() % 3; break;                         // TRIS
+      case 3: word = 0x0080 | (random() & 0x7F); break;                    // MOVWF, either bank
+      default: word = random() & 0x3FFF; break;                            // anything, undefined too
+    }
+    if (word == 0x0001) word = 0x0000;
+  }
+  program.back() = 0x1283;  // back in bank 0 at the end
+  std::string image;
+  for (unsigned address = 0; address < program.size(); address += 8) {
+    image += test::Inhx8mRecord(address, std::vector<unsigned>(program.begin() + address, program.begin() + address + 8)) +
+             "\r\n";
+  }
+  image += test::Inhx8mRecord(0x2007, {0x3FF1}) + "\r\n";
+  for (unsigned address = 0x2100; address < 0x2140; address += 8) {
+    std::vector<unsigned> data(8);
+    for (unsigned& byte : data) byte = random() & 0xFF;
+    image += test::Inhx8mRecord(address, data) + "\r\n";
+  }
+
+  // The body: from the first ORG line up to the END line.
+  const auto body = [](const std::string& listing) {
+    const std::size_t from = listing.find(kSp25 + Field("ORG") + "0000H\r\n");
+    const std::size_t to = listing.rfind(kSp25 + "END");
+    EXPECT_NE(from, std::string::npos);
+    EXPECT_NE(to, std::string::npos);
+    return listing.substr(from, to - from);
+  };
+  // The asm body with every label's line start made blank.
+  const auto withoutLabels = [](std::string text) {
+    for (std::size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2) {
+      if (text.compare(at, 3, "LBL") == 0) text.replace(at, 25, std::string(25, ' '));
+    }
+    return text;
+  };
+  for (const RunThreads threads : {RunThreads::One, RunThreads::Two}) {
+    SetRunThreads(threads);
+    for (const ListingEncoding encoding : {ListingEncoding::Cp932, ListingEncoding::Utf8}) {
+      SCOPED_TRACE(threads == RunThreads::One ? "one thread" : "two threads");
+      options.encoding = encoding;
+      ASSERT_EQ(Run(image).kind, RunOutcome::Completed);
+      const std::string shortOpa = body(folder.Read("Disassembler.opa"));
+      const std::string shortAsm = body(folder.Read("Disassembler.asm"));
+      ASSERT_GT(shortAsm.size(), 8192u * 30);
+      ASSERT_EQ(Run(image + image + image).kind, RunOutcome::Completed);
+      EXPECT_TRUE(body(folder.Read("Disassembler.opa")) == shortOpa + shortOpa + shortOpa);
+      const std::string longAsm = body(folder.Read("Disassembler.asm"));
+      EXPECT_TRUE(longAsm.substr(0, shortAsm.size()) == shortAsm);
+      EXPECT_TRUE(withoutLabels(longAsm) == withoutLabels(shortAsm + shortAsm + shortAsm));
+    }
+  }
+  SetRunThreads(RunThreads::Auto);
+}
+
+// A long input is read ahead on a thread of its own while the words are decoded; a failed check
+// must still stop the run after exactly the words before it, as in a short input.
+TEST_F(RunFixture, LongInputStopsAfterTheWordsBeforeItsFailure) {
+  std::string nops;
+  for (unsigned line = 0; line < 3000; ++line) {
+    nops += test::Inhx8mRecord(line * 8 % 0x2000, std::vector<unsigned>(8, 0x0000)) + "\r\n";
+  }
+  // The configuration word, then BSF STATUS,5, an undefined 3B00 and a TRIS on a line whose
+  // checksum is wrong (or a line without its record mark); after it more words that must not count.
+  const std::string after = test::Inhx8mRecord(0x2007, {0x3FF1}) + "\r\n" + test::Inhx8mRecord(0, {0x0065}) + "\r\n";
+  SetRunThreads(RunThreads::Two);
+  for (const auto& [failing, title] : std::vector<std::pair<std::string, std::string>>{
+           {":060000008316003B650000\r\n", "チェックサムによる確認作業失敗！"},
+           {":060000008316003B6500C1\r\nX\r\n", "ﾚｺｰﾄﾞ検出失敗"}}) {
+    SCOPED_TRACE(title);
+    state = RunState();
+    ui = test::FakeUserInterface();
+    ASSERT_EQ(Run(nops + test::Inhx8mRecord(0x2007, {0x3FF1}) + "\r\n" + failing + after).kind, RunOutcome::Stopped);
+    ASSERT_EQ(ui.failures.size(), 1u);
+    EXPECT_EQ(ui.failures[0].title, title);
+    EXPECT_EQ(ui.questions.size(), 1u);
+    const auto stopped = Asm();
+    ASSERT_EQ(stopped.size(), 11u);
+    EXPECT_EQ(stopped[10].substr(0, 36), std::string(28, ' ') + "__CONFIG");
+    EXPECT_EQ(Opa(), stopped);
+    EXPECT_EQ(state.BankCounter, 1);
+    EXPECT_EQ(state.ErrorCount, 1);
+    EXPECT_EQ(state.MessageCount, 1);
+  }
+  SetRunThreads(RunThreads::Auto);
 }
 
 TEST_F(RunFixture, PiceeAndDefaultsForPic16C5x) {

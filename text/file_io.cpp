@@ -7,28 +7,43 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace hitaki {
 
-bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
-  bytes.clear();
+namespace {
+
+// Reads the whole file at `path` into a buffer that `grow(n)` makes at least n bytes long (keeping
+// what it holds) and `data()` gives; the bytes go straight into it, sized once for a regular file.
+// `spare` bytes are kept free after the contents. Gives the length read, or false with `error`.
+template <typename Buffer>
+bool ReadWholeFile(const std::string& path, Buffer& buffer, std::size_t spare, std::size_t& length,
+                   std::string& error) {
+  length = 0;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
   struct stat st {};
+  std::size_t expected = std::size_t{1} << 16;  // a pipe or a device: grown as it is read
   if (::fstat(fd, &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       ::close(fd);
       error = "it is a folder, not a file";
       return false;
     }
-    if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    if (S_ISREG(st.st_mode)) expected = static_cast<std::size_t>(st.st_size);
   }
-  char buf[1 << 16];
+  // One byte more than the file holds, so the read that finds its end needs no larger buffer.
+  std::size_t size = expected + 1 + spare;
+  buffer.grow(size);
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (length + spare == size) {
+      size *= 2;
+      buffer.grow(size);
+    }
+    const ssize_t n = ::read(fd, buffer.data() + length, size - spare - length);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -36,10 +51,45 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
       ::close(fd);
       return false;
     }
-    bytes.append(buf, static_cast<std::size_t>(n));
+    length += static_cast<std::size_t>(n);
   }
   ::close(fd);
   return true;
+}
+
+struct StringBuffer {
+  std::string& bytes;
+  void grow(std::size_t n) { bytes.resize(n); }
+  char* data() { return bytes.data(); }
+};
+
+struct LargeBufferGrower {
+  LargeBuffer& buffer;
+  std::size_t kept = 0;
+  void grow(std::size_t n) {
+    LargeBuffer larger(n);
+    if (kept) std::memcpy(larger.data(), buffer.data(), kept);
+    buffer = std::move(larger);
+    kept = n;
+  }
+  char* data() { return buffer.data(); }
+};
+
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
+  bytes.clear();
+  StringBuffer buffer{bytes};
+  std::size_t length = 0;
+  const bool read = ReadWholeFile(path, buffer, 0, length, error);
+  bytes.resize(read ? length : 0);
+  return read;
+}
+
+bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& length, std::size_t spare,
+                    std::string& error) {
+  LargeBufferGrower grower{buffer};
+  return ReadWholeFile(path, grower, spare, length, error);
 }
 
 namespace {

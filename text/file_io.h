@@ -4,11 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "large_buffer.h"
+
 namespace hitaki {
 
 // Reads a whole file. False, with the reason in `error`, when it cannot be opened or read (a
 // folder is refused as such).
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error);
+
+// Reads a whole file into `buffer`, which it sizes to hold the contents and `spare` bytes more;
+// `length` gets the number of bytes read. The bytes are read straight into the buffer, which is
+// allocated once for a regular file. Fails as ReadFileBytes does.
+bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& length, std::size_t spare,
+                    std::string& error);
 
 // Writes `bytes` to a temporary file beside `path`, then renames it over `path`, so a failed write
 // never leaves a half file. The new file keeps the old one's permissions (and owner and group where

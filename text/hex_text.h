@@ -1,7 +1,9 @@
 // Reading numbers out of text the way every file of the program is read.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -49,10 +51,18 @@ inline void AppendHexDigits(std::string& out, std::uint32_t value, int digits = 
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
 }
 
+// The two digits of every byte, for PutHex4.
+inline constexpr auto kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 2>, 256> table{};
+  for (unsigned v = 0; v < 256; ++v) table[v] = {kDigits[v >> 4], kDigits[v & 0xF]};
+  return table;
+}();
+
 // The four digits of `value` written into out[0] to out[3], for the body's fixed columns.
 inline void PutHex4(char* out, std::uint16_t value) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int i = 3; i >= 0; --i, value >>= 4) out[i] = kDigits[value & 0xF];
+  std::memcpy(out, kHexPairs[value >> 8].data(), 2);
+  std::memcpy(out + 2, kHexPairs[value & 0xFF].data(), 2);
 }
 
 // n / 2 rounded half to even (1 gives 0, 3 gives 2, 5 gives 2, -1 gives 0).

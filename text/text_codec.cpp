@@ -49,8 +49,11 @@ class Cp932Memo {
   // Appends the encoding of `cp`; false when code page 932 cannot hold it.
   bool Append(std::string& out, std::string_view utf8Character, char32_t cp) {
     if (cp > 0xFFFF) return Convert(out, utf8Character) > 0;
-    if (!slots_) slots_ = std::make_unique<std::uint16_t[]>(0x10000);
-    std::uint16_t& slot = slots_[cp];
+    // Blocks of 256 slots, made as characters need them: a listing uses a few hundred characters
+    // beyond ASCII, from a few blocks, and a table for the whole plane would touch 32 fresh pages.
+    auto& block = blocks_[cp >> 8];
+    if (!block) block = std::make_unique<std::uint16_t[]>(256);
+    std::uint16_t& slot = block[cp & 0xFF];
     if (slot == 0) {
       std::string bytes;
       const std::size_t n = Convert(bytes, utf8Character);
@@ -92,7 +95,7 @@ class Cp932Memo {
     return static_cast<std::size_t>(outp - buf);
   }
 
-  std::unique_ptr<std::uint16_t[]> slots_;
+  std::unique_ptr<std::uint16_t[]> blocks_[256];
 };
 
 // Length of the UTF-8 sequence that begins with `lead`, or 0 when it cannot begin one.
