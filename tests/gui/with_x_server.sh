@@ -14,16 +14,18 @@ done
 work="$(mktemp -d)"
 server=""
 manager=""
-cleanup() {
+cleanup_servers() {
   [ -n "$manager" ] && kill "$manager" 2> /dev/null && wait "$manager" 2> /dev/null
   [ -n "$server" ] && kill "$server" 2> /dev/null && wait "$server" 2> /dev/null
+  manager=""
+  server=""
+}
+cleanup() {
+  cleanup_servers
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# The server picks a free display itself (-displayfd), so runs side by side never race for one.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-server=$!
 waited() {  # waited TENTHS CONDITION...: true once CONDITION holds, false after TENTHS tenths of a second
   local tenths="$1"
   shift
@@ -34,20 +36,39 @@ waited() {  # waited TENTHS CONDITION...: true once CONDITION holds, false after
   return 1
 }
 display_known() { [ -s "$work/display" ] && grep -q '[0-9]' "$work/display"; }
-if ! waited 300 display_known; then
-  echo "Xvfb did not start:"
-  cat "$work/xvfb.log"
-  exit 1
-fi
-export DISPLAY=":$(tr -dc '0-9' < "$work/display")"
-
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-manager=$!
 manager_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'; }
-if ! waited 300 manager_ready; then
-  echo "openbox did not start:"
-  cat "$work/openbox.log"
-  exit 1
-fi
+
+# Starts the server and the window manager; false, with what they said, when either does not come
+# up. On a busy machine a server has been seen to go before openbox could reach it, so the caller
+# tries again with a fresh pair.
+start_desktop() {
+  : > "$work/display"
+  # The server picks a free display itself (-displayfd), so runs side by side never race for one.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+  server=$!
+  if ! waited 300 display_known; then
+    echo "Xvfb did not start:"
+    cat "$work/xvfb.log"
+    return 1
+  fi
+  export DISPLAY=":$(tr -dc '0-9' < "$work/display")"
+  openbox --sm-disable > "$work/openbox.log" 2>&1 &
+  manager=$!
+  if ! waited 300 manager_ready; then
+    echo "openbox did not start on $DISPLAY:"
+    cat "$work/openbox.log"
+    return 1
+  fi
+}
+
+started=false
+for attempt in 1 2 3; do
+  if start_desktop; then
+    started=true
+    break
+  fi
+  cleanup_servers
+done
+$started || exit 1
 
 QT_QPA_PLATFORM=xcb "$@"
