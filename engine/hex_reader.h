@@ -201,6 +201,22 @@ WordReading ReadHexOnlyWord(std::basic_string_view<CharT> word, Layout layout) {
   return {value, layout == Layout::Inhx8m ? d2 : d0};
 }
 
+// The checksum test's end, given the sum of the line's `pairs` pairs: the pair after them is a
+// byte, a single digit or absent (0), and must be the two's complement of the sum's low byte.
+template <typename CharT>
+bool ChecksumPairMatches(std::basic_string_view<CharT> line, std::size_t pairs, unsigned sum) {
+  const std::size_t length = line.size();
+  const unsigned expected = (256 - (sum & 0xFF)) & 0xFF;
+  unsigned found = 0;
+  const std::size_t at = 2 * pairs + 1;
+  if (at + 1 < length) {
+    found = static_cast<unsigned>(HexDigit(line[at]) * 16 + HexDigit(line[at + 1]));
+  } else if (at < length) {
+    found = static_cast<unsigned>(HexDigit(line[at]));
+  }
+  return found == expected;
+}
+
 // ChecksumPasses for a line whose characters after the record mark are all hexadecimal digits:
 // the pairs are bytes, and the pair after them is a byte, a single digit or absent (0).
 template <typename CharT>
@@ -211,15 +227,7 @@ bool HexOnlyChecksumPasses(std::basic_string_view<CharT> line) {
   for (std::size_t i = 1; i < 2 * pairs; i += 2) {
     sum += static_cast<unsigned>(HexDigit(line[i]) * 16 + HexDigit(line[i + 1]));
   }
-  const unsigned expected = (256 - (sum & 0xFF)) & 0xFF;
-  unsigned found = 0;
-  const std::size_t at = 2 * pairs + 1;
-  if (at + 1 < length) {
-    found = static_cast<unsigned>(HexDigit(line[at]) * 16 + HexDigit(line[at + 1]));
-  } else if (at < length) {
-    found = static_cast<unsigned>(HexDigit(line[at]));
-  }
-  return found == expected;
+  return ChecksumPairMatches(line, pairs, sum);
 }
 
 // The same tests on a line held as bytes, eight characters at a time (SWAR: the lanes of one
@@ -288,15 +296,7 @@ inline bool HexOnlyChecksumPasses(std::string_view line) {
   std::size_t i = 1;
   for (; i + 8 <= 2 * pairs + 1; i += 8) sum += swar::PairSum8(swar::Load8(line.data() + i));
   for (; i < 2 * pairs; i += 2) sum += static_cast<unsigned>(HexDigit(line[i]) * 16 + HexDigit(line[i + 1]));
-  const unsigned expected = (256 - (sum & 0xFF)) & 0xFF;
-  unsigned found = 0;
-  const std::size_t at = 2 * pairs + 1;
-  if (at + 1 < length) {
-    found = static_cast<unsigned>(HexDigit(line[at]) * 16 + HexDigit(line[at + 1]));
-  } else if (at < length) {
-    found = static_cast<unsigned>(HexDigit(line[at]));
-  }
-  return found == expected;
+  return ChecksumPairMatches(line, pairs, sum);
 }
 
 // Length / 4 rounded half to even.
