@@ -49,6 +49,7 @@ struct ListingEntry {
   std::uint16_t address;
   std::uint16_t bits;
   Instruction instruction;
+  bool orgBefore;  // an ORG line stands before it (OrgRule, followed once by the word step)
 };
 
 // Both listing files; a line goes to both unless written to one of them.
@@ -147,7 +148,8 @@ struct CoreAddresses {
 // the core's fixed addresses. Continuity goes by the image's addresses: the two words that a TRIS
 // rewrite adds on purpose do not count. An entry that assembles to no word (the empty text of the
 // first 0001 word) gets its ORG line by the same test but is not the previous entry of the next
-// one. The run's word step follows the same rule to know where a new block starts.
+// one. The run's word step follows the rule, where a new block also makes PCLATH unknown, and
+// marks the entries that the body then writes an ORG line before.
 class OrgRule {
  public:
   explicit OrgRule(CoreAddresses addresses) : addresses_(addresses) {}
@@ -399,7 +401,6 @@ void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<Li
   BodyTexts::Scratch scratch;
   BodyLineStart start;
   const CoreAddresses addresses{locals.core};
-  OrgRule orgRule(addresses);
   OrgLine orgLine;
   // Where entries share an address (INHX8M addresses wrap, records overlap) only the first carries
   // the label: an assembler refuses a label defined twice.
@@ -413,13 +414,10 @@ void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<Li
       if (isTris) ++trisPosition;
       continue;
     }
-    if (entry.instruction.kind != kConfigComment) {
-      if (orgRule.NeedsOrg(a)) {
-        const std::string_view org = orgLine.For(a);
-        if (opa) opa->Append(org);
-        if (asmFile) asmFile->Append(org);
-      }
-      if (WritesAWord(entry.instruction, exactWords)) orgRule.Written(a);
+    if (entry.orgBefore) {
+      const std::string_view org = orgLine.For(a);
+      if (opa) opa->Append(org);
+      if (asmFile) asmFile->Append(org);
     }
     const bool bankLines = isTris && IsTrisRewrite(entry.instruction, exactWords);
     if (bankLines) both(kBank1Line);
@@ -697,10 +695,11 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
     locals.beyond16Bits = beyond16Bits;
     const bool comment = addresses.IsComment(address) && !beyond16Bits;
     const bool inBody = !comment && !addresses.IsLeftOut(address) && !addresses.IsConfig(address);
-    if (inBody && blocks.NeedsOrg(address)) locals.pages.Forget();
+    const bool orgBefore = inBody && blocks.NeedsOrg(address);
+    if (orgBefore) locals.pages.Forget();
     DecodeResult decoded = DecodeWord(address, bits, state, locals, options, ui);
     if (decoded.store) {
-      entries.push_back({address, bits, decoded.instruction});
+      entries.push_back({address, bits, decoded.instruction, orgBefore});
       if (inBody && WritesAWord(decoded.instruction, options.exactWords)) blocks.Written(address);
     } else {
       listing.Both(std::string(28, ' ') + decoded.configLine);
