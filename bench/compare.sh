@@ -3,7 +3,8 @@
 # floor: writing the same two listing files' bytes with one write each. Prints a Markdown table of
 # medians (wall time), ratios and peak memory.
 #
-# Usage: bench/compare.sh [BUILD_DIR]       (default: build/; RUNS=51 runs per input by default)
+# Usage: bench/compare.sh [BUILD_DIR]       (default: build/; RUNS=51 runs per input by default;
+#        SIZES="largest" times only the inputs named, of tiny 1k 8k largest)
 #
 # The commands of one input take turns run by run, each run starting with the next command, so
 # that a busy machine slows them all alike; the medians then hold up against the noise. gpdasm
@@ -53,7 +54,7 @@ spec_line() {
 common=(--device PIC16F84 --osc LP --config file)
 
 results="$work/results.tsv"  # input, layout, words, label, median ms, peak KB
-for size in tiny 1k 8k largest; do
+for size in ${SIZES:-tiny 1k 8k largest}; do
   words="$(awk -v s="$size" '$1 == s { print $2 }' "$work/words.tsv")"
   for layout in inhx8m inhx16 picee; do
     input="$work/in/$size.$layout.hex"
