@@ -43,4 +43,15 @@ std::optional<std::string> ItemReader::Next() {
   return Utf16ToUtf8(item);
 }
 
+std::optional<bool> FirstItemIsEmpty(std::string_view bytes) {
+  if (bytes.empty()) return std::nullopt;
+  std::size_t pos = 0;
+  while (pos < bytes.size() && (bytes[pos] == ' ' || bytes[pos] == '\t')) ++pos;
+  if (pos == bytes.size()) return true;
+  const char c = bytes[pos];
+  // A quoted item runs to the next quote, or to the end of the text when none follows.
+  if (c == '"') return pos + 1 == bytes.size() || bytes[pos + 1] == '"';
+  return c == ',' || c == '\r' || c == '\n';
+}
+
 }  // namespace hitaki

@@ -22,4 +22,10 @@ class ItemReader {
   std::size_t pos_ = 0;
 };
 
+// Whether the first item of the code page 932 `bytes` is empty, as ItemReader over their decoded
+// text reads it; nothing when they hold no item. Told from the bytes without decoding them: the
+// blanks, commas, quotes and line ends that decide it are ASCII bytes that no double-byte character
+// holds, and every other byte decodes to a character.
+std::optional<bool> FirstItemIsEmpty(std::string_view cp932Bytes);
+
 }  // namespace hitaki

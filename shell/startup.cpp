@@ -39,13 +39,12 @@ class Startup {
                                                                 : "there was no register file";
       return false;
     }
-    const std::u16string text = DecodeCp932(bytes);
-    const std::optional<std::string> item = ItemReader(text).Next();
-    if (!item) {  // a file of zero bytes holds no item
+    const std::optional<bool> itemEmpty = FirstItemIsEmpty(bytes);
+    if (!itemEmpty) {  // a file of zero bytes holds no item
       reason = "the register file was empty";
       return false;
     }
-    if (!item->empty()) {
+    if (!*itemEmpty) {
       itemRead = true;
       return true;
     }

@@ -32,6 +32,24 @@ TEST(ItemReader, ReadsItemsByCommasLinesAndQuotes) {
   EXPECT_EQ(Items(u""), V{});
 }
 
+// Start-up tells an empty first item of the register file from its bytes: the same answer as
+// reading the decoded text.
+TEST(ItemReader, FirstItemIsEmptyAsTheDecodedTextReadsIt) {
+  const std::string files[] = {
+      "", " ", "\t \r\nX", "\r\n", "\n", ",X", "X", " ;inc.inc\r\n", "\"\"", "\"", "\"\r\n\"",
+      "\" \"", "  \"\"rest", "\x81", " \x81\r\n", "\x81\x40", "\xEA\x4F,", "\"\x81\"", "\x81\"",
+  };
+  for (const std::string& bytes : files) {
+    const std::u16string text = DecodeCp932(bytes);
+    const std::optional<std::string> item = ItemReader(text).Next();
+    const std::optional<bool> empty = FirstItemIsEmpty(bytes);
+    ASSERT_EQ(empty.has_value(), item.has_value()) << bytes;
+    if (item) {
+      EXPECT_EQ(*empty, item->empty()) << bytes;
+    }
+  }
+}
+
 TEST(ParseSettings, NeedsThreeItems) {
   EXPECT_FALSE(ParseSettings(u"0\r\nPIC16F84\r\n"));
   const auto s = ParseSettings(u"1\r\nPIC16C74,XT\r\nHS\r\n");
