@@ -633,7 +633,6 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   } else if (!ReadFileBytes(registerPath, registerBytes, error)) {
     return FileError(RunFailure::RegisterFileUnreadable, registerPath, error);
   }
-  const TextLines registerFile = SplitLines(DecodeCp932(registerBytes));
 
   Listing listing(options.encoding);
   const std::string opaPath = request.OutputFolder + "Disassembler.opa";
@@ -662,7 +661,7 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   const std::string includeFileName =
       options.Text2.empty() ? "P" + Utf8Mid(deviceName, 4) + ".inc" : options.Text2;
 
-  if (!LoadRegisterTable(registerFile, deviceName, state.registers)) {
+  if (!LoadRegisterTable(registerBytes, deviceName, state.registers)) {
     ui.ReportFailure(kRegisterFailureTitle, kRegisterFailureText);
     if (!listing.Close(request.OutputFolder)) return ListingWriteError(request.OutputFolder, listing.error());
     return Stopped(RunFailure::NoRegisterSection, registerPath, kRegisterFailureTitle, kRegisterFailureText);

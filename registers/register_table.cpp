@@ -1,5 +1,8 @@
 #include "register_table.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "hex_text.h"
 
 namespace hitaki {
@@ -10,7 +13,94 @@ std::string SectionLineFor(std::string_view deviceName) {
 
 namespace {
 
-bool StartsWithDevice(std::u16string_view line) { return line.substr(0, 6) == u"DEVICE"; }
+// The default name of `address`, written into `name` in one go: every load sets thousands.
+void SetDefaultRegisterName(std::string& name, unsigned address) {
+  char text[4] = {'A'};
+  const unsigned value = address & 0xFFF;
+  if (address < 0x100) {
+    std::memcpy(text + 1, kHexPairs[value].data(), 2);
+    name.assign(text, 3);
+  } else {
+    text[1] = kHexPairs[value >> 8][1];
+    std::memcpy(text + 2, kHexPairs[value & 0xFF].data(), 2);
+    name.assign(text, 4);
+  }
+}
+
+std::string AsUtf8(std::string_view asciiLine) { return std::string(asciiLine); }
+std::string AsUtf8(std::u16string_view line) { return Utf16ToUtf8(line); }
+
+// Loads one section from lines given one at a time: an ASCII line as its bytes (std::string_view),
+// any other as decoded text (std::u16string_view). ASCII bytes are the characters they decode to,
+// so both kinds of line are read alike.
+class SectionLoader {
+ public:
+  SectionLoader(std::string_view deviceName, RegisterTables& tables)
+      : wanted_(Utf8ToUtf16(SectionLineFor(deviceName))), tables_(tables) {
+    for (const char16_t c : wanted_) wantedAscii_ = wantedAscii_ && c < 0x80;
+  }
+
+  bool found() const { return found_; }
+  // An ASCII text is never equal to a line with a byte beyond ASCII: before the section such a
+  // line need not be decoded.
+  bool NeedsLine(bool asciiLine) const { return asciiLine || found_ || !wantedAscii_; }
+
+  // Takes the next line; false once the section has ended.
+  template <typename CharT>
+  bool Take(std::basic_string_view<CharT> line) {
+    if (!found_) {
+      if (IsWanted(line)) {
+        found_ = true;
+        tables_.DeviceRegisterList.clear();
+        tables_.deviceNames.clear();
+        tables_.namesBanks2And3 = false;
+      }
+      return true;
+    }
+    return TakeSectionLine(line);
+  }
+
+  bool IsWanted(std::u16string_view line) const { return line == wanted_; }
+  bool IsWanted(std::string_view asciiLine) const {
+    return asciiLine.size() == wanted_.size() && std::equal(asciiLine.begin(), asciiLine.end(), wanted_.begin());
+  }
+
+  // Every address that the section did not name gets its default name.
+  void FillDefaults() {
+    for (unsigned index = 0; index < kRegisterAddresses; ++index) {
+      std::string& name = tables_.RegisterNameTable[index];
+      if (name.empty()) SetDefaultRegisterName(name, index);
+    }
+  }
+
+ private:
+  template <typename CharT>
+  bool TakeSectionLine(std::basic_string_view<CharT> line) {
+    constexpr CharT kDevice[] = {'D', 'E', 'V', 'I', 'C', 'E'};
+    if (line.substr(0, 6) == std::basic_string_view<CharT>(kDevice, 6)) return false;
+    if (line.empty() || line[0] == CharT(';')) return true;
+
+    const std::size_t space = line.find(CharT(' '));
+    const std::string name = AsUtf8(line.substr(0, space));
+    // Columns 40 to 43 hold the address.
+    const std::int32_t address = line.size() >= 40 ? ReadAsHex(line.substr(39, 4)) : 0;
+    if (address >= 0 && address < static_cast<std::int32_t>(kRegisterAddresses)) {
+      tables_.RegisterNameTable[static_cast<std::size_t>(address)] = name;
+    }
+    if (address >= 0x100 && address <= 0x1FF) tables_.namesBanks2And3 = true;
+    // The list holds as many names as there are addresses; the lines past them still name theirs.
+    if (tables_.DeviceRegisterList.size() < kRegisterAddresses) {
+      tables_.DeviceRegisterList.push_back(name);
+      tables_.deviceNames.insert(name);
+    }
+    return true;
+  }
+
+  const std::u16string wanted_;
+  bool wantedAscii_ = true;
+  RegisterTables& tables_;
+  bool found_ = false;
+};
 
 }  // namespace
 
@@ -22,41 +112,32 @@ std::size_t FindSectionLine(const TextLines& file, std::string_view sectionLine)
 }
 
 bool LoadRegisterTable(const TextLines& file, std::string_view deviceName, RegisterTables& tables) {
-  std::size_t i = FindSectionLine(file, SectionLineFor(deviceName));
-  if (i == file.size()) return false;
-
-  tables.DeviceRegisterList.clear();
-  tables.deviceNames.clear();
-  tables.namesBanks2And3 = false;
-  for (++i; i < file.size(); ++i) {
-    const std::u16string_view line = file.line(i);
-    if (StartsWithDevice(line)) break;
-    if (line.empty() || line[0] == u';') continue;
-
-    const std::size_t space = line.find(u' ');
-    const std::string name = Utf16ToUtf8(line.substr(0, space));
-    // Columns 40 to 43 hold the address.
-    const std::int32_t address = line.size() >= 40 ? ReadAsHex(line.substr(39, 4)) : 0;
-    if (address >= 0 && address < static_cast<std::int32_t>(kRegisterAddresses)) {
-      tables.RegisterNameTable[static_cast<std::size_t>(address)] = name;
-    }
-    if (address >= 0x100 && address <= 0x1FF) tables.namesBanks2And3 = true;
-    // The list holds as many names as there are addresses; the lines past them still name theirs.
-    if (tables.DeviceRegisterList.size() < kRegisterAddresses) {
-      tables.DeviceRegisterList.push_back(name);
-      tables.deviceNames.insert(name);
-    }
+  SectionLoader loader(deviceName, tables);
+  for (std::size_t i = 0; i < file.size() && loader.Take(file.line(i)); ++i) {
   }
+  if (!loader.found()) return false;
+  loader.FillDefaults();
+  return true;
+}
 
-  for (unsigned index = 0; index < kRegisterAddresses; ++index) {
-    if (tables.RegisterNameTable[index].empty()) tables.RegisterNameTable[index] = DefaultRegisterName(index);
+bool LoadRegisterTable(std::string_view cp932Bytes, std::string_view deviceName, RegisterTables& tables) {
+  SectionLoader loader(deviceName, tables);
+  Cp932LineReader reader(cp932Bytes);
+  std::string_view line;
+  bool ascii = true;
+  while (reader.Next(line, ascii)) {
+    if (!loader.NeedsLine(ascii)) continue;
+    const bool more = ascii ? loader.Take(line) : loader.Take(std::u16string_view(DecodeCp932(line)));
+    if (!more) break;
   }
+  if (!loader.found()) return false;
+  loader.FillDefaults();
   return true;
 }
 
 std::string DefaultRegisterName(unsigned address) {
-  std::string name = "A";
-  AppendHexDigits(name, address & 0xFFF, address < 0x100 ? 2 : 3);
+  std::string name;
+  SetDefaultRegisterName(name, address);
   return name;
 }
 

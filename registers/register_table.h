@@ -49,6 +49,11 @@ std::size_t FindSectionLine(const TextLines& file, std::string_view sectionLine)
 // uppercase hexadecimal digits below 0100 (A0C), in 3 from 0100 up (A10C).
 bool LoadRegisterTable(const TextLines& file, std::string_view deviceName, RegisterTables& tables);
 
+// The same over the register file's own code page 932 bytes: the same tables and the same answer,
+// but only the lines that a run reads are split off, and only those with a byte beyond ASCII are
+// decoded (the section line is looked for without decoding any line when it is ASCII).
+bool LoadRegisterTable(std::string_view cp932Bytes, std::string_view deviceName, RegisterTables& tables);
+
 // The default name of a register address: "A" and 2 hexadecimal digits below 0100, 3 from 0100.
 std::string DefaultRegisterName(unsigned address);
 

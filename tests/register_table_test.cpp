@@ -164,6 +164,47 @@ TEST(LoadRegisterTable, SpacesOnlyLineLeavesA00) {
   EXPECT_EQ(empty.RegisterNameTable[0xA0], "AA0");
 }
 
+// A run reads the register file's bytes as they stand; the tables and the answer are those of the
+// decoded lines, whatever the device name and the bytes around its section.
+TEST(LoadRegisterTable, ReadsTheBytesAsTheDecodedLines) {
+  std::string sections;
+  for (const std::string& line : std::vector<std::string>{
+           ";鶲のファイル", "DEVICE=P16X", "FOO                          EQU     H'0010'", RegisterLine("鶲鶲", 0x20),
+           "; 注釈", "", "   ", "NOSPACE", "BIG                          EQU     H'0123'", "DEVICE=P鶲1",
+           "JP                           EQU     H'0030'", "DEVICE=P16Y", RegisterLine("①", 0x0F)}) {
+    sections += EncodeCp932(line) + "\r\n";
+  }
+  const std::string files[] = {
+      DefaultRegisterFileBytes(),
+      sections,
+      // Lead bytes without their second byte before line ends, invalid bytes, lone CR and LF, a
+      // double-byte character whose second byte is a letter, no last line end.
+      "\x81\r\nDEVICE=P16X\n\x82\r\x81\x40NAME EQU\rOK                           EQU     H'0005'\xFF\r\n"
+      "X\x81                         EQU     H'0006'\nDEVICE=P16Y\rY",
+      "DEVICE=P16X",
+  };
+  for (const std::string& bytes : files) {
+    const TextLines lines = SplitLines(DecodeCp932(bytes));
+    for (const char* device : {"PIC16F84", "PIC16C74", "PIC16X", "PIC鶲1", "PIC16Y", "PIC16Z"}) {
+      RegisterTables fromLines;
+      RegisterTables fromBytes;
+      fromLines.RegisterNameTable[0x40] = fromBytes.RegisterNameTable[0x40] = "KEPT";
+      const bool found = LoadRegisterTable(lines, device, fromLines);
+      EXPECT_EQ(LoadRegisterTable(bytes, device, fromBytes), found) << device;
+      EXPECT_EQ(fromBytes.RegisterNameTable, fromLines.RegisterNameTable) << device;
+      EXPECT_EQ(fromBytes.DeviceRegisterList, fromLines.DeviceRegisterList) << device;
+      EXPECT_EQ(fromBytes.deviceNames, fromLines.deviceNames) << device;
+      EXPECT_EQ(fromBytes.namesBanks2And3, fromLines.namesBanks2And3) << device;
+    }
+  }
+  RegisterTables japanese;
+  ASSERT_TRUE(LoadRegisterTable(sections, "PIC鶲1", japanese));
+  EXPECT_EQ(japanese.DeviceRegisterList, std::vector<std::string>{"JP"});
+  RegisterTables y;
+  ASSERT_TRUE(LoadRegisterTable(sections, "PIC16Y", y));
+  EXPECT_EQ(y.RegisterNameTable[0x0F], "①");
+}
+
 TEST(RegisterLine, FillsToColumn40) {
   EXPECT_EQ(RegisterLine("STATUS", 3), "STATUS                       EQU     H'0003'");
   EXPECT_EQ(Utf8ToUtf16(RegisterLine("鶲", 0x1F)).find(u"001F"), 39u);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "hex_text.h"
 
 namespace hitaki {
@@ -43,6 +45,60 @@ TEST(TextCodec, SplitsLinesAtCrLfLoneCrAndLoneLf) {
     const TextLines lines = SplitLines(c.text);
     ASSERT_EQ(lines.size(), c.lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines.line(i), c.lines[i]);
+  }
+}
+
+// The line reader splits the bytes where SplitLines splits the decoded text, and each line's bytes
+// decode to that line: lead bytes before a line end, invalid bytes, lone CR and LF, no last line end.
+TEST(TextCodec, ReadsCp932LinesAsTheDecodedTextSplits) {
+  const std::string files[] = {
+      "",
+      "A",
+      "\r\n\r\n",
+      "a\n\rb",
+      "\xEA\x4F\x87\x40\r\nDEVICE=P16F84\r\nX\xA5\rY",
+      "\x81\r\n\x81\n\x82\rA\xFF\xFE\r",  // lead bytes with no trail byte before each line end
+      "\x81\x40" "DEVICE\n\x82",                  // a double-byte character whose second byte is ASCII
+      "plain\r\nascii\r\n",
+  };
+  for (const std::string& bytes : files) {
+    const TextLines decoded = SplitLines(DecodeCp932(bytes));
+    Cp932LineReader reader(bytes);
+    std::string_view line;
+    bool ascii = false;
+    std::size_t i = 0;
+    while (reader.Next(line, ascii)) {
+      ASSERT_LT(i, decoded.size()) << bytes;
+      EXPECT_EQ(DecodeCp932(line), decoded.line(i)) << bytes;
+      EXPECT_EQ(ascii, std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+      ++i;
+    }
+    EXPECT_EQ(i, decoded.size()) << bytes;
+  }
+}
+
+// What the line reader's users rely on, for every byte and byte pair: a byte of 80H or above never
+// decodes to an ASCII character, and the ASCII delimiters (line ends, blanks, comma, quote) that
+// follow one are never taken into a double-byte character.
+TEST(TextCodec, NoCp932CharacterBeyondAsciiDecodesToAscii) {
+  for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+    for (unsigned next = 0; next < 0x100; ++next) {
+      const std::string bytes{static_cast<char>(lead), static_cast<char>(next)};
+      const std::u16string text = DecodeCp932(bytes);
+      ASSERT_FALSE(text.empty());
+      EXPECT_GE(text[0], 0x80) << std::hex << lead << " " << next;
+      if (next < 0x80 && text.size() == 2) {
+        EXPECT_EQ(text[1], next) << std::hex << lead << " " << next;
+      }
+      if (next >= 0x80) {
+        for (const char16_t c : text) EXPECT_GE(c, 0x80) << std::hex << lead << " " << next;
+      }
+      for (const char delimiter : {'\r', '\n', ' ', '\t', ',', '"'}) {
+        if (next == static_cast<unsigned char>(delimiter)) {
+          EXPECT_EQ(text.size(), 2u) << std::hex << lead << " " << next;
+        }
+      }
+    }
   }
 }
 

@@ -311,4 +311,23 @@ TextLines SplitLines(std::u16string text) {
   return lines;
 }
 
+bool Cp932LineReader::Next(std::string_view& line, bool& ascii) {
+  const std::size_t n = bytes_.size();
+  if (pos_ >= n) return false;
+  const char* const text = bytes_.data();
+  const std::size_t start = pos_;
+  unsigned char seen = 0;
+  std::size_t i = start;
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c <= '\r' && (c == '\r' || c == '\n')) break;
+    seen |= c;
+  }
+  line = bytes_.substr(start, i - start);
+  ascii = seen < 0x80;
+  if (i < n && text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+  pos_ = i + 1;
+  return true;
+}
+
 }  // namespace hitaki

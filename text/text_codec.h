@@ -55,4 +55,21 @@ struct TextLines {
 };
 TextLines SplitLines(std::u16string text);
 
+// The lines of code page 932 bytes, one at a time, split as SplitLines splits the decoded text.
+// CR and LF are never part of a double-byte character (nor is any byte below 40H), so a line's
+// bytes are the bytes of the decoded line; a line of ASCII bytes is its own text, and any other
+// line decoded on its own (DecodeCp932) gives the characters that decoding the whole file gives
+// there. Every character decoded from a byte of 80H or above is itself 80H or above: a line with
+// such a byte never equals an ASCII text. A file is thus read without decoding its ASCII lines.
+class Cp932LineReader {
+ public:
+  explicit Cp932LineReader(std::string_view bytes) : bytes_(bytes) {}
+  // The next line's bytes (line end excluded) and whether they are all ASCII; false at the end.
+  bool Next(std::string_view& line, bool& ascii);
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
 }  // namespace hitaki
