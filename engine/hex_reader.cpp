@@ -1,5 +1,6 @@
 #include "hex_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -77,14 +78,18 @@ std::string TooManyLines(std::size_t count) {
 bool ReadInput(const std::string& path, InputText& input, std::string& error) {
   input = InputText();
   // The line index goes after the bytes, on an 8-byte boundary: one start per line the run takes,
-  // and the end of the text.
-  constexpr std::size_t kIndexBytes = 7 + (kMaxInputLines + 1) * sizeof(std::size_t);
+  // and the end of the text. Every line holds a byte, so a short file has as many lines at most as
+  // bytes, and its index is as short: a tiny input takes a few bytes of the heap, not the room of
+  // 32767 lines, which would be a mapping of its own and a large page to clear.
+  const auto indexBytes = [](std::size_t room) {
+    return 7 + (std::min(room, kMaxInputLines) + 1) * sizeof(std::size_t);
+  };
   LargeBuffer buffer;
   std::size_t length = 0;
-  if (!ReadFileBuffer(path, buffer, length, kIndexBytes, error)) return false;
+  if (!ReadFileBuffer(path, buffer, length, indexBytes, error)) return false;
   const std::size_t indexAt = (length + 7) / 8 * 8;
   auto* const starts = reinterpret_cast<std::size_t*>(buffer.data() + indexAt);
-  const std::size_t count = FindAsciiLines(buffer.data(), length, starts, kMaxInputLines);
+  const std::size_t count = FindAsciiLines(buffer.data(), length, starts, std::min(length, kMaxInputLines));
   if (count != std::string_view::npos) {
     if (count > kMaxInputLines) {
       error = TooManyLines(count);

@@ -15,10 +15,10 @@ namespace {
 
 // Reads the whole file at `path` into a buffer that `grow(n)` makes at least n bytes long (keeping
 // what it holds) and `data()` gives; the bytes go straight into it, sized once for a regular file.
-// `spare` bytes are kept free after the contents. Gives the length read, or false with `error`.
-template <typename Buffer>
-bool ReadWholeFile(const std::string& path, Buffer& buffer, std::size_t spare, std::size_t& length,
-                   std::string& error) {
+// `spare(room)` bytes are kept free after the room for the contents. Gives the length read, or
+// false with `error`.
+template <typename Buffer, typename Spare>
+bool ReadWholeFile(const std::string& path, Buffer& buffer, Spare spare, std::size_t& length, std::string& error) {
   length = 0;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -36,14 +36,14 @@ bool ReadWholeFile(const std::string& path, Buffer& buffer, std::size_t spare, s
     if (S_ISREG(st.st_mode)) expected = static_cast<std::size_t>(st.st_size);
   }
   // One byte more than the file holds, so the read that finds its end needs no larger buffer.
-  std::size_t size = expected + 1 + spare;
-  buffer.grow(size);
+  std::size_t room = expected + 1;
+  buffer.grow(room + spare(room));
   for (;;) {
-    if (length + spare == size) {
-      size *= 2;
-      buffer.grow(size);
+    if (length == room) {
+      room *= 2;
+      buffer.grow(room + spare(room));
     }
-    const ssize_t n = ::read(fd, buffer.data() + length, size - spare - length);
+    const ssize_t n = ::read(fd, buffer.data() + length, room - length);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -81,12 +81,12 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
   bytes.clear();
   StringBuffer buffer{bytes};
   std::size_t length = 0;
-  const bool read = ReadWholeFile(path, buffer, 0, length, error);
+  const bool read = ReadWholeFile(path, buffer, [](std::size_t) { return std::size_t{0}; }, length, error);
   bytes.resize(read ? length : 0);
   return read;
 }
 
-bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& length, std::size_t spare,
+bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& length, SpareBytes spare,
                     std::string& error) {
   LargeBufferGrower grower{buffer};
   return ReadWholeFile(path, grower, spare, length, error);

@@ -12,10 +12,13 @@ namespace hitaki {
 // folder is refused as such).
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error);
 
-// Reads a whole file into `buffer`, which it sizes to hold the contents and `spare` bytes more;
-// `length` gets the number of bytes read. The bytes are read straight into the buffer, which is
-// allocated once for a regular file. Fails as ReadFileBytes does.
-bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& length, std::size_t spare,
+// Reads a whole file into `buffer`, which it sizes to hold the contents and `spare(n)` bytes more,
+// where n (at least the contents' length) is the room made for the contents: what a caller keeps
+// after the contents may grow with them, so a small file gets a small buffer. `length` gets the
+// number of bytes read. The bytes are read straight into the buffer, which is allocated once for a
+// regular file. Fails as ReadFileBytes does.
+using SpareBytes = std::size_t (*)(std::size_t contentRoom);
+bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& length, SpareBytes spare,
                     std::string& error);
 
 // Writes `bytes` to a temporary file beside `path`, then renames it over `path`, so a failed write
