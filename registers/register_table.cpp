@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "hex_text.h"
 
@@ -13,17 +14,17 @@ std::string SectionLineFor(std::string_view deviceName) {
 
 namespace {
 
-// The default name of `address`, written into `name` in one go: every load sets thousands.
-void SetDefaultRegisterName(std::string& name, unsigned address) {
+// Appends the default name of `address` to the empty `name` in one go: every load sets thousands.
+void AppendDefaultRegisterName(std::string& name, unsigned address) {
   char text[4] = {'A'};
   const unsigned value = address & 0xFFF;
   if (address < 0x100) {
     std::memcpy(text + 1, kHexPairs[value].data(), 2);
-    name.assign(text, 3);
+    name.append(text, 3);
   } else {
     text[1] = kHexPairs[value >> 8][1];
     std::memcpy(text + 2, kHexPairs[value & 0xFF].data(), 2);
-    name.assign(text, 4);
+    name.append(text, 4);
   }
 }
 
@@ -66,12 +67,7 @@ class SectionLoader {
   }
 
   // Every address that the section did not name gets its default name.
-  void FillDefaults() {
-    for (unsigned index = 0; index < kRegisterAddresses; ++index) {
-      std::string& name = tables_.RegisterNameTable[index];
-      if (name.empty()) SetDefaultRegisterName(name, index);
-    }
-  }
+  void FillDefaults() { tables_.RegisterNameTable.FillDefaults(); }
 
  private:
   template <typename CharT>
@@ -103,6 +99,40 @@ class SectionLoader {
 };
 
 }  // namespace
+
+void RegisterNames::FillDefaults() {
+  for (std::size_t b = 0; b < kBanks; ++b) {
+    std::vector<std::string>& bank = banks_[b];
+    for (std::size_t i = 0; i < bank.size(); ++i) {
+      if (bank[i].empty()) AppendDefaultRegisterName(bank[i], static_cast<unsigned>(b * kBankSize + i));
+    }
+  }
+  defaults_ = true;
+}
+
+const std::string& RegisterNames::Unwritten(std::size_t address) const {
+  static const std::string kEmpty;
+  if (!defaults_) return kEmpty;
+  // The default names of a bank, made when a name of it is first read; the body's two writer
+  // threads may read them at once.
+  static std::array<std::once_flag, kBanks> made;
+  static std::array<std::vector<std::string>, kBanks> defaults;
+  const std::size_t b = address / kBankSize;
+  std::call_once(made[b], [b] {
+    defaults[b].resize(kBankSize);
+    for (std::size_t i = 0; i < kBankSize; ++i) {
+      AppendDefaultRegisterName(defaults[b][i], static_cast<unsigned>(b * kBankSize + i));
+    }
+  });
+  return defaults[b][address % kBankSize];
+}
+
+void RegisterNames::MakeBank(std::size_t b) {
+  std::vector<std::string>& bank = banks_[b];
+  bank.resize(kBankSize);
+  if (!defaults_) return;
+  for (std::size_t i = 0; i < kBankSize; ++i) AppendDefaultRegisterName(bank[i], static_cast<unsigned>(b * kBankSize + i));
+}
 
 std::size_t FindSectionLine(const TextLines& file, std::string_view sectionLine) {
   const std::u16string wanted = Utf8ToUtf16(sectionLine);
@@ -137,7 +167,7 @@ bool LoadRegisterTable(std::string_view cp932Bytes, std::string_view deviceName,
 
 std::string DefaultRegisterName(unsigned address) {
   std::string name;
-  SetDefaultRegisterName(name, address);
+  AppendDefaultRegisterName(name, address);
   return name;
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -18,11 +20,86 @@ inline constexpr const char* kRegisterFileName = "INC.INC";
 // core's 4 banks and the enhanced core's 32.
 inline constexpr unsigned kRegisterAddresses = 0x1000;
 
-// The names of the register addresses (bank × 80H + the 7-bit file address) and the names of the
-// device's own section. Both outlive a run: a later load only overwrites what its section names.
-// Banks 0 and 1 (00-FF) are all that a device of the built-in register file uses.
+// The names of the register addresses, bank × 80H + the 7-bit file address, read and written as an
+// array of kRegisterAddresses strings. Before the first load every name is empty; a load fills
+// every address its section does not name with its default name (DefaultRegisterName).
+//
+// A bank holds strings of its own only once one of its names is written or taken for writing
+// (the non-const operator[], which the decoder uses); until then it reads as all empty or, after a
+// load, as the default names, which are kept once for the whole program. A device of two banks
+// thus touches two banks' memory, where all 4096 strings would be 128 KB of fresh memory, 32 page
+// faults, on every run.
+class RegisterNames {
+ public:
+  static constexpr std::size_t kBankSize = 0x80;
+  static constexpr std::size_t kBanks = kRegisterAddresses / kBankSize;
+
+  const std::string& operator[](std::size_t address) const {
+    const std::vector<std::string>& bank = banks_[address / kBankSize];
+    return bank.empty() ? Unwritten(address) : bank[address % kBankSize];
+  }
+  std::string& operator[](std::size_t address) {
+    std::vector<std::string>& bank = banks_[address / kBankSize];
+    if (bank.empty()) MakeBank(address / kBankSize);
+    return bank[address % kBankSize];
+  }
+  static constexpr std::size_t size() { return kRegisterAddresses; }
+
+  // What a load does after its section: every empty name becomes its default name, in the banks
+  // held and, from now on, in those not held.
+  void FillDefaults();
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const std::string*;
+    using reference = const std::string&;
+    const_iterator() = default;
+    const_iterator(const RegisterNames* names, std::size_t address) : names_(names), address_(address) {}
+    reference operator*() const { return (*names_)[address_]; }
+    pointer operator->() const { return &(*names_)[address_]; }
+    const_iterator& operator++() {
+      ++address_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++address_;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return address_ == other.address_; }
+
+   private:
+    const RegisterNames* names_ = nullptr;
+    std::size_t address_ = 0;
+  };
+  using iterator = const_iterator;
+  using value_type = std::string;
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, kRegisterAddresses}; }
+
+  friend bool operator==(const RegisterNames& a, const RegisterNames& b) {
+    for (std::size_t i = 0; i < kRegisterAddresses; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+
+ private:
+  const std::string& Unwritten(std::size_t address) const;
+  void MakeBank(std::size_t bank);
+
+  std::array<std::vector<std::string>, kBanks> banks_;  // empty: the bank holds nothing of its own
+  bool defaults_ = false;                                // a load has filled in the default names
+};
+
+// The names of the register addresses and the names of the device's own section. Both outlive a
+// run: a later load only overwrites what its section names. Banks 0 and 1 (00-FF) are all that a
+// device of the built-in register file uses.
 struct RegisterTables {
-  std::array<std::string, kRegisterAddresses> RegisterNameTable;
+  RegisterNames RegisterNameTable;
   std::vector<std::string> DeviceRegisterList;  // in file order, at most kRegisterAddresses names
 
   // The same names as DeviceRegisterList, for the decoder's membership test.

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "test_support.h"
 
 namespace hitaki {
@@ -162,6 +164,37 @@ TEST(LoadRegisterTable, SpacesOnlyLineLeavesA00) {
   ASSERT_TRUE(LoadRegisterTable(Lines({"DEVICE=P1"}), "PIC1", empty));
   EXPECT_TRUE(empty.DeviceRegisterList.empty());
   EXPECT_EQ(empty.RegisterNameTable[0xA0], "AA0");
+}
+
+// A bank holds strings of its own only once written or taken for writing; whether it does never
+// shows: before a load every name reads empty, after one every unnamed address its default name.
+TEST(RegisterNames, ReadAlikeWhetherABankIsHeldOrNot) {
+  RegisterTables written;
+  RegisterTables untouched;
+  written.RegisterNameTable[0x305] = "";  // takes bank 6 before any load
+  EXPECT_EQ(std::as_const(untouched.RegisterNameTable)[0x305], "");
+  EXPECT_EQ(std::as_const(untouched.RegisterNameTable)[0xFFF], "");
+  EXPECT_EQ(written.RegisterNameTable, untouched.RegisterNameTable);
+  written.RegisterNameTable[0x306] = "MINE";
+
+  for (RegisterTables* t : {&written, &untouched}) ASSERT_TRUE(LoadRegisterTable(DefaultFile(), "PIC16F84", *t));
+  const RegisterNames& names = untouched.RegisterNameTable;
+  EXPECT_EQ(names[0x83], "STATUS");
+  EXPECT_EQ(names[0x305], "A305");  // a bank that no one wrote
+  EXPECT_EQ(names[0xFFF], "AFFF");
+  EXPECT_EQ(std::as_const(written.RegisterNameTable)[0x305], "A305");  // an empty name became its default
+  EXPECT_EQ(std::as_const(written.RegisterNameTable)[0x306], "MINE");   // a name no section gave is kept
+  written.RegisterNameTable[0x306] = "A306";
+  // A bank first taken after the load holds the default names.
+  EXPECT_EQ(written.RegisterNameTable[0x7C1], "A7C1");
+  EXPECT_EQ(written.RegisterNameTable, untouched.RegisterNameTable);
+  std::size_t empty = 0;
+  for (const std::string& name : names) empty += name.empty();
+  EXPECT_EQ(empty, 0u);
+
+  const RegisterTables copy = written;  // a copy holds its own strings
+  written.RegisterNameTable[0x7C1] = "CHANGED";
+  EXPECT_EQ(copy.RegisterNameTable[0x7C1], "A7C1");
 }
 
 // A run reads the register file's bytes as they stand; the tables and the answer are those of the
