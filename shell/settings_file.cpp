@@ -1,7 +1,8 @@
 #include "settings_file.h"
 
+#include <locale.h>
+
 #include <cctype>
-#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -80,19 +81,25 @@ std::optional<int> FileTypeFromText(const std::string& text) {
     while (j < cleaned.size() && std::isdigit(static_cast<unsigned char>(cleaned[j]))) exponent += cleaned[j++];
     if (j > digitsStart) number += exponent;
   }
-  // Read the same in every locale: the point is a point, whatever LC_NUMERIC says. No digits at
-  // all gives 0.
-  double value = 0.0;
+  // Read the same in every locale: the point is a point, whatever LC_NUMERIC says (strtod_l in the
+  // C locale, which takes nothing but the number built here, correctly rounded). No digits at all
+  // gives 0. The C library's own reader keeps the command free of the maths library, which would
+  // cost every run the loading of one more shared library.
+  static const locale_t cLocale = ::newlocale(LC_NUMERIC_MASK, "C", locale_t{});
   const char* first = number.c_str();
-  if (*first == '+') ++first;  // from_chars takes a minus sign only
-  if (std::from_chars(first, number.c_str() + number.size(), value).ec == std::errc::result_out_of_range) {
-    // Too small a number is 0; too large a one is neither 0 nor 1.
+  if (*first == '+') ++first;
+  errno = 0;
+  double value = cLocale ? ::strtod_l(first, nullptr, cLocale) : 0.0;
+  // A number that reads as 0 or as infinity without being either is out of range (a subnormal
+  // result is a value): too small a number is 0 when it has a negative exponent; any other is
+  // neither 0 nor 1.
+  if (errno == ERANGE && (value == 0.0 || std::isinf(value))) {
     if (number.find("e-") == std::string::npos) return std::nullopt;
     value = 0.0;
   }
-  const double rounded = std::nearbyint(value);                // halves to even
-  if (rounded == 0.0) return 0;
-  if (rounded == 1.0) return 1;
+  // Rounded half to even, as the rounding of the default mode does: 0.5 gives 0 and 1.5 gives 2.
+  if (std::fabs(value) <= 0.5) return 0;
+  if (value > 0.5 && value < 1.5) return 1;
   return std::nullopt;
 }
 

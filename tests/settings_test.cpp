@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -110,6 +112,33 @@ TEST(SettingsFile, DefaultsAreNotHiddenAndASaveHidesOnce) {
   const auto loaded = LoadSettings(folder.path());
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->deviceName, "PIC16F84");
+}
+
+// The file type is the number correctly rounded to a double, then rounded half to even; a number
+// out of range is 0 with a negative exponent and no file type without one. The oracle reads it
+// with std::from_chars and std::nearbyint.
+TEST(Presets, FileTypeIsTheRoundedNumberAtEveryEdge) {
+  const auto oracle = [](const std::string& number) -> std::optional<int> {
+    double value = 0.0;
+    const char* first = number.c_str() + (number.starts_with('+') ? 1 : 0);
+    if (std::from_chars(first, number.c_str() + number.size(), value).ec == std::errc::result_out_of_range) {
+      if (number.find("e-") == std::string::npos) return std::nullopt;
+      value = 0.0;
+    }
+    const double rounded = std::nearbyint(value);
+    if (rounded == 0.0) return 0;
+    if (rounded == 1.0) return 1;
+    return std::nullopt;
+  };
+  const std::string zeros(400, '0');
+  const std::string numbers[] = {
+      "0", "1", "-0", "+1", "0.5", "-0.5", "0.50000000000000005", "0.5000000000000001", "0.50000000000000006",
+      "1.4999999999999999", "1.49999999999999988", "1.5", "-0.50000000000000006", "5e-1", "15e-1", "149e-2",
+      ".5", "5.", "-.5", "", "-", ".", "+", "1e400", "-1e400", "1e-400", "-1e-400", "1e-310", "4.9e-324",
+      "2.4e-324", "0." + zeros + "1", "0.0000000001e-300", "1" + zeros, "1" + zeros + "e-1", "1" + zeros + "e-399",
+      "1.7976931348623157e308", "1.7976931348623159e308", "0.1e1", "10e-1", "0.09e1", "99999",
+  };
+  for (const std::string& number : numbers) EXPECT_EQ(FileTypeFromText(number), oracle(number)) << number;
 }
 
 TEST(Presets, NumbersReadAlikeInEveryLocale) {
