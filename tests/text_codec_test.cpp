@@ -1,6 +1,7 @@
 #include "text_codec.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <algorithm>
 
@@ -17,6 +18,32 @@ TEST(TextCodec, DecodesCp932AndReplacesInvalidBytesOneByOne) {
   // A lead byte at the very end.
   EXPECT_EQ(DecodeCp932("A\x82"), u"A\uFFFD");
   EXPECT_EQ(DecodeCp932("\xFF\xFE"), u"\uFFFD\uFFFD");
+}
+
+// The encoder's own table of the program's characters gives the converter's bytes, and holds
+// every character beyond ASCII of the texts a default listing writes.
+TEST(TextCodec, KnownCharactersEncodeAsTheConverterEncodes) {
+  const std::u16string known = KnownCp932Characters();
+  ASSERT_FALSE(known.empty());
+  EXPECT_TRUE(std::is_sorted(known.begin(), known.end()));
+  const iconv_t cd = iconv_open("CP932", "UTF-8");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (const char16_t c : known) {
+    std::string utf8 = Utf16ToUtf8(std::u16string(1, c));
+    char out[8];
+    char* in = utf8.data();
+    std::size_t inLeft = utf8.size();
+    char* to = out;
+    std::size_t outLeft = sizeof out;
+    ASSERT_NE(iconv(cd, &in, &inLeft, &to, &outLeft), static_cast<std::size_t>(-1)) << utf8;
+    EXPECT_EQ(EncodeCp932(utf8), std::string(out, to)) << utf8;
+  }
+  iconv_close(cd);
+  for (const char16_t c : Utf8ToUtf16(";ＰＩＣマイコン用 逆アセンブラー 鶲（Hitaki) 制作者：鶲 ※注意①:本ソフトの使用によっていかなる損害が生じても作者はその責任を負いません｡ ※注意②:このソフトは完璧なものではありません．")) {
+    if (c >= 0x80) {
+      EXPECT_NE(known.find(c), std::u16string::npos) << Utf16ToUtf8(std::u16string(1, c));
+    }
+  }
 }
 
 TEST(TextCodec, EncodesCp932AndWritesQuestionMarksForTheRest) {

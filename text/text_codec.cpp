@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -40,6 +42,51 @@ std::size_t AsciiRunEnd(std::string_view s, std::size_t pos) {
   return pos;
 }
 
+// The code page 932 bytes of the characters that the program's own texts hold (the listing's
+// header, default subtitle, comments and messages), in the form of a Cp932Memo slot and sorted by
+// character: a listing of these texts alone never opens the converter, whose loading (its module,
+// the module cache, their relocations and page faults) a short run would otherwise pay. A test
+// checks every entry against the converter.
+struct KnownCharacter {
+  char16_t character;
+  std::uint16_t slot;
+};
+constexpr KnownCharacter kKnownCharacters[] = {
+    {u'※', 0x81A6}, {u'①', 0x8740}, {u'②', 0x8741}, {u'あ', 0x82A0}, {u'い', 0x82A2}, {u'え', 0x82A6},
+    {u'か', 0x82A9}, {u'が', 0x82AA}, {u'き', 0x82AB}, {u'け', 0x82AF}, {u'こ', 0x82B1}, {u'さ', 0x82B3},
+    {u'し', 0x82B5}, {u'じ', 0x82B6}, {u'す', 0x82B7}, {u'せ', 0x82B9}, {u'そ', 0x82BB}, {u'た', 0x82BD},
+    {u'っ', 0x82C1}, {u'つ', 0x82C2}, {u'て', 0x82C4}, {u'で', 0x82C5}, {u'な', 0x82C8}, {u'に', 0x82C9},
+    {u'の', 0x82CC}, {u'は', 0x82CD}, {u'ま', 0x82DC}, {u'め', 0x82DF}, {u'も', 0x82E0}, {u'よ', 0x82E6},
+    {u'ら', 0x82E7}, {u'り', 0x82E8}, {u'る', 0x82E9}, {u'れ', 0x82EA}, {u'を', 0x82F0}, {u'ん', 0x82F1},
+    {u'ァ', 0x8340}, {u'ア', 0x8341}, {u'イ', 0x8343}, {u'ェ', 0x8346}, {u'エ', 0x8347}, {u'ク', 0x834E},
+    {u'コ', 0x8352}, {u'サ', 0x8354}, {u'ザ', 0x8355}, {u'ジ', 0x8357}, {u'ス', 0x8358}, {u'セ', 0x835A},
+    {u'ソ', 0x835C}, {u'タ', 0x835E}, {u'チ', 0x8360}, {u'ッ', 0x8362}, {u'デ', 0x8366}, {u'ト', 0x8367},
+    {u'ド', 0x8368}, {u'バ', 0x836F}, {u'フ', 0x8374}, {u'ブ', 0x8375}, {u'プ', 0x8376}, {u'マ', 0x837D},
+    {u'ム', 0x8380}, {u'メ', 0x8381}, {u'モ', 0x8382}, {u'ユ', 0x8386}, {u'ラ', 0x8389}, {u'リ', 0x838A},
+    {u'ル', 0x838B}, {u'レ', 0x838C}, {u'ン', 0x8393}, {u'・', 0x8145}, {u'ー', 0x815B}, {u'令', 0x97DF},
+    {u'任', 0x9443}, {u'作', 0x8DEC}, {u'使', 0x8E67}, {u'優', 0x9744}, {u'先', 0x90E6}, {u'出', 0x8F6F},
+    {u'分', 0x95AA}, {u'制', 0x90A7}, {u'又', 0x9694}, {u'命', 0x96BD}, {u'囲', 0x88CD}, {u'変', 0x95CF},
+    {u'多', 0x91BD}, {u'失', 0x8EB8}, {u'完', 0x8AAE}, {u'定', 0x92E8}, {u'害', 0x8A51}, {u'張', 0x92A3},
+    {u'意', 0x88D3}, {u'拡', 0x8A67}, {u'指', 0x8E77}, {u'損', 0x91B9}, {u'敗', 0x9473}, {u'更', 0x8D58},
+    {u'本', 0x967B}, {u'検', 0x8C9F}, {u'業', 0x8BC6}, {u'注', 0x928D}, {u'璧', 0xE0F8}, {u'生', 0x90B6},
+    {u'用', 0x9770}, {u'確', 0x8A6D}, {u'範', 0x94CD}, {u'者', 0x8ED2}, {u'見', 0x8CA9}, {u'設', 0x90DD},
+    {u'認', 0x9446}, {u'負', 0x9589}, {u'責', 0x90D3}, {u'超', 0x92B4}, {u'逆', 0x8B74}, {u'違', 0x88E1},
+    {u'避', 0x94F0}, {u'間', 0x8AD4}, {u'鶲', 0xEA4F}, {u'！', 0x8149}, {u'（', 0x8169}, {u'．', 0x8144},
+    {u'：', 0x8146}, {u'Ａ', 0x8260}, {u'Ｃ', 0x8262}, {u'Ｅ', 0x8264}, {u'Ｇ', 0x8266}, {u'Ｉ', 0x8268},
+    {u'Ｍ', 0x826C}, {u'Ｏ', 0x826E}, {u'Ｐ', 0x826F}, {u'Ｒ', 0x8271}, {u'Ｓ', 0x8272}, {u'｡', 0x01A1},
+    {u'･', 0x01A5}, {u'ｨ', 0x01A8}, {u'ｭ', 0x01AD}, {u'ｮ', 0x01AE}, {u'ｰ', 0x01B0}, {u'ｷ', 0x01B7},
+    {u'ｺ', 0x01BA}, {u'ｼ', 0x01BC}, {u'ﾄ', 0x01C4}, {u'ﾌ', 0x01CC}, {u'ﾚ', 0x01DA}, {u'ﾜ', 0x01DC},
+    {u'ﾝ', 0x01DD}, {u'ﾞ', 0x01DE},
+};
+
+// The memo slot of `c` when the table above holds it, else 0.
+std::uint16_t KnownSlot(char16_t c) {
+  const auto* const end = std::end(kKnownCharacters);
+  const auto* const at = std::lower_bound(std::begin(kKnownCharacters), end, c,
+                                          [](const KnownCharacter& k, char16_t v) { return k.character < v; });
+  return at != end && at->character == c ? at->slot : 0;
+}
+
 // The code page 932 bytes of one character of the basic plane, found once through iconv and then
 // kept: a listing repeats the same few Japanese texts on many lines. A slot holds 0 while unknown,
 // 1 when code page 932 has no such character, 0x100 + the byte of a single-byte character, or the
@@ -54,6 +101,7 @@ class Cp932Memo {
     auto& block = blocks_[cp >> 8];
     if (!block) block = std::make_unique<std::uint16_t[]>(256);
     std::uint16_t& slot = block[cp & 0xFF];
+    if (slot == 0) slot = KnownSlot(static_cast<char16_t>(cp));
     if (slot == 0) {
       std::string bytes;
       const std::size_t n = Convert(bytes, utf8Character);
@@ -158,6 +206,12 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 }  // namespace
+
+std::u16string KnownCp932Characters() {
+  std::u16string characters;
+  for (const KnownCharacter& k : kKnownCharacters) characters += k.character;
+  return characters;
+}
 
 std::u16string DecodeCp932(std::string_view bytes) {
   std::u16string out;

@@ -18,6 +18,10 @@ std::u16string DecodeCp932(std::string_view bytes);
 // byte that is not valid UTF-8) becomes "?".
 std::string EncodeCp932(std::string_view utf8);
 
+// The characters whose code page 932 bytes the encoder knows without the converter (those of the
+// program's own texts), in ascending order.
+std::u16string KnownCp932Characters();
+
 // Appends the encoding of `utf8` to `out`; ASCII runs are copied as they stand.
 void AppendCp932(std::string& out, std::string_view utf8);
 
