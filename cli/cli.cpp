@@ -235,6 +235,63 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, CliOp
   return std::nullopt;
 }
 
+// Standard output or standard error as the command writes to it: `stream << a << b;` makes one
+// message of its pieces, handed over whole at the end of the statement.
+class TextStream {
+ public:
+  TextStream(CliOutput& output, bool error) : output_(output), error_(error) {}
+
+  class Message {
+   public:
+    template <typename T>
+    Message(const TextStream& stream, const T& first) : stream_(stream) {
+      *this << first;
+    }
+    Message(const Message&) = delete;
+    Message& operator=(const Message&) = delete;
+    ~Message() {
+      if (stream_.error_) {
+        stream_.output_.Err(text_);
+      } else {
+        stream_.output_.Out(text_);
+      }
+    }
+    Message& operator<<(std::string_view piece) {
+      text_ += piece;
+      return *this;
+    }
+    Message& operator<<(std::size_t number) {
+      text_ += std::to_string(number);
+      return *this;
+    }
+
+   private:
+    const TextStream& stream_;
+    std::string text_;
+  };
+
+  template <typename T>
+  Message operator<<(const T& piece) const {
+    return Message(*this, piece);
+  }
+
+ private:
+  CliOutput& output_;
+  bool error_;
+};
+
+// The command's text into two streams.
+class StreamOutput : public CliOutput {
+ public:
+  StreamOutput(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+  void Out(std::string_view text) override { out_ << text; }
+  void Err(std::string_view text) override { err_ << text; }
+
+ private:
+  std::ostream& out_;
+  std::ostream& err_;
+};
+
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -244,6 +301,14 @@ bool IsFolder(const std::string& path) {
 
 int RunCli(const std::vector<std::string>& args, const std::string& programFolder, std::ostream& out,
            std::ostream& err, const std::string& folderProblem) {
+  StreamOutput output(out, err);
+  return RunCli(args, programFolder, output, folderProblem);
+}
+
+int RunCli(const std::vector<std::string>& args, const std::string& programFolder, CliOutput& output,
+           const std::string& folderProblem) {
+  const TextStream out(output, false);
+  const TextStream err(output, true);
   CliOptions o;
   if (const auto problem = ParseArgs(args, o)) {
     err << "hitaki-cli: " << *problem << "\nTry 'hitaki-cli --help'.\n";
