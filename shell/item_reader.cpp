@@ -44,14 +44,46 @@ std::optional<std::string> ItemReader::Next() {
 }
 
 std::optional<bool> FirstItemIsEmpty(std::string_view bytes) {
-  if (bytes.empty()) return std::nullopt;
-  std::size_t pos = 0;
-  while (pos < bytes.size() && (bytes[pos] == ' ' || bytes[pos] == '\t')) ++pos;
-  if (pos == bytes.size()) return true;
-  const char c = bytes[pos];
-  // A quoted item runs to the next quote, or to the end of the text when none follows.
-  if (c == '"') return pos + 1 == bytes.size() || bytes[pos + 1] == '"';
-  return c == ',' || c == '\r' || c == '\n';
+  FirstItemScanner scanner;
+  scanner.Take(bytes);
+  return scanner.Finish();
+}
+
+void FirstItemScanner::Take(std::string_view piece) {
+  for (const char c : piece) {
+    switch (state_) {
+      case State::Start:
+      case State::Blanks:
+        state_ = State::Blanks;
+        if (c == ' ' || c == '\t') break;
+        if (c == '"') {
+          state_ = State::Quote;  // a quoted item runs to the next quote, or to the end of the text
+        } else {
+          empty_ = c == ',' || c == '\r' || c == '\n';
+          state_ = State::Decided;
+        }
+        break;
+      case State::Quote:
+        empty_ = c == '"';
+        state_ = State::Decided;
+        break;
+      case State::Decided:
+        return;
+    }
+  }
+}
+
+std::optional<bool> FirstItemScanner::Finish() const {
+  switch (state_) {
+    case State::Start:
+      return std::nullopt;
+    case State::Blanks:  // blanks alone, or a quote as the last byte: an empty item
+    case State::Quote:
+      return true;
+    case State::Decided:
+      break;
+  }
+  return empty_;
 }
 
 }  // namespace hitaki

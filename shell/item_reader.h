@@ -28,4 +28,18 @@ class ItemReader {
 // holds, and every other byte decodes to a character.
 std::optional<bool> FirstItemIsEmpty(std::string_view cp932Bytes);
 
+// The same over bytes handed over a piece at a time, as a file is read: the answer is known from
+// the first bytes that are not blanks, and the pieces after them are only counted as read.
+class FirstItemScanner {
+ public:
+  void Take(std::string_view piece);
+  // After the last piece: whether the first item is empty; nothing when there were no bytes.
+  std::optional<bool> Finish() const;
+
+ private:
+  enum class State { Start, Blanks, Quote, Decided };
+  State state_ = State::Start;
+  bool empty_ = false;
+};
+
 }  // namespace hitaki

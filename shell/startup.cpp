@@ -31,15 +31,17 @@ class Startup {
   // The register-file test: false, with the reason, when it fails.
   bool TestRegisterFile(bool& itemRead, std::string& reason) {
     if (!testRegisterFile_) return true;
-    std::string bytes;
+    // Only the first item is wanted: the file is read a piece at a time, never held whole, but
+    // read to its end, so that a file that cannot be read fails the test as before.
+    FirstItemScanner scanner;
     std::string error;
-    if (!ReadFileBytes(registerPath_, bytes, error)) {
+    if (!ReadFilePieces(registerPath_, [&](std::string_view piece) { scanner.Take(piece); }, error)) {
       std::error_code ec;
       reason = std::filesystem::exists(registerPath_, ec) || ec ? "the register file could not be read: " + error
                                                                 : "there was no register file";
       return false;
     }
-    const std::optional<bool> itemEmpty = FirstItemIsEmpty(bytes);
+    const std::optional<bool> itemEmpty = scanner.Finish();
     if (!itemEmpty) {  // a file of zero bytes holds no item
       reason = "the register file was empty";
       return false;

@@ -49,6 +49,10 @@ TEST(ItemReader, FirstItemIsEmptyAsTheDecodedTextReadsIt) {
     if (item) {
       EXPECT_EQ(*empty, item->empty()) << bytes;
     }
+    // Read a byte at a time, as pieces of a file end anywhere.
+    FirstItemScanner scanner;
+    for (const char c : bytes) scanner.Take(std::string_view(&c, 1));
+    EXPECT_EQ(scanner.Finish(), empty) << bytes;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace hitaki {
@@ -84,6 +85,35 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
   const bool read = ReadWholeFile(path, buffer, [](std::size_t) { return std::size_t{0}; }, length, error);
   bytes.resize(read ? length : 0);
   return read;
+}
+
+bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    error = "it is a folder, not a file";
+    return false;
+  }
+  constexpr std::size_t kPiece = std::size_t{8} << 10;
+  const std::unique_ptr<char[]> buffer(new char[kPiece]);
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.get(), kPiece);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    take(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+  }
+  ::close(fd);
+  return true;
 }
 
 bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& length, SpareBytes spare,

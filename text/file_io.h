@@ -1,7 +1,9 @@
 // The thin layer that touches the disk; everything above it works on text in memory.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "large_buffer.h"
@@ -11,6 +13,11 @@ namespace hitaki {
 // Reads a whole file. False, with the reason in `error`, when it cannot be opened or read (a
 // folder is refused as such).
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error);
+
+// Reads a whole file a piece at a time through one small buffer, handing each piece to `take` in
+// order: a reader that keeps only part of a file never holds the whole of it (fresh memory costs
+// a page fault every 4 KB). Fails as ReadFileBytes does, possibly after some pieces were taken.
+bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take, std::string& error);
 
 // Reads a whole file into `buffer`, which it sizes to hold the contents and `spare(n)` bytes more,
 // where n (at least the contents' length) is the room made for the contents: what a caller keeps
