@@ -625,12 +625,15 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   if (!ReadInput(request.InputPath, input, error)) {
     return FileError(RunFailure::InputUnreadable, request.InputPath, error);
   }
-  // The register file is read now too, so that a missing one touches no listing file.
+  // The register file is read now too, so that a missing one touches no listing file; only the
+  // device's section is kept.
   const std::string& registerPath = request.RegisterFile;
-  std::string registerBytes;
+  std::string registerSection;
   if (request.BuiltInRegisters) {
-    registerBytes = DefaultRegisterFileBytes();
-  } else if (!ReadFileBytes(registerPath, registerBytes, error)) {
+    RegisterSectionReader reader(deviceName);
+    reader.Take(DefaultRegisterFileBytes());
+    registerSection = reader.Finish();
+  } else if (!ReadRegisterSection(registerPath, deviceName, registerSection, error)) {
     return FileError(RunFailure::RegisterFileUnreadable, registerPath, error);
   }
 
@@ -661,7 +664,7 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   const std::string includeFileName =
       options.Text2.empty() ? "P" + Utf8Mid(deviceName, 4) + ".inc" : options.Text2;
 
-  if (!LoadRegisterTable(registerBytes, deviceName, state.registers)) {
+  if (!LoadRegisterTable(registerSection, deviceName, state.registers)) {
     ui.ReportFailure(kRegisterFailureTitle, kRegisterFailureText);
     if (!listing.Close(request.OutputFolder)) return ListingWriteError(request.OutputFolder, listing.error());
     return Stopped(RunFailure::NoRegisterSection, registerPath, kRegisterFailureTitle, kRegisterFailureText);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "file_io.h"
 #include "hex_text.h"
 
 namespace hitaki {
@@ -163,6 +164,74 @@ bool LoadRegisterTable(std::string_view cp932Bytes, std::string_view deviceName,
   if (!loader.found()) return false;
   loader.FillDefaults();
   return true;
+}
+
+RegisterSectionReader::RegisterSectionReader(std::string_view deviceName)
+    : wanted_(Utf8ToUtf16(SectionLineFor(deviceName))) {
+  for (const char16_t c : wanted_) wantedAscii_ = wantedAscii_ && c < 0x80;
+}
+
+void RegisterSectionReader::Take(std::string_view piece) {
+  std::size_t i = 0;
+  if (afterCr_ && !piece.empty()) {
+    afterCr_ = false;
+    if (piece[0] == '\n') i = 1;
+  }
+  while (i < piece.size() && state_ != State::Done) {
+    std::size_t end = i;
+    while (end < piece.size() && piece[end] != '\r' && piece[end] != '\n') ++end;
+    if (end == piece.size()) {
+      partial_.append(piece.substr(i));
+      return;
+    }
+    if (partial_.empty()) {
+      Line(piece.substr(i, end - i));
+    } else {
+      partial_.append(piece.substr(i, end - i));
+      Line(partial_);
+      partial_.clear();
+    }
+    if (piece[end] == '\r') {
+      if (end + 1 == piece.size()) afterCr_ = true;
+      if (end + 1 < piece.size() && piece[end + 1] == '\n') ++end;
+    }
+    i = end + 1;
+  }
+}
+
+std::string RegisterSectionReader::Finish() {
+  if (!partial_.empty() && state_ != State::Done) Line(partial_);
+  partial_.clear();
+  return std::move(section_);
+}
+
+void RegisterSectionReader::Line(std::string_view line) {
+  bool ascii = true;
+  for (const char c : line) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (state_ == State::Looking) {
+    // As LoadRegisterTable compares: an ASCII line as its bytes; a line beyond ASCII never equals
+    // an ASCII section line, and is decoded otherwise.
+    const bool equal = ascii ? wantedAscii_ && line.size() == wanted_.size() &&
+                                   std::equal(line.begin(), line.end(), wanted_.begin(),
+                                              [](char a, char16_t b) { return static_cast<char16_t>(a) == b; })
+                             : !wantedAscii_ && DecodeCp932(line) == wanted_;
+    if (!equal) return;
+    state_ = State::InSection;
+  } else if (line.substr(0, 6) == "DEVICE") {
+    // The first six bytes of a line decode to "DEVICE" exactly when they are those letters.
+    state_ = State::Done;
+    return;
+  }
+  section_.append(line);
+  section_ += '\n';
+}
+
+bool ReadRegisterSection(const std::string& path, std::string_view deviceName, std::string& section,
+                         std::string& error) {
+  RegisterSectionReader reader(deviceName);
+  const bool read = ReadFilePieces(path, [&](std::string_view piece) { reader.Take(piece); }, error);
+  section = read ? reader.Finish() : std::string();
+  return read;
 }
 
 std::string DefaultRegisterName(unsigned address) {

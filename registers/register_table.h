@@ -131,6 +131,34 @@ bool LoadRegisterTable(const TextLines& file, std::string_view deviceName, Regis
 // decoded (the section line is looked for without decoding any line when it is ASCII).
 bool LoadRegisterTable(std::string_view cp932Bytes, std::string_view deviceName, RegisterTables& tables);
 
+// The device's section of a register file whose bytes come a piece at a time, as the file is read:
+// the first line that equals the section line and the lines after it up to the next line that
+// begins with "DEVICE", each kept with a line end. LoadRegisterTable over the kept lines loads what
+// it loads over the whole file, and only the section is held in memory.
+class RegisterSectionReader {
+ public:
+  explicit RegisterSectionReader(std::string_view deviceName);
+  void Take(std::string_view piece);
+  // After the last piece: the section's lines, or nothing when no line equals the section line.
+  std::string Finish();
+
+ private:
+  void Line(std::string_view line);
+
+  std::u16string wanted_;
+  bool wantedAscii_ = true;
+  enum class State { Looking, InSection, Done } state_ = State::Looking;
+  std::string partial_;  // the bytes of a line whose end has not come yet
+  bool afterCr_ = false;  // the last piece ended with CR: an LF first in the next one ends no line
+  std::string section_;
+};
+
+// Reads the register file at `path` a piece at a time and gives its device section as
+// RegisterSectionReader keeps it. False, with the reason, when the file cannot be read (read to its
+// end whether or not the section was found).
+bool ReadRegisterSection(const std::string& path, std::string_view deviceName, std::string& section,
+                         std::string& error);
+
 // The default name of a register address: "A" and 2 hexadecimal digits below 0100, 3 from 0100.
 std::string DefaultRegisterName(unsigned address);
 

@@ -213,7 +213,7 @@ TEST(LoadRegisterTable, ReadsTheBytesAsTheDecodedLines) {
       // Lead bytes without their second byte before line ends, invalid bytes, lone CR and LF, a
       // double-byte character whose second byte is a letter, no last line end.
       "\x81\r\nDEVICE=P16X\n\x82\r\x81\x40NAME EQU\rOK                           EQU     H'0005'\xFF\r\n"
-      "X\x81                         EQU     H'0006'\nDEVICE=P16Y\rY",
+      "X\x81                         EQU     H'0006'\nDEVICE=P16Y\rY\r\nDEVICE=P16X\r\nLATE                         EQU     H'0007'",
       "DEVICE=P16X",
   };
   for (const std::string& bytes : files) {
@@ -228,6 +228,19 @@ TEST(LoadRegisterTable, ReadsTheBytesAsTheDecodedLines) {
       EXPECT_EQ(fromBytes.DeviceRegisterList, fromLines.DeviceRegisterList) << device;
       EXPECT_EQ(fromBytes.deviceNames, fromLines.deviceNames) << device;
       EXPECT_EQ(fromBytes.namesBanks2And3, fromLines.namesBanks2And3) << device;
+      // Only the section kept, from pieces that end anywhere (between CR and LF too): the same load.
+      for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{2}, std::size_t{5}, bytes.size() + 1}) {
+        RegisterSectionReader reader(device);
+        for (std::size_t at = 0; at < bytes.size(); at += pieceSize) reader.Take(std::string_view(bytes).substr(at, pieceSize));
+        const std::string section = reader.Finish();
+        EXPECT_EQ(section.empty(), !found) << device;
+        RegisterTables fromSection;
+        fromSection.RegisterNameTable[0x40] = "KEPT";
+        EXPECT_EQ(LoadRegisterTable(section, device, fromSection), found) << device << " " << pieceSize;
+        EXPECT_EQ(fromSection.RegisterNameTable, fromLines.RegisterNameTable) << device << " " << pieceSize;
+        EXPECT_EQ(fromSection.DeviceRegisterList, fromLines.DeviceRegisterList) << device << " " << pieceSize;
+        EXPECT_EQ(fromSection.namesBanks2And3, fromLines.namesBanks2And3) << device << " " << pieceSize;
+      }
     }
   }
   RegisterTables japanese;
