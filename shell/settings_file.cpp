@@ -2,10 +2,12 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "file_io.h"
@@ -85,9 +87,18 @@ std::optional<int> FileTypeFromText(const std::string& text) {
   // C locale, which takes nothing but the number built here, correctly rounded). No digits at all
   // gives 0. The C library's own reader keeps the command free of the maths library, which would
   // cost every run the loading of one more shared library.
-  static const locale_t cLocale = ::newlocale(LC_NUMERIC_MASK, "C", locale_t{});
   const char* first = number.c_str();
   if (*first == '+') ++first;
+  // A whole number, as the file holds it ("0" or "1"), needs no conversion: all zeros is 0, a
+  // positive 1 after any zeros is 1, anything else rounds to neither (an overflow included).
+  if (const std::string_view digits(first[0] == '-' ? first + 1 : first);
+      !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos) {
+    const std::string_view value = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
+    if (value.empty()) return 0;
+    if (value == "1" && first[0] != '-') return 1;
+    return std::nullopt;
+  }
+  static const locale_t cLocale = ::newlocale(LC_NUMERIC_MASK, "C", locale_t{});
   errno = 0;
   double value = cLocale ? ::strtod_l(first, nullptr, cLocale) : 0.0;
   // A number that reads as 0 or as infinity without being either is out of range (a subnormal

@@ -141,6 +141,7 @@ TEST(Presets, FileTypeIsTheRoundedNumberAtEveryEdge) {
       ".5", "5.", "-.5", "", "-", ".", "+", "1e400", "-1e400", "1e-400", "-1e-400", "1e-310", "4.9e-324",
       "2.4e-324", "0." + zeros + "1", "0.0000000001e-300", "1" + zeros, "1" + zeros + "e-1", "1" + zeros + "e-399",
       "1.7976931348623157e308", "1.7976931348623159e308", "0.1e1", "10e-1", "0.09e1", "99999",
+      "00", "-000", "+0", "001", "-1", "-01", "+01", "2", "10", "0010", zeros, "-" + zeros, "1" + zeros, zeros + "1",
   };
   for (const std::string& number : numbers) EXPECT_EQ(FileTypeFromText(number), oracle(number)) << number;
 }
