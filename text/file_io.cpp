@@ -1,10 +1,12 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -133,9 +135,41 @@ mode_t NewFileMode() {
 
 }  // namespace
 
+namespace {
+
+// Creates `path` and six characters of [A-Za-z0-9], as mkostemp does, but with the characters from
+// getrandom: mkostemp's own come from the clock, whose first reading maps the clock's pages into
+// the process, page faults that a short run would pay for nothing else. The file is made with
+// O_EXCL, so an existing file or link of that name is never opened; another name is tried then.
+int CreateUniqueFile(const std::string& path, std::string& tempPath) {
+  constexpr char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static thread_local std::uint64_t fallback = 0;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+      // No random bytes to be had: the process, the stack's place and a count.
+      fallback += 0x9E3779B97F4A7C15u;
+      bits = fallback ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^ reinterpret_cast<std::uintptr_t>(&bits);
+      bits ^= bits >> 29;
+      bits *= 0xBF58476D1CE4E5B9u;
+      bits ^= bits >> 32;
+    }
+    tempPath = path + ".tmp";
+    for (int i = 0; i < 6; ++i) {
+      tempPath += kCharacters[bits % 62];
+      bits /= 62;
+    }
+    const int fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
 int CreateReplacement(const std::string& path, std::string& tempPath) {
-  tempPath = path + ".tmpXXXXXX";
-  const int fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
+  const int fd = CreateUniqueFile(path, tempPath);
   if (fd < 0) return -1;
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
