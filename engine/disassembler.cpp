@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -642,19 +643,36 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   const std::string asmPath = request.OutputFolder + "Disassembler.asm";
   // Neither file is replaced unless both can be: a Disassembler.asm that cannot be created must
   // not cost the user the old Disassembler.opa.
-  // The input and the register file are the user's: a listing is never written over either.
-  for (const std::string& listingPath : {opaPath, asmPath}) {
-    for (const std::string& source : {request.InputPath, registerPath}) {
-      if (SameFile(listingPath, source)) {
-        return FileError(RunFailure::ListingNotCreated, listingPath, "it is the file being read, " + SanitizeUtf8(source));
+  // The input and the register file are the user's: a listing is never written over either. Each
+  // path is looked at once, a file read only where a listing already exists.
+  struct Looked {
+    bool exists = false;
+    struct stat st {};
+  };
+  const auto look = [](const std::string& path) {
+    Looked l;
+    l.exists = ::stat(path.c_str(), &l.st) == 0;
+    return l;
+  };
+  const std::string* const listingPaths[] = {&opaPath, &asmPath};
+  const Looked listings[] = {look(opaPath), look(asmPath)};
+  const std::string* const sourcePaths[] = {&request.InputPath, &registerPath};
+  std::optional<Looked> sources[2];
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (!listings[i].exists) continue;
+    for (std::size_t j = 0; j < 2; ++j) {
+      if (!sources[j]) sources[j] = look(*sourcePaths[j]);
+      if (sources[j]->exists && sources[j]->st.st_dev == listings[i].st.st_dev &&
+          sources[j]->st.st_ino == listings[i].st.st_ino) {
+        return FileError(RunFailure::ListingNotCreated, *listingPaths[i],
+                         "it is the file being read, " + SanitizeUtf8(*sourcePaths[j]));
       }
     }
   }
   // A folder where a listing belongs would only fail the rename at the end of the run.
-  for (const std::string& listingPath : {opaPath, asmPath}) {
-    struct stat st {};
-    if (::stat(listingPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      return FileError(RunFailure::ListingNotCreated, listingPath, std::strerror(EISDIR));
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (listings[i].exists && S_ISDIR(listings[i].st.st_mode)) {
+      return FileError(RunFailure::ListingNotCreated, *listingPaths[i], std::strerror(EISDIR));
     }
   }
   if (!listing.opa.Create(opaPath)) return FileError(RunFailure::ListingNotCreated, opaPath, listing.opa.error());

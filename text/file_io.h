@@ -39,9 +39,6 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 // umask. Gives the open descriptor and the name in `tempPath`, or -1 with errno set.
 int CreateReplacement(const std::string& path, std::string& tempPath);
 
-// True when both paths name one existing file (the same device and inode).
-bool SameFile(const std::string& a, const std::string& b);
-
 // "/" ends a folder; the folder of "a/b/c" is "a/b/", of "c" it is "".
 std::string FolderOf(const std::string& path);
 
