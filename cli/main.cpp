@@ -1,6 +1,9 @@
+#include <link.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "cli.h"
 #include "program_folder.h"
@@ -26,9 +29,30 @@ class TerminalOutput : public hitaki::CliOutput {
   }
 };
 
+// Maps the program's own code and read-only data into the process at once. Each first touch of a
+// 4 KB page of them is otherwise a page fault of its own (the kernel maps a few neighbours with
+// it), and on the virtual machines this program runs on a fault costs 10 to 15 µs; one request
+// for the whole segments costs less than the dozen faults a run takes there. A kernel that does
+// not know the request refuses it, and the pages come by faults as before.
+int PopulateReadOnlySegments(dl_phdr_info* info, std::size_t, void*) {
+#ifdef MADV_POPULATE_READ
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) != 0) continue;
+    const std::uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+    const std::uintptr_t start = begin & ~std::uintptr_t{4095};
+    ::madvise(reinterpret_cast<void*>(start), begin + segment.p_memsz - start, MADV_POPULATE_READ);
+  }
+#else
+  (void)info;
+#endif
+  return 1;  // the program itself is the first object listed: the libraries are left alone
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  dl_iterate_phdr(PopulateReadOnlySegments, nullptr);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const hitaki::ProgramFolderChoice folder = hitaki::ChooseProgramFolder(hitaki::ExecutableFolder());
   TerminalOutput output;
