@@ -702,7 +702,7 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
       entries.push_back({address, bits, decoded.instruction, orgBefore});
       if (inBody && WritesAWord(decoded.instruction, options.exactWords)) blocks.Written(address);
     } else {
-      listing.Both(std::string(28, ' ') + decoded.configLine);
+      listing.Both(std::string(28, ' ') + locals.configLine);
     }
   };
   const bool twoThreads = UseTwoThreads();

@@ -119,6 +119,47 @@ constexpr Row kEnhancedChain[] = {
     {0x3F80, 0x3F80, "MOVWI", Form::IndexedOffset},  // 11 1111 1nkk kkkk
 };
 
+static_assert(sizeof kMidRangeChain / sizeof kMidRangeChain[0] <= DecodingTable::kMaxRows);
+static_assert(sizeof kEnhancedChain / sizeof kEnhancedChain[0] <= DecodingTable::kMaxRows);
+
+// The RowEffect flags of a row: its form, and for a few rows the instruction itself, told apart by
+// its match, which is the same on both cores.
+std::uint8_t EffectsOf(const Row& r) {
+  unsigned e = 0;
+  switch (r.form) {
+    case Form::Register:
+    case Form::RegisterDest:
+    case Form::RegisterBit:
+      e |= kNamesRegister;
+      break;
+    case Form::Jump:
+      e |= kLabelsTarget;
+      break;
+    case Form::Branch:
+      e |= kLabelsTarget | kBranches | kForgetsPages;
+      break;
+    case Form::BlankOnce:
+    case Form::Tris:
+    case Form::BankLiteral:
+    case Form::PclathLiteral:
+      e |= kOwnStep;
+      break;
+    default:
+      break;
+  }
+  // PCLATH survives a CALL; after a GOTO, a return or BRW the words that follow are reached from
+  // elsewhere. RESET (0001) is a row of the enhanced core only: the mid-range 0001 is BlankOnce.
+  const bool returns = r.form == Form::Bare && (r.match == 0x0008 || r.match == 0x0009 || r.match == 0x000B ||
+                                                r.match == 0x0001);
+  if ((r.form == Form::Jump && r.match == 0x2800) || (r.form == Form::Literal && r.match == 0x3400) || returns) {
+    e |= kForgetsPages;
+  }
+  if (r.form == Form::Literal && r.match == 0x3000) e |= kLoadsW;
+  if (r.form == Form::RegisterBit && (r.match == 0x1000 || r.match == 0x1400)) e |= kWritesBit;
+  if (r.form == Form::RegisterBit && r.match == 0x1400) e |= kSetsBit;
+  return static_cast<std::uint8_t>(e);
+}
+
 // The mnemonic left-aligned in its 25-character field.
 void AppendField(std::string& out, const char* mnemonic) {
   const std::size_t start = out.size();
@@ -134,8 +175,21 @@ void AppendSignedLiteral(std::string& out, int value) {
 
 }  // namespace
 
-DecodingTable::DecodingTable(const Row* rows, std::uint8_t count) : rows_(rows), count_(count), first_{} {
-  for (unsigned w = 0; w < 0x4000; ++w) first_[w] = MatchFrom(static_cast<std::uint16_t>(w), 0);
+DecodingTable::DecodingTable(const Row* rows, std::uint8_t count)
+    : rows_(rows), count_(count), effects_{}, first_{} {
+  for (std::uint8_t r = 0; r < count; ++r) effects_[r] = EffectsOf(rows[r]);
+  // Every row writes its index over the words it takes, the last row first, so each word keeps
+  // the first row that takes it: a few thousand writes for each row in place of trying the chain
+  // on all 16,384 words, which every run would pay for at its start.
+  first_.fill(count);
+  for (std::uint8_t r = count; r-- > 0;) {
+    const unsigned free = ~rows[r].mask & 0x3FFFu;
+    if ((rows[r].match & free) != 0) continue;  // a row that takes no word
+    for (unsigned operand = free;; operand = (operand - 1) & free) {
+      first_[rows[r].match | operand] = r;
+      if (operand == 0) break;
+    }
+  }
 }
 
 std::uint8_t DecodingTable::MatchFrom(std::uint16_t bits, std::uint8_t from) const {
@@ -145,15 +199,19 @@ std::uint8_t DecodingTable::MatchFrom(std::uint16_t bits, std::uint8_t from) con
   return count_;
 }
 
-const DecodingTable& MidRangeTable() {
+namespace detail {
+
+const DecodingTable& MakeMidRangeTable() {
   static const DecodingTable table(kMidRangeChain, sizeof kMidRangeChain / sizeof kMidRangeChain[0]);
   return table;
 }
 
-const DecodingTable& EnhancedTable() {
+const DecodingTable& MakeEnhancedTable() {
   static const DecodingTable table(kEnhancedChain, sizeof kEnhancedChain / sizeof kEnhancedChain[0]);
   return table;
 }
+
+}  // namespace detail
 
 void AppendHex(std::string& out, const char* prefix, unsigned value, int digits, const char* suffix) {
   out += prefix;
