@@ -38,14 +38,35 @@ void CollectUserRegister(unsigned address, const std::string& name, const RunSta
   locals.UserRegisterList.push_back(name);
 }
 
+// The configuration word at 2007 of the mid-range core, and outside the device list the second
+// one at 2008: its __CONFIG line, from the word's bits or from the window's options. The word at
+// 2007 is always the configuration word, also when its bits 13 to 8 are 0 (full code protection on
+// a PIC16F84). False for 2008 of a device of the list, which goes on as any other word.
+[[gnu::noinline]] bool MidRangeConfigWord(std::uint16_t address, std::uint16_t bits, RunState& state,
+                                          RunLocals& locals, const RunOptions& options, UserInterface& ui,
+                                          DecodeResult& result) {
+  const bool secondConfig = address == 0x2008;
+  if (secondConfig && IsListedDevice(locals.DeviceName)) return false;
+  // The question is about the one word the window's options describe.
+  const bool windowWins = !secondConfig && ui.AskYesNo(kConfigQuestionTitle, kConfigQuestionText);
+  if (windowWins) {
+    // The window's oscillator option outlives the run, as the line built from it does.
+    state.OscillatorName = OscillatorNameFrom(options, state.OscillatorName);
+    locals.configLine = ComposeConfigLine(options, locals.DeviceName, state.OscillatorName);
+  } else {
+    locals.configLine = ComposeConfigLine(address, bits, locals.DeviceName);
+  }
+  locals.ConfigLineWritten = true;
+  result.store = false;
+  result.instruction.kind = kConfigWord;
+  return true;
+}
+
 // The words of the mid-range core that the address decides (tests 1 to 3 of the chain, and the
-// words beyond its 16-bit byte addresses): the comment of FF80-FF87, the configuration words, the data words from 2000 up. The word at 2007 is
-// always the configuration word, also when its bits 13 to 8 are 0 (full code protection on a
-// PIC16F84); outside the device list the word at 2008 is the second configuration word. False
-// when the word goes on to the table.
-[[gnu::noinline]] bool MidRangeAddressKind(std::uint16_t address, std::uint16_t bits, RunState& state,
-                                           RunLocals& locals, const RunOptions& options, UserInterface& ui,
-                                           DecodeResult& result) {
+// words beyond its 16-bit byte addresses): the comment of FF80-FF87, the configuration words, the
+// data words from 2000 up. False when the word goes on to the table.
+bool MidRangeAddressKind(std::uint16_t address, std::uint16_t bits, RunState& state, RunLocals& locals,
+                         const RunOptions& options, UserInterface& ui, DecodeResult& result) {
   // Beyond the 16-bit byte addresses (an enhanced image's ID and configuration words read under a
   // mid-range name) the word is no instruction of this core: it keeps its address and its bits.
   if (locals.beyond16Bits) {
@@ -56,41 +77,35 @@ void CollectUserRegister(unsigned address, const std::string& name, const RunSta
     result.instruction.kind = kConfigComment;
     return true;
   }
-  const bool secondConfig = address == 0x2008 && !IsListedDevice(locals.DeviceName);
-  if (address == 0x2007 || secondConfig) {
-    // The question is about the one word the window's options describe.
-    const bool windowWins = !secondConfig && ui.AskYesNo(kConfigQuestionTitle, kConfigQuestionText);
-    if (windowWins) {
-      // The window's oscillator option outlives the run, as the line built from it does.
-      state.OscillatorName = OscillatorNameFrom(options, state.OscillatorName);
-      locals.configLine = ComposeConfigLine(options, locals.DeviceName, state.OscillatorName);
-    } else {
-      locals.configLine = ComposeConfigLine(address, bits, locals.DeviceName);
-    }
-    locals.ConfigLineWritten = true;
-    result.store = false;
-    result.instruction.kind = kConfigWord;
+  if ((address == 0x2007 || address == 0x2008) &&
+      MidRangeConfigWord(address, bits, state, locals, options, ui, result)) {
     return true;
   }
-  if ((bits & 0x3F00) == 0 && static_cast<std::int16_t>(address) > 0x1FFF && address != 0x2008) {
+  // One test of the three, not a chain of branches: the word's bits come in no predictable order.
+  if ((static_cast<std::int16_t>(address) > 0x1FFF) & ((bits & 0x3F00) == 0) & (address != 0x2008)) {
     result.instruction.kind = kDataWord;
     return true;
   }
   return false;
 }
 
+// A configuration word of the enhanced core (8007-800B): the two-operand __CONFIG line at once and
+// without a question, since the window's options name mid-range bits.
+[[gnu::noinline]] void EnhancedConfigWord(std::uint16_t address, std::uint16_t bits, RunLocals& locals,
+                                          DecodeResult& result) {
+  locals.configLine = ComposeConfigLine(address, bits, locals.DeviceName);
+  locals.ConfigLineWritten = true;
+  result.store = false;
+  result.instruction.kind = kConfigWord;
+}
+
 // The words of the enhanced core above its program memory (0000-7FFF): ID words at 8000-8003,
-// configuration words at 8007-800B, each in the two-operand __CONFIG line at once and without a
-// question (the window's options name mid-range bits), data EEPROM at F000-F0FF. EEPROM bytes are
-// "DE" lines; every other word keeps its 14 bits as a "DW" line.
-[[gnu::noinline]] bool EnhancedAddressKind(std::uint16_t address, std::uint16_t bits, RunLocals& locals,
-                                           DecodeResult& result) {
+// configuration words at 8007-800B, data EEPROM at F000-F0FF. EEPROM bytes are "DE" lines; every
+// other word keeps its 14 bits as a "DW" line.
+bool EnhancedAddressKind(std::uint16_t address, std::uint16_t bits, RunLocals& locals, DecodeResult& result) {
   if (address < 0x8000) return false;
   if (address >= 0x8007 && address <= 0x800B) {
-    locals.configLine = ComposeConfigLine(address, bits, locals.DeviceName);
-    locals.ConfigLineWritten = true;
-    result.store = false;
-    result.instruction.kind = kConfigWord;
+    EnhancedConfigWord(address, bits, locals, result);
     return true;
   }
   const bool eepromByte = address >= 0xF000 && address <= 0xF0FF && bits <= 0xFF;
@@ -138,7 +153,7 @@ void MidRangeRegister(unsigned effects, std::uint16_t bits, RunState& state, Run
   // BCF clears the flag and BSF sets it; every other word leaves it.
   const bool writesBit = effects & kWritesBit;
   const bool setsBit = effects & kSetsBit;
-  locals.LastBitOpWasBsf = (locals.LastBitOpWasBsf && !writesBit) || setsBit;
+  locals.LastBitOpWasBsf = (locals.LastBitOpWasBsf & !writesBit) | setsBit;
   const bool twoBankBits = state.registers.namesBanks2And3;
   const unsigned bank = static_cast<unsigned>(state.BankCounter) & (twoBankBits ? 3u : 1u);
   instruction.bank = static_cast<std::uint8_t>(bank & (names ? 3u : 0u));

@@ -140,6 +140,11 @@ struct CoreAddresses {
   bool IsLeftOut(std::uint16_t a) const { return core == Core::MidRange && a == 0x2008; }
   // The configuration word of the mid-range core, which is never a body line.
   bool IsConfig(std::uint16_t a) const { return core == Core::MidRange && a == 0x2007; }
+  // Whether a stored word at `a` is written as a body line: all but the comment, the word left out
+  // and the configuration word, which all lie from 2000 up, so one test passes a program's words.
+  bool InBody(std::uint16_t a, bool beyond16Bits) const {
+    return a < 0x2000 || (!(IsComment(a) && !beyond16Bits) && !IsLeftOut(a) && !IsConfig(a));
+  }
 };
 
 // Where the body writes an ORG line, so that every word is assembled at its own address: before
@@ -153,17 +158,20 @@ struct CoreAddresses {
 class OrgRule {
  public:
   explicit OrgRule(CoreAddresses addresses) : addresses_(addresses) {}
-  bool NeedsOrg(std::uint16_t a) const { return addresses_.IsFixedOrg(a) || !started_ || a != next_; }
-  void Written(std::uint16_t a) {
-    started_ = true;
-    next_ = std::uint32_t{a} + 1;
-  }
+  bool NeedsOrg(std::uint16_t a) const { return a != next_ || addresses_.IsFixedOrg(a); }
+  void Written(std::uint16_t a) { next_ = std::uint32_t{a} + 1; }
 
  private:
   CoreAddresses addresses_;
-  bool started_ = false;
-  std::uint32_t next_ = 0;  // past FFFF no address follows
+  std::uint32_t next_ = kNone;  // the address after the last entry written; past FFFF none follows
+  static constexpr std::uint32_t kNone = 0x10000;  // before the first entry, and after FFFF
 };
+
+// A configuration word's __CONFIG line, which goes into the header at once; apart from the word
+// step, which stays small.
+[[gnu::noinline]] void WriteConfigLine(Listing& listing, const std::string& configLine) {
+  listing.Both(std::string(28, ' ') + configLine);
+}
 
 // The ORG line before the entry at `a`: its 4 digits, and a leading 0 where the first is a letter
 // (an assembler reads C000H as a name). All ASCII, so the same bytes in either encoding.
@@ -693,17 +701,16 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   OrgRule blocks(addresses);
   const auto wordStep = [&](std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
     locals.beyond16Bits = beyond16Bits;
-    const bool comment = addresses.IsComment(address) && !beyond16Bits;
-    const bool inBody = !comment && !addresses.IsLeftOut(address) && !addresses.IsConfig(address);
+    const bool inBody = addresses.InBody(address, beyond16Bits);
     const bool orgBefore = inBody && blocks.NeedsOrg(address);
     if (orgBefore) locals.pages.Forget();
-    DecodeResult decoded = DecodeWord(address, bits, state, locals, options, ui);
-    if (decoded.store) {
-      entries.push_back({address, bits, decoded.instruction, orgBefore});
-      if (inBody && WritesAWord(decoded.instruction, options.exactWords)) blocks.Written(address);
-    } else {
-      listing.Both(std::string(28, ' ') + locals.configLine);
+    const DecodeResult decoded = DecodeWord(address, bits, state, locals, options, ui);
+    if (!decoded.store) {
+      WriteConfigLine(listing, locals.configLine);
+      return;
     }
+    entries.push_back({address, bits, decoded.instruction, orgBefore});
+    if (inBody && WritesAWord(decoded.instruction, options.exactWords)) blocks.Written(address);
   };
   const bool twoThreads = UseTwoThreads();
   const WalkResult walked = WalkInput(input, LayoutOf(fileType, options.Check4), wordStep,
