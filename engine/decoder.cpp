@@ -230,7 +230,8 @@ const Row* RowOf(Instruction instruction) {
   return instruction.kind < table.size() ? &table.row(instruction.kind) : nullptr;
 }
 
-void AppendOwnText(std::string& out, Instruction instruction, std::uint16_t bits, const RegisterTables& registers) {
+// The text of a kind beyond the rows.
+[[gnu::noinline]] void AppendKindText(std::string& out, Instruction instruction, std::uint16_t bits) {
   switch (instruction.kind) {
     case kUndefined:
       AppendDw(out, bits, "Undefined Instruction");
@@ -245,10 +246,17 @@ void AppendOwnText(std::string& out, Instruction instruction, std::uint16_t bits
     case kDataWordDw:
       AppendDw(out, bits, {});
       return;
-    case kConfigWord:
+    default:  // kConfigWord: no text
       return;
-    default:
-      break;
+  }
+}
+
+// The text of a decoded word, whose row is `row` (RowOf).
+void AppendOwnText(std::string& out, Instruction instruction, const Row* row, std::uint16_t bits,
+                   const RegisterTables& registers) {
+  if (!row) {
+    AppendKindText(out, instruction, bits);
+    return;
   }
   Operands operands;
   operands.bits = bits;
@@ -256,7 +264,17 @@ void AppendOwnText(std::string& out, Instruction instruction, std::uint16_t bits
   const unsigned registerAddress = instruction.enhanced ? EnhancedRegisterAddress(instruction.bank, bits)
                                                         : (instruction.bank & 3u) * 128 + (bits & 0x7F);
   operands.registerName = registers.RegisterNameTable[registerAddress];
-  AppendRowText(out, *RowOf(instruction), operands);
+  AppendRowText(out, *row, operands);
+}
+
+// With exact words, a word that the assemblers would not both write back from its text: the word
+// itself, and its text as a comment: its first line (a TRIS rewrite's note about the rewrite no
+// longer applies).
+[[gnu::noinline]] void AppendExactWord(std::string& out, Instruction instruction, const Row* row, std::uint16_t bits,
+                                       const RegisterTables& registers) {
+  std::string text;
+  AppendOwnText(text, instruction, row, bits, registers);
+  AppendDw(out, bits, std::string_view(text).substr(0, text.find('\r')));
 }
 
 }  // namespace
@@ -377,14 +395,10 @@ void AppendInstructionText(std::string& out, Instruction instruction, std::uint1
                            const RegisterTables& registers, bool exactWords) {
   const Row* row = RowOf(instruction);
   if (!exactWords || !row || WritesBackExactly(*row, bits)) {
-    AppendOwnText(out, instruction, bits, registers);
-    return;
+    AppendOwnText(out, instruction, row, bits, registers);
+  } else {
+    AppendExactWord(out, instruction, row, bits, registers);
   }
-  // The word itself, and its text as a comment: its first line (a TRIS rewrite's note about the
-  // rewrite no longer applies).
-  std::string text;
-  AppendOwnText(text, instruction, bits, registers);
-  AppendDw(out, bits, std::string_view(text).substr(0, text.find('\r')));
 }
 
 std::string InstructionText(Instruction instruction, std::uint16_t bits,

@@ -32,7 +32,7 @@ enum class Form : std::uint8_t {
 struct Row {
   std::uint16_t mask;
   std::uint16_t match;
-  const char* mnemonic;
+  std::string_view mnemonic;
   Form form;
 };
 

@@ -122,6 +122,18 @@ TEST(DecodingTable, EachWordGoesToTheFirstRowThatTakesIt) {
   }
 }
 
+// A register file may give a register a name of any length: the text holds it whole, with what
+// follows it, at the buffer's edge and past it.
+TEST_F(DecoderFixture, RegisterNamesOfAnyLengthAreWrittenWhole) {
+  for (const std::size_t length : {1u, 2u, 3u, 7u, 8u, 16u, 17u, 98u, 99u, 103u, 104u, 200u}) {
+    const std::string name(length, 'R');
+    state.registers.RegisterNameTable[0x0C] = name;
+    EXPECT_EQ(Decode(0x008C), Field("MOVWF") + name);
+    EXPECT_EQ(Decode(0x070C), Field("ADDWF") + name + ",W");
+    EXPECT_EQ(Decode(0x178C), Field("BSF") + name + ",7");
+  }
+}
+
 TEST_F(DecoderFixture, FirstBlankWordIsEmptyAndTheNextIsUndefined) {
   EXPECT_EQ(Decode(0x0001), "");
   EXPECT_EQ(state.ErrorCount, 0);

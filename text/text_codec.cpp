@@ -40,6 +40,27 @@ std::size_t AsciiRunEnd(std::string_view s, std::size_t pos) {
   return pos;
 }
 
+// True when every byte of `s` is ASCII: the bytes are tested eight at a time, the last eight
+// overlapping the ones before, without a test per byte.
+bool IsAsciiText(std::string_view s) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  if (n < 8) {
+    unsigned any = 0;
+    for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+    return any < 0x80;
+  }
+  std::uint64_t any = 0;
+  std::uint64_t chunk;
+  for (std::size_t i = 0; i + 8 < n; i += 8) {
+    std::memcpy(&chunk, p + i, 8);
+    any |= chunk;
+  }
+  std::memcpy(&chunk, p + n - 8, 8);
+  return ((any | chunk) & kHighBits) == 0;
+}
+
 // The code page 932 bytes of one character of the basic plane, found once through iconv and then
 // kept: a listing repeats the same few Japanese texts on many lines. A slot holds 0 while unknown,
 // 1 when code page 932 has no such character, 0x100 + the byte of a single-byte character, or the
@@ -203,7 +224,10 @@ std::u16string DecodeCp932(std::string_view bytes) {
   return out;
 }
 
-void AppendCp932(std::string& out, std::string_view utf8) {
+namespace {
+
+// AppendCp932 for a text with characters beyond ASCII.
+[[gnu::noinline]] void AppendCp932Mixed(std::string& out, std::string_view utf8) {
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     const std::size_t run = AsciiRunEnd(utf8, pos);
@@ -215,6 +239,17 @@ void AppendCp932(std::string& out, std::string_view utf8) {
     static thread_local Cp932Memo memo;
     if (cp == 0xFFFD || !memo.Append(out, utf8.substr(start, pos - start), cp)) out += '?';
   }
+}
+
+}  // namespace
+
+void AppendCp932(std::string& out, std::string_view utf8) {
+  // Most texts are ASCII throughout (every instruction's): one test and one append.
+  if (IsAsciiText(utf8)) {
+    out += utf8;
+    return;
+  }
+  AppendCp932Mixed(out, utf8);
 }
 
 std::string EncodeCp932(std::string_view utf8) {
