@@ -699,7 +699,9 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   // new block. The mid-range words at 2007 and 2008 are never written as body lines.
   const CoreAddresses addresses{locals.core};
   OrgRule blocks(addresses);
-  const auto wordStep = [&](std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
+  // Inlined into the walk, which calls it for every word.
+  const auto wordStep = [&](std::uint16_t address, std::uint16_t bits,
+                            bool beyond16Bits) __attribute__((always_inline)) {
     locals.beyond16Bits = beyond16Bits;
     const bool inBody = addresses.InBody(address, beyond16Bits);
     const bool orgBefore = inBody && blocks.NeedsOrg(address);
