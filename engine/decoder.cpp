@@ -217,8 +217,7 @@ void EnhancedRegister(const Row& r, unsigned effects, std::uint16_t bits, bool a
 
 // "DW", its field, the 14 bits as "0" and 4 digits and "H", then "  ;" and the comment if any.
 void AppendDw(std::string& out, std::uint16_t bits, std::string_view comment) {
-  out += "DW                       ";
-  AppendHex(out, "0", bits & 0x3FFFu, 4, "H");
+  AppendHex(out, "DW                       0", bits & 0x3FFFu, 4, "H");
   if (comment.empty()) return;
   out += "  ;";
   out += comment;
@@ -240,8 +239,7 @@ const Row* RowOf(Instruction instruction) {
       out += kConfigComment_;
       return;
     case kDataWord:
-      out += "DE                       ";
-      AppendHex(out, "0", bits, 2, "H");
+      AppendHex(out, "DE                       0", bits, 2, "H");
       return;
     case kDataWordDw:
       AppendDw(out, bits, {});

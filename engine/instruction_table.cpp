@@ -183,7 +183,8 @@ class TextPieces {
     if (size_ == kRoom) Finish();
     buffer_[size_++] = c;
   }
-  void Put(std::string_view s) {
+  // Inline, so that a piece of known length is copied without tests of its length.
+  [[gnu::always_inline]] void Put(std::string_view s) {
     if (s.size() > kRoom - size_) {
       Finish();
       out_ += s;
@@ -214,6 +215,18 @@ class TextPieces {
     if (value < 0) Put('-');
     Literal(static_cast<unsigned>(value < 0 ? -value : value));
   }
+  // The low `digits` hexadecimal digits of `value` (with `digits` 0 all of them), as
+  // AppendHexDigits writes them.
+  void Hex(unsigned value, int digits) {
+    if (digits == 0) {
+      digits = 1;
+      while (digits < 8 && (value >> (digits * 4)) != 0) ++digits;
+    }
+    digits = std::min(digits, 8);
+    if (8 > kRoom - size_) Finish();
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) buffer_[size_++] = kDigits[(value >> shift) & 0xF];
+  }
   // A label: "LBL" and the 4 hex digits of its address.
   void Label(std::uint16_t address) {
     if (7 > kRoom - size_) Finish();
@@ -225,7 +238,7 @@ class TextPieces {
  private:
   // Copies a short piece with a few overlapping moves, never past either end, in place of a call
   // into the library's copy, which costs more than the copy itself.
-  static void CopyPiece(char* to, const char* from, std::size_t n) {
+  [[gnu::always_inline]] static void CopyPiece(char* to, const char* from, std::size_t n) {
     if (n >= 8) {
       if (n > 16) {
         std::memcpy(to, from, n);
@@ -290,10 +303,12 @@ const DecodingTable& MakeEnhancedTable() {
 
 }  // namespace detail
 
-void AppendHex(std::string& out, const char* prefix, unsigned value, int digits, const char* suffix) {
-  out += prefix;
-  AppendHexDigits(out, value, digits);
-  out += suffix;
+void AppendHex(std::string& out, std::string_view prefix, unsigned value, int digits, std::string_view suffix) {
+  TextPieces text(out);
+  text.Put(prefix);
+  text.Hex(value, digits);
+  text.Put(suffix);
+  text.Finish();
 }
 
 void AppendRowText(std::string& out, const Row& row, const Operands& operands) {

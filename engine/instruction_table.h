@@ -117,7 +117,7 @@ void AppendRowText(std::string& out, const Row& row, const Operands& operands);
 bool WritesBackExactly(const Row& row, std::uint16_t bits);
 
 // `prefix`, the low `digits` hexadecimal digits of `value` in upper case, then `suffix`.
-void AppendHex(std::string& out, const char* prefix, unsigned value, int digits, const char* suffix);
+void AppendHex(std::string& out, std::string_view prefix, unsigned value, int digits, std::string_view suffix);
 
 // The value of a 6-bit (ADDFSR, MOVIW k) or 9-bit (BRA) two's-complement field.
 constexpr int SignedField(unsigned value, int width) {
