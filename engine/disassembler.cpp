@@ -44,13 +44,37 @@ constexpr const char* kBank1Line = "                         BSF                
 constexpr const char* kBank0Line = "                         BCF                      STATUS,RP0";
 constexpr const char* kEndLine = "                         END";
 
-// A stored word of the body: enough to write both of its lines again.
-struct ListingEntry {
+// A stored word of the body: enough to write both of its lines again, in 12 bytes (the largest
+// image stores 262,128 of them).
+class ListingEntry {
+ public:
+  // `orgBefore`: an ORG line stands before it (OrgRule, followed once by the word step).
+  ListingEntry(std::uint16_t address, std::uint16_t bits, Instruction instruction, bool orgBefore)
+      : address(address),
+        bits(bits),
+        target_(instruction.target),
+        kind_(instruction.kind),
+        flags_(static_cast<std::uint8_t>((instruction.bank & kBankBits) | (instruction.enhanced ? kEnhanced : 0) |
+                                         (orgBefore ? kOrgBefore : 0))) {}
+
   std::uint16_t address;
   std::uint16_t bits;
-  Instruction instruction;
-  bool orgBefore;  // an ORG line stands before it (OrgRule, followed once by the word step)
+  Instruction instruction() const {
+    return {kind_, static_cast<std::uint8_t>(flags_ & kBankBits), (flags_ & kEnhanced) != 0, target_};
+  }
+  bool orgBefore() const { return (flags_ & kOrgBefore) != 0; }
+  // The reference of its kept text (BodyTexts); 0, no text, until the texts are kept.
+  std::uint32_t text = 0;
+
+ private:
+  static constexpr std::uint8_t kBankBits = 31;  // banks 0-31 of the enhanced core
+  static constexpr std::uint8_t kEnhanced = 32;
+  static constexpr std::uint8_t kOrgBefore = 64;
+  std::uint16_t target_;
+  std::uint8_t kind_;
+  std::uint8_t flags_;
 };
+static_assert(sizeof(ListingEntry) == 12);
 
 // Both listing files; a line goes to both unless written to one of them.
 struct Listing {
@@ -235,48 +259,67 @@ class BodyTexts {
   // Keeps the text of every entry while there is room: in its slot of bank bit and bits the first
   // kind, bank and target met there, and the others (a jump's bits with another target, a bank
   // above 1, another kind on the same bits) in the table of extra texts, up to three quarters full.
-  void KeepAll(const LargeVector<ListingEntry>& entries, Scratch& scratch) {
+  // Each entry then refers to its kept text, so that the body reads the entries and their texts
+  // in order and looks nothing up; until then an entry's text is to be made anew.
+  void KeepAll(LargeVector<ListingEntry>& entries, Scratch& scratch) {
     if (!slots_) return;
-    for (const ListingEntry& entry : entries) {
-      Slot& slot = slots_[Key(entry)];
-      if (slot.offset == Slot::kNotKept) continue;
-      if (slot.length == 0) {
-        const std::string_view text = Make(entry, scratch);
-        if (!Keep(text)) {
-          slot.offset = Slot::kNotKept;
-          continue;
-        }
-        slot = {static_cast<std::uint32_t>(used_ - text.size()), static_cast<std::uint16_t>(text.size()),
-                entry.instruction.kind, entry.instruction.bank, entry.instruction.target};
-        continue;
-      }
-      if (slot.Holds(entry)) continue;
-      if (extrasUsed_ >= kExtras / 4 * 3) continue;
-      Extra* extra = &extras_[ExtraIndex(entry)];
-      while (extra->length != 0 && !extra->Holds(entry)) extra = extra + 1 == extras_ + kExtras ? extras_ : extra + 1;
-      if (extra->length != 0) continue;
-      const std::string_view text = Make(entry, scratch);
-      if (!Keep(text)) continue;
-      *extra = {static_cast<std::uint32_t>(used_ - text.size()), static_cast<std::uint16_t>(text.size()),
-                entry.instruction.kind, entry.instruction.bank, entry.bits, entry.instruction.target};
-      ++extrasUsed_;
-    }
+    for (ListingEntry& entry : entries) entry.text = Find(entry, scratch);
   }
 
-  // The text in the listing's encoding, and CR LF; valid until `scratch` is used again.
+  // A kept text may be read in whole blocks of kTextSlack bytes: the room ends that far past the last.
+  static constexpr std::size_t kTextSlack = 64;
+
+  // The kept text of an entry, or an empty view when it is to be made anew (Get makes it).
+  std::string_view Kept(const ListingEntry& entry) const {
+    if (!slots_ || entry.text == kMakeAnew) return {};
+    return {space_ + (entry.text >> kLengthBits), entry.text & kLongestKept};
+  }
+
+  // The text of an entry in the listing's encoding, and CR LF; valid until `scratch` is used again.
   std::string_view Get(const ListingEntry& entry, Scratch& scratch) const {
-    if (slots_) {
-      const Slot& slot = slots_[Key(entry)];
-      if (slot.length != 0 && slot.Holds(entry)) return {space_ + slot.offset, slot.length};
-      for (const Extra* extra = &extras_[ExtraIndex(entry)]; extra->length != 0;
-           extra = extra + 1 == extras_ + kExtras ? extras_ : extra + 1) {
-        if (extra->Holds(entry)) return {space_ + extra->offset, extra->length};
-      }
-    }
-    return Make(entry, scratch);
+    const std::string_view kept = Kept(entry);
+    return kept.empty() ? Make(entry, scratch) : kept;
   }
 
  private:
+  // An entry's reference: the offset of its kept text, and its length in the low kLengthBits bits;
+  // kMakeAnew for a text that found no room.
+  static constexpr unsigned kLengthBits = 10;
+  static constexpr std::uint32_t kLongestKept = (1u << kLengthBits) - 1;
+  static constexpr std::uint32_t kMakeAnew = 0xFFFFFFFF;
+  static constexpr std::size_t kFarthestKept = (std::size_t{1} << (32 - kLengthBits)) - 1;
+
+  static std::uint32_t Ref(std::size_t offset, std::size_t length) {
+    return static_cast<std::uint32_t>(offset << kLengthBits | length);
+  }
+
+  // The reference of an entry's text, kept now if it is the first of its key.
+  std::uint32_t Find(const ListingEntry& entry, Scratch& scratch) {
+    Slot& slot = slots_[Key(entry)];
+    if (slot.offset == Slot::kNotKept) return kMakeAnew;
+    if (slot.length == 0) {
+      const std::string_view text = Make(entry, scratch);
+      if (!Keep(text)) {
+        slot.offset = Slot::kNotKept;
+        return kMakeAnew;
+      }
+      slot = {static_cast<std::uint32_t>(used_ - text.size()), static_cast<std::uint16_t>(text.size()),
+              entry.instruction().kind, entry.instruction().bank, entry.instruction().target};
+      return Ref(slot.offset, slot.length);
+    }
+    if (slot.Holds(entry)) return Ref(slot.offset, slot.length);
+    Extra* extra = &extras_[ExtraIndex(entry)];
+    while (extra->length != 0 && !extra->Holds(entry)) extra = extra + 1 == extras_ + kExtras ? extras_ : extra + 1;
+    if (extra->length != 0) return Ref(extra->offset, extra->length);
+    if (extrasUsed_ >= kExtras / 4 * 3) return kMakeAnew;
+    const std::string_view text = Make(entry, scratch);
+    if (!Keep(text)) return kMakeAnew;
+    *extra = {static_cast<std::uint32_t>(used_ - text.size()), static_cast<std::uint16_t>(text.size()),
+              entry.instruction().kind, entry.instruction().bank, entry.bits, entry.instruction().target};
+    ++extrasUsed_;
+    return Ref(extra->offset, extra->length);
+  }
+
   // Empty while its length is 0: a kept text holds at least its CR LF. An empty slot whose text
   // found no room has offset kNotKept, so its text is not made again only to be refused.
   struct Slot {
@@ -287,7 +330,7 @@ class BodyTexts {
     std::uint8_t bank;
     std::uint16_t target;  // a CALL's, GOTO's or BRA's target: the same bits elsewhere make another text
     bool Holds(const ListingEntry& entry) const {
-      return kind == entry.instruction.kind && bank == entry.instruction.bank && target == entry.instruction.target;
+      return kind == entry.instruction().kind && bank == entry.instruction().bank && target == entry.instruction().target;
     }
   };
   static_assert(sizeof(Slot) == 12);
@@ -301,8 +344,8 @@ class BodyTexts {
     std::uint16_t bits;
     std::uint16_t target;
     bool Holds(const ListingEntry& entry) const {
-      return bits == entry.bits && kind == entry.instruction.kind && bank == entry.instruction.bank &&
-             target == entry.instruction.target;
+      return bits == entry.bits && kind == entry.instruction().kind && bank == entry.instruction().bank &&
+             target == entry.instruction().target;
     }
   };
   static_assert(sizeof(Extra) == 12);
@@ -313,17 +356,17 @@ class BodyTexts {
 
  private:
   static std::size_t Key(const ListingEntry& entry) {
-    return (std::size_t{entry.instruction.bank & 1u} << 14) | (entry.bits & 0x3FFF);
+    return (std::size_t{entry.instruction().bank & 1u} << 14) | (entry.bits & 0x3FFF);
   }
   static std::size_t ExtraIndex(const ListingEntry& entry) {
-    const std::uint64_t key = entry.bits | std::uint64_t{entry.instruction.kind} << 16 |
-                              std::uint64_t{entry.instruction.bank} << 24 | std::uint64_t{entry.instruction.target} << 32;
+    const std::uint64_t key = entry.bits | std::uint64_t{entry.instruction().kind} << 16 |
+                              std::uint64_t{entry.instruction().bank} << 24 | std::uint64_t{entry.instruction().target} << 32;
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - 15));
   }
 
   // Copies a text into the room for kept texts; false when it does not fit.
   bool Keep(std::string_view text) {
-    if (text.size() > 0xFFFF || text.size() > room_ - used_) return false;
+    if (text.size() + kTextSlack > room_ - used_ || text.size() > kLongestKept || used_ > kFarthestKept) return false;
     std::memcpy(space_ + used_, text.data(), text.size());
     used_ += text.size();
     return true;
@@ -331,7 +374,7 @@ class BodyTexts {
 
   std::string_view Make(const ListingEntry& entry, Scratch& scratch) const {
     scratch.utf8.clear();
-    AppendInstructionText(scratch.utf8, entry.instruction, entry.bits, registers_, exactWords_);
+    AppendInstructionText(scratch.utf8, entry.instruction(), entry.bits, registers_, exactWords_);
     scratch.encoded.clear();
     encoder_.Encode(scratch.encoded, scratch.utf8);
     scratch.encoded += "\r\n";
@@ -388,6 +431,67 @@ class BodyLineStart {
   char label_[25];
 };
 
+// The plain body line of a kept text, written straight into a file's buffer: its fixed start as
+// whole blocks of bytes, then the text copied as one block of BodyTexts::kTextSlack bytes, of which
+// only the text's own count. No branch depends on the word, which in a large image is as good as
+// random.
+class PlainLine {
+  static constexpr std::size_t kOpaStart = 59;
+  static constexpr std::size_t kAsmStart = 25;
+  static constexpr std::size_t kBlock = BodyTexts::kTextSlack;
+
+  // The characters '0' and '1' of every 7-bit value, highest bit first, and a space.
+  static constexpr auto kSevenBitsAndSpace = [] {
+    std::array<std::uint64_t, 128> table{};
+    for (unsigned v = 0; v < 128; ++v) {
+      std::uint64_t word = std::uint64_t{' '} << 56;
+      for (unsigned b = 0; b < 7; ++b) word |= static_cast<std::uint64_t>(((v >> (6 - b)) & 1) ? '1' : '0') << (8 * b);
+      table[v] = word;
+    }
+    return table;
+  }();
+  static constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+
+ public:
+  PlainLine() {
+    std::memset(opa_, ' ', sizeof opa_);
+    opa_[0] = 'B';
+  }
+
+  // A file without a buffer (none was created) gets nothing, as with ListingFile::Append.
+  void Opa(ListingFile& file, std::uint16_t address, std::uint16_t bits, std::string_view text) const {
+    char* const out = file.Room(kOpaStart + kBlock);
+    if (!out) return;
+    std::memcpy(out, opa_, sizeof opa_);
+    PutHex4(out + 1, address);
+    std::memcpy(out + 25, &kSevenBitsAndSpace[(bits >> 7) & 0x7F], 8);
+    std::memcpy(out + 32, &kSevenBitsAndSpace[bits & 0x7F], 8);
+    std::memcpy(out + kOpaStart, text.data(), kBlock);
+    file.Advance(kOpaStart + text.size());
+  }
+
+  // The asm line: "LBL" and the address where `label`, spaces otherwise.
+  void Asm(ListingFile& file, std::uint16_t address, bool label, std::string_view text) const {
+    char* const out = file.Room(kAsmStart + kBlock);
+    if (!out) return;
+    char name[8] = {'L', 'B', 'L', '0', '0', '0', '0', ' '};
+    PutHex4(name + 3, address);
+    std::uint64_t start;
+    std::memcpy(&start, name, 8);
+    const std::uint64_t mask = std::uint64_t{0} - std::uint64_t{label};
+    start = (start & mask) | (kSpaces & ~mask);
+    std::memcpy(out, &start, 8);
+    std::memcpy(out + 8, &kSpaces, 8);
+    std::memcpy(out + 16, &kSpaces, 8);
+    std::memcpy(out + kAsmStart - 8, &kSpaces, 8);
+    std::memcpy(out + kAsmStart, text.data(), kBlock);
+    file.Advance(kAsmStart + text.size());
+  }
+
+ private:
+  char opa_[64];  // "B", 4 digits, 20 spaces, 14 bits, 20 spaces, and room for the text's block
+};
+
 // Writes the body lines of `entries` to `opa` and to `asmFile`; a null one is left out, so that
 // each file can take a pass of its own.
 void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<ListingEntry>& entries,
@@ -405,21 +509,35 @@ void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<Li
   // Where entries share an address (INHX8M addresses wrap, records overlap) only the first carries
   // the label: an assembler refuses a label defined twice.
   AddressSet labels = locals.LabelTargetList;
-  for (const ListingEntry& entry : entries) {
+  const PlainLine plain;
+  // The addresses that make an entry other than plain: the next TRIS word, and the word left out.
+  constexpr std::uint32_t kNoAddress = 0x10000;
+  const std::uint32_t leftOut = addresses.IsLeftOut(0x2008) ? 0x2008 : kNoAddress;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ListingEntry& entry = entries[i];
     const std::uint16_t a = entry.address;
-    const bool isTris = trisPosition < tris.size() && tris[trisPosition] == a;
+    const std::uint32_t nextTris = trisPosition < tris.size() ? tris[trisPosition] : kNoAddress;
+    if (!entry.orgBefore() && a != nextTris && a != leftOut) {
+      const std::string_view kept = texts.Kept(entry);
+      if (kept.size() != 0 && kept.size() <= BodyTexts::kTextSlack) {
+        if (opa) plain.Opa(*opa, a, entry.bits, kept);
+        if (asmFile) plain.Asm(*asmFile, a, labels.Take(a), kept);
+        continue;
+      }
+    }
+    const bool isTris = a == nextTris;
     if (addresses.IsLeftOut(a)) {
       // A TRIS word here still moves the read position on, or every later TRIS word would lose
       // its bank lines.
       if (isTris) ++trisPosition;
       continue;
     }
-    if (entry.orgBefore) {
+    if (entry.orgBefore()) {
       const std::string_view org = orgLine.For(a);
       if (opa) opa->Append(org);
       if (asmFile) asmFile->Append(org);
     }
-    const bool bankLines = isTris && IsTrisRewrite(entry.instruction, exactWords);
+    const bool bankLines = isTris && IsTrisRewrite(entry.instruction(), exactWords);
     if (bankLines) both(kBank1Line);
 
     const std::string_view textAndLineEnd = texts.Get(entry, scratch);
@@ -444,7 +562,7 @@ void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<Li
 // those of one pass.
 constexpr std::size_t kLongBody = 16384;
 
-void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const RunLocals& locals,
+void WriteBody(Listing& listing, LargeVector<ListingEntry>& entries, const RunLocals& locals,
                const RegisterTables& registers, bool exactWords, bool twoThreads) {
   if (entries.size() < kLongBody) {
     const BodyTexts texts(registers, listing.opa, exactWords, nullptr, 0);
@@ -474,11 +592,13 @@ void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const
     const std::jthread opaWriter([&] {
       try {
         WriteBodyLines(&listing.opa, nullptr, entries, locals, texts, exactWords);
+        listing.opa.StartWriteBack();
       } catch (...) {
         opaFailure = std::current_exception();
       }
     });
     WriteBodyLines(nullptr, &listing.asm_, entries, locals, texts, exactWords);
+    listing.asm_.StartWriteBack();
   }
   if (opaFailure) std::rethrow_exception(opaFailure);
 }

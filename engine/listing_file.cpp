@@ -1,5 +1,6 @@
 #include "listing_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,6 +75,12 @@ void ListingFile::UseBuffer(char* buffer, std::size_t size) {
   Flush();
   data_ = buffer;
   capacity_ = size;
+}
+
+void ListingFile::StartWriteBack() {
+  if (!file_) return;
+  Flush();
+  ::sync_file_range(::fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 void ListingFile::DropBuffer() {

@@ -72,6 +72,18 @@ class ListingFile {
     }
   }
 
+  // Room for `n` more bytes in the buffer, written out first where too little is left; null when
+  // the buffer cannot hold `n` bytes at all. What the caller writes there counts once Advance
+  // adds it, so a caller may write past what it keeps (a line's text copied in whole blocks).
+  char* Room(std::size_t n) {
+    if (n > capacity_ - size_) {
+      Flush();
+      if (n > capacity_) return nullptr;
+    }
+    return data_ + size_;
+  }
+  void Advance(std::size_t n) { size_ += n; }
+
   // Appends `utf8` to `out` in the file's encoding. ASCII stays as it is in either encoding.
   void Encode(std::string& out, std::string_view utf8) const;
 
@@ -87,8 +99,15 @@ class ListingFile {
   // Renames the finished file over `path`. False, with the reason in error(), when it cannot be.
   bool Commit();
 
+  // Writes what is buffered.
+  void Flush();
+
   // Finish, then Commit.
   bool Close() { return Finish() && Commit(); }
+
+  // Writes what is buffered and starts the system writing the file out, so that the rename at the
+  // end finds no pages left to send.
+  void StartWriteBack();
 
   // Removes the temporary file of a listing that is not to replace `path`.
   void Discard();
@@ -103,7 +122,6 @@ class ListingFile {
   static constexpr std::size_t kBufferSize = 1 << 17;
 
   void AppendPastTheBuffer(std::string_view encoded);
-  void Flush();
   void DropBuffer();  // no buffer, so that every Append takes the slow way
 
   ListingEncoding encoding_;
