@@ -459,7 +459,8 @@ class PlainLine {
   }
 
   // A file without a buffer (none was created) gets nothing, as with ListingFile::Append.
-  void Opa(ListingFile& file, std::uint16_t address, std::uint16_t bits, std::string_view text) const {
+  template <typename File>
+  void Opa(File& file, std::uint16_t address, std::uint16_t bits, std::string_view text) const {
     char* const out = file.Room(kOpaStart + kBlock);
     if (!out) return;
     std::memcpy(out, opa_, sizeof opa_);
@@ -471,7 +472,8 @@ class PlainLine {
   }
 
   // The asm line: "LBL" and the address where `label`, spaces otherwise.
-  void Asm(ListingFile& file, std::uint16_t address, bool label, std::string_view text) const {
+  template <typename File>
+  void Asm(File& file, std::uint16_t address, bool label, std::string_view text) const {
     char* const out = file.Room(kAsmStart + kBlock);
     if (!out) return;
     char name[8] = {'L', 'B', 'L', '0', '0', '0', '0', ' '};
@@ -492,31 +494,40 @@ class PlainLine {
   char opa_[64];  // "B", 4 digits, 20 spaces, 14 bits, 20 spaces, and room for the text's block
 };
 
-// Writes the body lines of `entries` to `opa` and to `asmFile`; a null one is left out, so that
-// each file can take a pass of its own.
-void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<ListingEntry>& entries,
-                    const RunLocals& locals, const BodyTexts& texts, bool exactWords) {
+// Where a pass over the body stands: the next entry, the next TRIS word, and the labels not yet
+// written. Where entries share an address (INHX8M addresses wrap, records overlap) only the first
+// carries the label: an assembler refuses a label defined twice.
+struct BodyPosition {
+  explicit BodyPosition(const RunLocals& locals) : labels(locals.LabelTargetList) {}
+  std::size_t entry = 0;
+  std::size_t trisPosition = 0;
+  AddressSet labels;
+};
+
+// Writes the body lines of the entries from `at` up to `end` to `opa` and to `asmFile` (a
+// ListingFile, a PlacedWriter or a ByteCounter) and moves `at` on; a null one is left out.
+template <typename OpaFile, typename AsmFile>
+void WriteBodyLines(OpaFile* opa, AsmFile* asmFile, BodyPosition& at, std::size_t end,
+                    const LargeVector<ListingEntry>& entries, const RunLocals& locals, const BodyTexts& texts,
+                    bool exactWords) {
   const auto both = [&](std::string_view line) {
     if (opa) opa->WriteLine(line);
     if (asmFile) asmFile->WriteLine(line);
   };
-  std::size_t trisPosition = 0;
   const auto& tris = locals.TrisAddressList;
   BodyTexts::Scratch scratch;
   BodyLineStart start;
   const CoreAddresses addresses{locals.core};
   OrgLine orgLine;
-  // Where entries share an address (INHX8M addresses wrap, records overlap) only the first carries
-  // the label: an assembler refuses a label defined twice.
-  AddressSet labels = locals.LabelTargetList;
+  AddressSet& labels = at.labels;
   const PlainLine plain;
   // The addresses that make an entry other than plain: the next TRIS word, and the word left out.
   constexpr std::uint32_t kNoAddress = 0x10000;
   const std::uint32_t leftOut = addresses.IsLeftOut(0x2008) ? 0x2008 : kNoAddress;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const ListingEntry& entry = entries[i];
+  for (; at.entry < end; ++at.entry) {
+    const ListingEntry& entry = entries[at.entry];
     const std::uint16_t a = entry.address;
-    const std::uint32_t nextTris = trisPosition < tris.size() ? tris[trisPosition] : kNoAddress;
+    const std::uint32_t nextTris = at.trisPosition < tris.size() ? tris[at.trisPosition] : kNoAddress;
     if (!entry.orgBefore() && a != nextTris && a != leftOut) {
       const std::string_view kept = texts.Kept(entry);
       if (kept.size() != 0 && kept.size() <= BodyTexts::kTextSlack) {
@@ -529,7 +540,7 @@ void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<Li
     if (addresses.IsLeftOut(a)) {
       // A TRIS word here still moves the read position on, or every later TRIS word would lose
       // its bank lines.
-      if (isTris) ++trisPosition;
+      if (isTris) ++at.trisPosition;
       continue;
     }
     if (entry.orgBefore()) {
@@ -542,65 +553,90 @@ void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<Li
 
     const std::string_view textAndLineEnd = texts.Get(entry, scratch);
     if (opa) opa->AppendLine(start.Opa(a, entry.bits), textAndLineEnd);
-    if (asmFile) {
-      if (labels.Contains(a)) {
-        labels.Erase(a);
-        asmFile->AppendLine(start.Label(a), textAndLineEnd);
-      } else {
-        asmFile->AppendLine(start.Asm(), textAndLineEnd);
-      }
-    }
+    if (asmFile) asmFile->AppendLine(labels.Take(a) ? start.Label(a) : start.Asm(), textAndLineEnd);
 
     if (bankLines) both(kBank0Line);
-    if (isTris) ++trisPosition;
+    if (isTris) ++at.trisPosition;
   }
 }
 
-// From this many words on, the body keeps its texts. With a core to spare each listing file is
-// then written by a thread of its own: the writes into the files, the kernel's part, run side by
-// side. Both threads read the same kept texts and each writes only its own file, so the bytes are
-// those of one pass.
+// From this many words on, the body keeps its texts. With a core to spare the body is then
+// written by two threads, each writing both files: the first the lines up to kFirstPart of the
+// body, the second the rest. The second first counts the bytes of the first one's lines (which is
+// quicker than writing them), and so knows where its own part of each file begins; it writes
+// there while the first writes on from the header, and the writes into the files, the kernel's
+// part, run side by side. Both read the same kept texts, so the bytes are those of one pass.
 constexpr std::size_t kLongBody = 16384;
+constexpr double kFirstPart = 0.58;
 
 void WriteBody(Listing& listing, LargeVector<ListingEntry>& entries, const RunLocals& locals,
                const RegisterTables& registers, bool exactWords, bool twoThreads) {
+  BodyPosition whole(locals);
   if (entries.size() < kLongBody) {
     const BodyTexts texts(registers, listing.opa, exactWords, nullptr, 0);
-    WriteBodyLines(&listing.opa, &listing.asm_, entries, locals, texts, exactWords);
+    WriteBodyLines(&listing.opa, &listing.asm_, whole, entries.size(), entries, locals, texts, exactWords);
     return;
   }
-  // Both files' buffers, the tables and the kept texts share one block of large pages, of which
-  // the largest listing touches two. A buffer of 768 KB keeps the writes few (52 for the largest
-  // listing), and each costs a system call that takes microseconds on these machines.
-  constexpr std::size_t kFileBuffer = std::size_t{768} << 10;
+  // The files' buffers, the tables and the kept texts share one block of large pages, of which
+  // the largest listing touches two. Buffers of 1.5 MB in all keep the writes few (about 60 for
+  // the largest listing), and each costs a system call that takes microseconds on these machines.
+  constexpr std::size_t kFileBuffers = std::size_t{1536} << 10;
   constexpr std::size_t kTextRoom = std::size_t{3} << 20;
-  listing.bodyMemory = LargeBuffer(2 * kFileBuffer + BodyTexts::kTableBytes + kTextRoom);
+  listing.bodyMemory = LargeBuffer(kFileBuffers + BodyTexts::kTableBytes + kTextRoom);
   char* const memory = listing.bodyMemory.data();
-  listing.opa.UseBuffer(memory, kFileBuffer);
-  listing.asm_.UseBuffer(memory + kFileBuffer, kFileBuffer);
-  BodyTexts texts(registers, listing.opa, exactWords, memory + 2 * kFileBuffer,
-                  listing.bodyMemory.size() - 2 * kFileBuffer);
+  BodyTexts texts(registers, listing.opa, exactWords, memory + kFileBuffers,
+                  listing.bodyMemory.size() - kFileBuffers);
   BodyTexts::Scratch scratch;
   texts.KeepAll(entries, scratch);
 
   if (!twoThreads) {
-    WriteBodyLines(&listing.opa, &listing.asm_, entries, locals, texts, exactWords);
+    listing.opa.UseBuffer(memory, kFileBuffers / 2);
+    listing.asm_.UseBuffer(memory + kFileBuffers / 2, kFileBuffers / 2);
+    WriteBodyLines(&listing.opa, &listing.asm_, whole, entries.size(), entries, locals, texts, exactWords);
     return;
   }
-  std::exception_ptr opaFailure;
+  constexpr std::size_t kQuarter = kFileBuffers / 4;
+  listing.opa.UseBuffer(memory, kQuarter);
+  listing.asm_.UseBuffer(memory + kQuarter, kQuarter);
+  const std::size_t split = static_cast<std::size_t>(static_cast<double>(entries.size()) * kFirstPart);
+  const std::size_t opaStart = listing.opa.Position();
+  const std::size_t asmStart = listing.asm_.Position();
+  std::size_t opaEnd = 0;
+  std::size_t asmEnd = 0;
+  std::exception_ptr firstFailure;
   {
-    const std::jthread opaWriter([&] {
+    const std::jthread first([&] {
       try {
-        WriteBodyLines(&listing.opa, nullptr, entries, locals, texts, exactWords);
-        listing.opa.StartWriteBack();
+        BodyPosition head(locals);
+        WriteBodyLines(&listing.opa, &listing.asm_, head, split, entries, locals, texts, exactWords);
+        listing.opa.StartWriteBack(0, listing.opa.Position());
+        listing.asm_.StartWriteBack(0, listing.asm_.Position());
       } catch (...) {
-        opaFailure = std::current_exception();
+        firstFailure = std::current_exception();
       }
     });
-    WriteBodyLines(nullptr, &listing.asm_, entries, locals, texts, exactWords);
-    listing.asm_.StartWriteBack();
+    BodyPosition rest(locals);
+    ByteCounter opaCount(listing.opa);
+    ByteCounter asmCount(listing.asm_);
+    WriteBodyLines(&opaCount, &asmCount, rest, split, entries, locals, texts, exactWords);
+    PlacedWriter opaRest(listing.opa, opaStart + opaCount.bytes(), memory + 2 * kQuarter, kQuarter);
+    PlacedWriter asmRest(listing.asm_, asmStart + asmCount.bytes(), memory + 3 * kQuarter, kQuarter);
+    WriteBodyLines(&opaRest, &asmRest, rest, entries.size(), entries, locals, texts, exactWords);
+    opaEnd = opaRest.Finish();
+    asmEnd = asmRest.Finish();
+    if (listing.opa.Descriptor() >= 0) {
+      ::sync_file_range(listing.opa.Descriptor(), static_cast<off_t>(opaStart + opaCount.bytes()),
+                        static_cast<off_t>(opaEnd - opaStart - opaCount.bytes()), SYNC_FILE_RANGE_WRITE);
+    }
+    if (listing.asm_.Descriptor() >= 0) {
+      ::sync_file_range(listing.asm_.Descriptor(), static_cast<off_t>(asmStart + asmCount.bytes()),
+                        static_cast<off_t>(asmEnd - asmStart - asmCount.bytes()), SYNC_FILE_RANGE_WRITE);
+    }
   }
-  if (opaFailure) std::rethrow_exception(opaFailure);
+  if (firstFailure) std::rethrow_exception(firstFailure);
+  // Both parts are in the files; the listing goes on after the second.
+  listing.opa.SeekTo(opaEnd);
+  listing.asm_.SeekTo(asmEnd);
 }
 
 std::atomic<RunThreads> runThreads{RunThreads::Auto};
