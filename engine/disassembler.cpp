@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -261,9 +262,13 @@ class BodyTexts {
   // above 1, another kind on the same bits) in the table of extra texts, up to three quarters full.
   // Each entry then refers to its kept text, so that the body reads the entries and their texts
   // in order and looks nothing up; until then an entry's text is to be made anew.
-  void KeepAll(LargeVector<ListingEntry>& entries, Scratch& scratch) {
+  void KeepAll(LargeVector<ListingEntry>& entries, Scratch& scratch) { Keep(entries, 0, entries.size(), scratch); }
+  // The same for the entries from `from` up to `to`, once those before `from` are kept.
+  void Keep(LargeVector<ListingEntry>& entries, std::size_t from, std::size_t to, Scratch& scratch) {
     if (!slots_) return;
-    for (ListingEntry& entry : entries) entry.text = Find(entry, scratch);
+    for (ListingEntry* entry = entries.begin() + from; entry != entries.begin() + to; ++entry) {
+      entry->text = Find(*entry, scratch);
+    }
   }
 
   // A kept text may be read in whole blocks of kTextSlack bytes: the room ends that far past the last.
@@ -569,26 +574,23 @@ void WriteBodyLines(OpaFile* opa, AsmFile* asmFile, BodyPosition& at, std::size_
 constexpr std::size_t kLongBody = 16384;
 constexpr double kFirstPart = 0.58;
 
-void WriteBody(Listing& listing, LargeVector<ListingEntry>& entries, const RunLocals& locals,
-               const RegisterTables& registers, bool exactWords, bool twoThreads) {
+// Room for the texts of a long body. The room is address space: only the pages written are
+// touched, for the largest image's random words about 1.1 MB.
+constexpr std::size_t kTextRoom = std::size_t{3} << 20;
+
+void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const RunLocals& locals,
+               const BodyTexts& texts, bool exactWords, bool twoThreads) {
   BodyPosition whole(locals);
   if (entries.size() < kLongBody) {
-    const BodyTexts texts(registers, listing.opa, exactWords, nullptr, 0);
     WriteBodyLines(&listing.opa, &listing.asm_, whole, entries.size(), entries, locals, texts, exactWords);
     return;
   }
-  // The files' buffers, the tables and the kept texts share one block of large pages, of which
-  // the largest listing touches two. Buffers of 1.5 MB in all keep the writes few (about 60 for
-  // the largest listing), and each costs a system call that takes microseconds on these machines.
+  // The files' buffers share one block of large pages. Buffers of 1.5 MB in all keep the writes
+  // few (about 60 for the largest listing), and each costs a system call that takes microseconds
+  // on these machines.
   constexpr std::size_t kFileBuffers = std::size_t{1536} << 10;
-  constexpr std::size_t kTextRoom = std::size_t{3} << 20;
-  listing.bodyMemory = LargeBuffer(kFileBuffers + BodyTexts::kTableBytes + kTextRoom);
+  listing.bodyMemory = LargeBuffer(kFileBuffers);
   char* const memory = listing.bodyMemory.data();
-  BodyTexts texts(registers, listing.opa, exactWords, memory + kFileBuffers,
-                  listing.bodyMemory.size() - kFileBuffers);
-  BodyTexts::Scratch scratch;
-  texts.KeepAll(entries, scratch);
-
   if (!twoThreads) {
     listing.opa.UseBuffer(memory, kFileBuffers / 2);
     listing.asm_.UseBuffer(memory + kFileBuffers / 2, kFileBuffers / 2);
@@ -661,6 +663,48 @@ bool UseTwoThreads() {
   return CPU_COUNT(&cores) >= 2 && load < CPU_COUNT(&cores) - 0.5;
 }
 
+// Keeps the body's texts on the thread that reads the input, once it has read all of it, while this
+// thread still decodes: the entries decoded so far are handed over batch by batch, and kept in
+// their order, so the texts and their table are those that keeping them after the walk gives.
+class TextKeeper {
+ public:
+  TextKeeper(BodyTexts& texts, LargeVector<ListingEntry>& entries) : texts_(texts), entries_(entries) {}
+
+  // The decoding thread: the entries stored so far are ready. The entries must not move: their
+  // room is reserved for the most words the input can give.
+  void Published() {
+    state_.store(2 * entries_.size(), std::memory_order_release);
+    state_.notify_one();
+  }
+  // The decoding thread: no more entries come; also when the walk failed or was cut short.
+  void Finished() {
+    state_.store(2 * entries_.size() + 1, std::memory_order_release);
+    state_.notify_one();
+  }
+  // The reading thread: keeps the texts of the entries handed over until Finished.
+  void Run() {
+    BodyTexts::Scratch scratch;
+    for (;;) {
+      const std::size_t seen = state_.load(std::memory_order_acquire);
+      if (kept_ < seen / 2) {
+        texts_.Keep(entries_, kept_, seen / 2, scratch);
+        kept_ = seen / 2;
+        continue;
+      }
+      if (seen % 2) return;
+      state_.wait(seen, std::memory_order_acquire);
+    }
+  }
+  // Once the reading thread has ended: the entries whose texts it kept, from the first on.
+  std::size_t kept() const { return kept_; }
+
+ private:
+  BodyTexts& texts_;
+  LargeVector<ListingEntry>& entries_;
+  std::atomic<std::size_t> state_{0};  // twice the entries ready, and 1 more once they are all there
+  std::size_t kept_ = 0;
+};
+
 // From this many lines on, the input is read on a thread of its own (see WalkInput).
 constexpr std::size_t kReadAheadFrom = 2048;
 
@@ -672,10 +716,11 @@ std::size_t MaxWords(const InputText& input) { return input.size() * 256 + input
 // on a thread of its own, which goes on through the lines while this thread decodes the words it
 // has read: they reach `wordStep` here, in the walk's order and with its values, and all words
 // read before a failed check are handed over before the failure is given, so the run is the same.
-// Only this thread decodes, writes and asks the user.
+// Only this thread decodes, writes and asks the user. With a `keeper`, the reading thread then
+// keeps the texts of the words this thread has decoded (TextKeeper).
 template <typename WordStep>
 WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep, const AddressRules& rules,
-                     bool twoThreads, std::size_t& failedLine) {
+                     bool twoThreads, std::size_t& failedLine, TextKeeper* keeper = nullptr) {
   const auto walk = [&](auto&& step) {
     return input.ascii() ? WalkHexRecords(input.bytes(), layout, step, rules, &failedLine)
                          : WalkHexRecords(input.decoded(), layout, step, rules, &failedLine);
@@ -716,16 +761,35 @@ WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep, 
     }
     published.store(2 * count + 1, std::memory_order_release);
     published.notify_one();
+    if (keeper) {
+      try {
+        keeper->Run();
+      } catch (...) {
+        if (!failure) failure = std::current_exception();
+      }
+    }
   });
+  // However this thread leaves the walk, the keeper hears that no more entries come, so that the
+  // reading thread ends.
+  struct Finish {
+    TextKeeper* keeper;
+    void operator()() {
+      if (keeper) keeper->Finished();
+      keeper = nullptr;
+    }
+    ~Finish() { (*this)(); }
+  } finish{keeper};
   std::size_t next = 0;
   for (;;) {
     const std::size_t seen = published.load(std::memory_order_acquire);
     for (const std::size_t ready = seen / 2; next < ready; ++next) {
       wordStep(words[next].address, static_cast<std::uint16_t>(words[next].bits & 0x3FFF), words[next].bits >= 0x8000);
+      if (keeper && next % kBatch == kBatch - 1) keeper->Published();
     }
     if (seen % 2) break;
     published.wait(seen, std::memory_order_acquire);
   }
+  finish();
   reader.join();
   if (failure) std::rethrow_exception(failure);
   return result;
@@ -862,8 +926,23 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
     }
   };
   const bool twoThreads = UseTwoThreads();
+  // A long body keeps its texts (BodyTexts): with a core to spare, already while the words are
+  // decoded, on the thread that reads the input.
+  LargeBuffer textMemory;
+  std::optional<BodyTexts> texts;
+  std::optional<TextKeeper> keeper;
+  const auto keepTexts = [&] {
+    textMemory = LargeBuffer(BodyTexts::kTableBytes + kTextRoom);
+    texts.emplace(state.registers, listing.opa, options.exactWords, textMemory.data(), textMemory.size());
+  };
+  if (twoThreads && input.size() >= kReadAheadFrom) {
+    entries.reserve(MaxWords(input));  // the entries must not move while the keeper reads them
+    keepTexts();
+    keeper.emplace(*texts, entries);
+  }
   const WalkResult walked = WalkInput(input, LayoutOf(fileType, options.Check4), wordStep,
-                                      AddressRulesFor(locals.core), twoThreads, failedLine);
+                                      AddressRulesFor(locals.core), twoThreads, failedLine,
+                                      keeper ? &*keeper : nullptr);
   if (walked != WalkResult::Completed) {
     const FailureText failure = WalkFailureText(walked);
     ui.ReportFailureAtLine(failedLine, failure.title, failure.text);
@@ -884,7 +963,16 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   WriteEquSection(listing, locals.UserRegisterList);
   WriteLabelEquLines(listing, entries, locals.LabelTargetList, addresses);
   listing.Both("");
-  WriteBody(listing, entries, locals, state.registers, options.exactWords, twoThreads);
+  BodyTexts::Scratch scratch;
+  if (texts) {
+    texts->Keep(entries, keeper->kept(), entries.size(), scratch);  // what the keeper had no time for
+  } else if (entries.size() >= kLongBody) {
+    keepTexts();
+    texts->KeepAll(entries, scratch);
+  } else {
+    texts.emplace(state.registers, listing.opa, options.exactWords, nullptr, 0);  // each text made anew
+  }
+  WriteBody(listing, entries, locals, *texts, options.exactWords, twoThreads);
   listing.Both(kEndLine);
 
   if (!listing.Close(request.OutputFolder)) {
