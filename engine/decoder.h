@@ -24,6 +24,13 @@ class AddressSet {
   void Insert(std::uint16_t a) { bits_[a >> 6] |= std::uint64_t{1} << (a & 63); }
   void Erase(std::uint16_t a) { bits_[a >> 6] &= ~(std::uint64_t{1} << (a & 63)); }
   bool Contains(std::uint16_t a) const { return (bits_[a >> 6] >> (a & 63)) & 1; }
+  // Contains, then Erase, without a branch on the answer.
+  bool Take(std::uint16_t a) {
+    std::uint64_t& word = bits_[a >> 6];
+    const bool had = (word >> (a & 63)) & 1;
+    word &= ~(std::uint64_t{1} << (a & 63));
+    return had;
+  }
   std::size_t Count() const {
     std::size_t n = 0;
     for (const std::uint64_t w : bits_) n += static_cast<std::size_t>(std::popcount(w));
