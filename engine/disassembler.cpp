@@ -219,12 +219,9 @@ class OrgLine {
 
 // EQU lines for the label targets where no written entry stands (a call into memory the image does
 // not hold), so that every label the body uses is defined; in ascending order of address.
-void WriteLabelEquLines(Listing& listing, const LargeVector<ListingEntry>& entries, const AddressSet& targets,
-                        CoreAddresses addresses) {
-  AddressSet written;
-  for (const ListingEntry& entry : entries) {
-    if (!addresses.IsLeftOut(entry.address)) written.Insert(entry.address);
-  }
+// `written`: the addresses of the entries that have a body line (every stored word but those left
+// out), which the word step collects.
+void WriteLabelEquLines(Listing& listing, const AddressSet& written, const AddressSet& targets) {
   targets.ForEach([&](std::uint16_t target) {
     if (written.Contains(target)) return;
     std::string line = "LBL";
@@ -920,6 +917,7 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   const CoreAddresses addresses{locals.core};
   OrgRule blocks(addresses);
   // Inlined into the walk, which calls it for every word.
+  AddressSet withBodyLine;  // for the label EQU lines
   const auto wordStep = [&](std::uint16_t address, std::uint16_t bits,
                             bool beyond16Bits) __attribute__((always_inline)) {
     locals.beyond16Bits = beyond16Bits;
@@ -932,6 +930,7 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
       return;
     }
     entries.push_back({address, bits, decoded.instruction, orgBefore});
+    if (!addresses.IsLeftOut(address)) withBodyLine.Insert(address);
     if (inBody && WritesAWord(decoded.instruction, options.exactWords)) blocks.Written(address);
   };
   const bool twoThreads = UseTwoThreads();
@@ -970,7 +969,7 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
     listing.Both(std::string(28, ' ') + ComposeConfigLine(options, deviceName, state.OscillatorName));
   }
   WriteEquSection(listing, locals.UserRegisterList);
-  WriteLabelEquLines(listing, entries, locals.LabelTargetList, addresses);
+  WriteLabelEquLines(listing, withBodyLine, locals.LabelTargetList);
   listing.Both("");
   BodyTexts::Scratch scratch;
   if (texts) {
