@@ -50,6 +50,27 @@ const char* LayoutName(InputLayout layout);
 // The number of words in the image.
 std::size_t WordCount(const std::vector<ImageRecord>& image);
 
+// The device of the enhanced image, and a section for it as an import of its header begins.
+inline constexpr const char* kEnhancedDevice = "PIC16F1939";
+inline constexpr const char* kEnhancedSection =
+    "DEVICE=P16F1939\r\n"
+    "INDF0                        EQU     H'0000'\r\n"
+    "INDF1                        EQU     H'0001'\r\n"
+    "PCL                          EQU     H'0002'\r\n"
+    "STATUS                       EQU     H'0003'\r\n"
+    "FSR0L                        EQU     H'0004'\r\n"
+    "FSR0H                        EQU     H'0005'\r\n"
+    "FSR1L                        EQU     H'0006'\r\n"
+    "FSR1H                        EQU     H'0007'\r\n"
+    "BSR                          EQU     H'0008'\r\n"
+    "WREG                         EQU     H'0009'\r\n"
+    "PCLATH                       EQU     H'000A'\r\n"
+    "INTCON                       EQU     H'000B'\r\n"
+    "PORTA                        EQU     H'000C'\r\n"
+    "TRISA                        EQU     H'008C'\r\n"
+    "LATA                         EQU     H'010C'\r\n"
+    "ANSELA                       EQU     H'018C'\r\n";
+
 inline constexpr InputSize kAllSizes[] = {InputSize::Tiny, InputSize::Words1K, InputSize::Words8K,
                                           InputSize::Largest};
 inline constexpr InputLayout kAllLayouts[] = {InputLayout::Inhx8m, InputLayout::Inhx16,

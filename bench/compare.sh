@@ -4,7 +4,7 @@
 # medians (wall time), ratios and peak memory.
 #
 # Usage: bench/compare.sh [BUILD_DIR]       (default: build/; RUNS=51 runs per input by default;
-#        SIZES="largest" times only the inputs named, of tiny 1k 8k largest)
+#        SIZES="largest" times only the inputs named, of tiny 1k 8k largest enhanced32k)
 #
 # The commands of one input take turns run by run, each run starting with the next command, so
 # that a busy machine slows them all alike; the medians then hold up against the noise. gpdasm
@@ -51,30 +51,40 @@ spec_line() {
 
 # hitaki-cli gets every choice as a flag, so neither the settings file nor the configuration
 # question can change a run.
-common=(--device PIC16F84 --osc LP --config file)
+common=(--osc LP --config file)
 
 results="$work/results.tsv"  # input, layout, words, label, median ms, peak KB
-for size in ${SIZES:-tiny 1k 8k largest}; do
+for size in ${SIZES:-tiny 1k 8k largest enhanced32k}; do
   words="$(awk -v s="$size" '$1 == s { print $2 }' "$work/words.tsv")"
-  for layout in inhx8m inhx16 picee; do
+  # The enhanced image comes as INHX32 (INHX8M with address records), for a device of the enhanced
+  # core, whose register section the inputs' registers.inc holds.
+  layouts=(inhx8m inhx16 picee)
+  device=(--device PIC16F84)
+  chip=p16f84
+  if [ "$size" = enhanced32k ]; then
+    layouts=(inhx32)
+    device=(--device PIC16F1939 --register-file "$work/in/registers.inc")
+    chip=p16f1939
+  fi
+  for layout in "${layouts[@]}"; do
     input="$work/in/$size.$layout.hex"
     out="$work/out/$size.$layout"
     floor="$work/floor/$size.$layout"
     mkdir -p "$out" "$floor"
     case "$layout" in
-      inhx8m) flags=(--format inhx8m) ;;
+      inhx8m | inhx32) flags=(--format inhx8m) ;;
       inhx16) flags=(--format inhx16) ;;
       picee) flags=(--picee) ;;
     esac
-    ours=("$cli" "${common[@]}" "${flags[@]}" --output-dir "$out" "$input")
+    ours=("$cli" "${device[@]}" "${common[@]}" "${flags[@]}" --output-dir "$out" "$input")
     # The first run writes the listing that the floor writes again; it is checked, then timed.
     "${ours[@]}" >/dev/null
     plan="$work/plan.$size.$layout"
     {
       spec_line hitaki - "${ours[@]}"
-      if [ "$layout" = inhx8m ]; then
-        spec_line gpdasm "$out/gpdasm.dis" "$gpdasm" -p16f84 "$input"
-        spec_line gpdasm-nos "$out/gpdasm-nos.dis" "$gpdasm" -nos -p16f84 "$input"
+      if [ "$layout" = inhx8m ] || [ "$layout" = inhx32 ]; then
+        spec_line gpdasm "$out/gpdasm.dis" "$gpdasm" "-$chip" "$input"
+        spec_line gpdasm-nos "$out/gpdasm-nos.dis" "$gpdasm" -nos "-$chip" "$input"
       fi
       spec_line floor @floor "$floor" "$out/Disassembler.opa" "$out/Disassembler.asm"
     } >"$plan"
@@ -85,8 +95,8 @@ for size in ${SIZES:-tiny 1k 8k largest}; do
       kb="-"
       case "$label" in
         hitaki) kb="$(peak_kb /dev/null "${ours[@]}")" ;;
-        gpdasm) kb="$(peak_kb "$out/gpdasm.dis" "$gpdasm" -p16f84 "$input")" ;;
-        gpdasm-nos) kb="$(peak_kb "$out/gpdasm-nos.dis" "$gpdasm" -nos -p16f84 "$input")" ;;
+        gpdasm) kb="$(peak_kb "$out/gpdasm.dis" "$gpdasm" "-$chip" "$input")" ;;
+        gpdasm-nos) kb="$(peak_kb "$out/gpdasm-nos.dis" "$gpdasm" -nos "-$chip" "$input")" ;;
       esac
       printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$size" "$layout" "$words" "$label" "$ms" "$kb" >>"$results"
     done
@@ -128,7 +138,7 @@ awk -F'\t' '
   $4 == "hitaki" { key = $1 "." $2; order[++n] = key; words[key] = $3; t[key] = $5; if ($1 == "tiny") tiny[$2] = $5; layout[key] = $2 }
   END {
     for (i = 1; i <= n; i++) {
-      k = order[i]; base = tiny[layout[k]]
+      k = order[i]; base = (layout[k] in tiny) ? tiny[layout[k]] : tiny["inhx8m"]
       above = (words[k] > 8) ? sprintf("%.0f", (t[k] - base) * 1e6 / (words[k] - 8)) : "-"
       printf "| %s | %d | %.2f | %.0f | %s |\n", k, words[k], t[k], t[k] * 1e6 / words[k], above
     }

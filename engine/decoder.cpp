@@ -19,21 +19,15 @@ constexpr const char* kConfigComment_ =
 
 const DecodingTable& TableOf(bool enhanced) { return enhanced ? EnhancedTable() : MidRangeTable(); }
 
-bool IsRegisterForm(Form f) {
-  return f == Form::Register || f == Form::RegisterDest || f == Form::RegisterBit;
-}
-
 int Utf8Length(std::string_view s) {
   int n = 0;
   for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return n;
 }
 
-// Collects a default-named register for the EQU section, once per address.
+// Collects a default-named register for the EQU section; called once per address.
 void CollectUserRegister(unsigned address, const std::string& name, const RunState& state,
                          RunLocals& locals) {
-  if (locals.registerSeen[address]) return;
-  locals.registerSeen[address] = true;
   // Names of 4 characters or more are the device's own, except the default names from bank 2 on
   // (A10C), whose 4 characters give back their address.
   if (Utf8Length(name) >= 4 && (address < 0x100 || name != DefaultRegisterName(address))) return;
@@ -44,11 +38,33 @@ void CollectUserRegister(unsigned address, const std::string& name, const RunSta
   locals.UserRegisterList.push_back(name);
 }
 
+// The configuration word at 2007 of the mid-range core, and outside the device list the second
+// one at 2008: its __CONFIG line, from the word's bits or from the window's options. The word at
+// 2007 is always the configuration word, also when its bits 13 to 8 are 0 (full code protection on
+// a PIC16F84). False for 2008 of a device of the list, which goes on as any other word.
+[[gnu::noinline]] bool MidRangeConfigWord(std::uint16_t address, std::uint16_t bits, RunState& state,
+                                          RunLocals& locals, const RunOptions& options, UserInterface& ui,
+                                          DecodeResult& result) {
+  const bool secondConfig = address == 0x2008;
+  if (secondConfig && IsListedDevice(locals.DeviceName)) return false;
+  // The question is about the one word the window's options describe.
+  const bool windowWins = !secondConfig && ui.AskYesNo(kConfigQuestionTitle, kConfigQuestionText);
+  if (windowWins) {
+    // The window's oscillator option outlives the run, as the line built from it does.
+    state.OscillatorName = OscillatorNameFrom(options, state.OscillatorName);
+    locals.configLine = ComposeConfigLine(options, locals.DeviceName, state.OscillatorName);
+  } else {
+    locals.configLine = ComposeConfigLine(address, bits, locals.DeviceName);
+  }
+  locals.ConfigLineWritten = true;
+  result.store = false;
+  result.instruction.kind = kConfigWord;
+  return true;
+}
+
 // The words of the mid-range core that the address decides (tests 1 to 3 of the chain, and the
-// words beyond its 16-bit byte addresses): the comment of FF80-FF87, the configuration words, the data words from 2000 up. The word at 2007 is
-// always the configuration word, also when its bits 13 to 8 are 0 (full code protection on a
-// PIC16F84); outside the device list the word at 2008 is the second configuration word. False
-// when the word goes on to the table.
+// words beyond its 16-bit byte addresses): the comment of FF80-FF87, the configuration words, the
+// data words from 2000 up. False when the word goes on to the table.
 bool MidRangeAddressKind(std::uint16_t address, std::uint16_t bits, RunState& state, RunLocals& locals,
                          const RunOptions& options, UserInterface& ui, DecodeResult& result) {
   // Beyond the 16-bit byte addresses (an enhanced image's ID and configuration words read under a
@@ -61,41 +77,35 @@ bool MidRangeAddressKind(std::uint16_t address, std::uint16_t bits, RunState& st
     result.instruction.kind = kConfigComment;
     return true;
   }
-  const bool secondConfig = address == 0x2008 && !IsListedDevice(locals.DeviceName);
-  if (address == 0x2007 || secondConfig) {
-    // The question is about the one word the window's options describe.
-    const bool windowWins = !secondConfig && ui.AskYesNo(kConfigQuestionTitle, kConfigQuestionText);
-    if (windowWins) {
-      // The window's oscillator option outlives the run, as the line built from it does.
-      state.OscillatorName = OscillatorNameFrom(options, state.OscillatorName);
-      result.configLine = ComposeConfigLine(options, locals.DeviceName, state.OscillatorName);
-    } else {
-      result.configLine = ComposeConfigLine(address, bits, locals.DeviceName);
-    }
-    locals.ConfigLineWritten = true;
-    result.store = false;
-    result.instruction.kind = kConfigWord;
+  if ((address == 0x2007 || address == 0x2008) &&
+      MidRangeConfigWord(address, bits, state, locals, options, ui, result)) {
     return true;
   }
-  if ((bits & 0x3F00) == 0 && static_cast<std::int16_t>(address) > 0x1FFF && address != 0x2008) {
+  // One test of the three, not a chain of branches: the word's bits come in no predictable order.
+  if ((static_cast<std::int16_t>(address) > 0x1FFF) & ((bits & 0x3F00) == 0) & (address != 0x2008)) {
     result.instruction.kind = kDataWord;
     return true;
   }
   return false;
 }
 
+// A configuration word of the enhanced core (8007-800B): the two-operand __CONFIG line at once and
+// without a question, since the window's options name mid-range bits.
+[[gnu::noinline]] void EnhancedConfigWord(std::uint16_t address, std::uint16_t bits, RunLocals& locals,
+                                          DecodeResult& result) {
+  locals.configLine = ComposeConfigLine(address, bits, locals.DeviceName);
+  locals.ConfigLineWritten = true;
+  result.store = false;
+  result.instruction.kind = kConfigWord;
+}
+
 // The words of the enhanced core above its program memory (0000-7FFF): ID words at 8000-8003,
-// configuration words at 8007-800B, each in the two-operand __CONFIG line at once and without a
-// question (the window's options name mid-range bits), data EEPROM at F000-F0FF. EEPROM bytes are
-// "DE" lines; every other word keeps its 14 bits as a "DW" line.
-bool EnhancedAddressKind(std::uint16_t address, std::uint16_t bits, RunLocals& locals,
-                         DecodeResult& result) {
+// configuration words at 8007-800B, data EEPROM at F000-F0FF. EEPROM bytes are "DE" lines; every
+// other word keeps its 14 bits as a "DW" line.
+bool EnhancedAddressKind(std::uint16_t address, std::uint16_t bits, RunLocals& locals, DecodeResult& result) {
   if (address < 0x8000) return false;
   if (address >= 0x8007 && address <= 0x800B) {
-    result.configLine = ComposeConfigLine(address, bits, locals.DeviceName);
-    locals.ConfigLineWritten = true;
-    result.store = false;
-    result.instruction.kind = kConfigWord;
+    EnhancedConfigWord(address, bits, locals, result);
     return true;
   }
   const bool eepromByte = address >= 0xF000 && address <= 0xF0FF && bits <= 0xFF;
@@ -106,7 +116,7 @@ bool EnhancedAddressKind(std::uint16_t address, std::uint16_t bits, RunLocals& l
 // PCLATH written by a register instruction: one bit by BCF and BSF, all by CLRF and by MOVWF right
 // after MOVLW; any other write leaves it unknown. PCLATH is register 0AH in every bank of both
 // cores.
-void TrackPclathWrite(const Row& r, std::uint16_t bits, bool afterMovlw, PageTracking& pages) {
+[[gnu::noinline]] void TrackPclathWrite(const Row& r, std::uint16_t bits, bool afterMovlw, PageTracking& pages) {
   const unsigned bit = (bits >> 7) & 7;
   if (r.match == 0x1000 || r.match == 0x1400) {  // BCF, BSF: one bit
     pages.known = static_cast<std::uint8_t>(pages.known | (1u << bit));
@@ -123,49 +133,91 @@ void TrackPclathWrite(const Row& r, std::uint16_t bits, bool afterMovlw, PageTra
   }
 }
 
+// The first word that names a register address judges it, once: whether it needs an EQU line, and
+// whether it is STATUS, whose bits 5 and 6 switch the bank.
+[[gnu::noinline]] void JudgeRegister(unsigned address, const std::string& name, const RunState& state,
+                                     RunLocals& locals) {
+  const unsigned status = name == "STATUS" ? RunLocals::kIsStatus : 0;
+  locals.registerFacts[address] = static_cast<std::uint8_t>(RunLocals::kJudged | status);
+  CollectUserRegister(address, name, state, locals);
+}
+
 // The mid-range core's register operand: named in the bank that STATUS selects, which the
 // instruction itself may then change. RP0 (bit 5) selects bank 1; a device whose registers reach
-// banks 2 and 3 also has RP1 (bit 6), any other has one bank bit that either of the two sets.
-void MidRangeRegister(const Row& r, std::uint16_t bits, RunState& state, RunLocals& locals, Instruction& instruction) {
-  if (r.match == 0x1000) locals.LastBitOpWasBsf = false;  // BCF
-  if (r.match == 0x1400) locals.LastBitOpWasBsf = true;   // BSF
+// banks 2 and 3 also has RP1 (bit 6), any other has one bank bit that either of the two sets. Run
+// for every word: a word whose row names no register changes nothing, and the steps are
+// selections rather than branches, since register and other words come in no predictable order.
+void MidRangeRegister(unsigned effects, std::uint16_t bits, RunState& state, RunLocals& locals,
+                      Instruction& instruction) {
+  const bool names = effects & kNamesRegister;
+  // BCF clears the flag and BSF sets it; every other word leaves it.
+  const bool writesBit = effects & kWritesBit;
+  const bool setsBit = effects & kSetsBit;
+  locals.LastBitOpWasBsf = (locals.LastBitOpWasBsf & !writesBit) | setsBit;
   const bool twoBankBits = state.registers.namesBanks2And3;
   const unsigned bank = static_cast<unsigned>(state.BankCounter) & (twoBankBits ? 3u : 1u);
-  instruction.bank = static_cast<std::uint8_t>(bank);
+  instruction.bank = static_cast<std::uint8_t>(bank & (names ? 3u : 0u));
   const unsigned registerAddress = bank * 128 + (bits & 0x7F);
-  const std::string& name = state.registers.RegisterNameTable[registerAddress];
-  CollectUserRegister(registerAddress, name, state, locals);
-  // The bank switches only after the instruction itself has been named in the bank that held
-  // before it.
+  if (names & !(locals.registerFacts[registerAddress] & RunLocals::kJudged)) {
+    JudgeRegister(registerAddress, state.registers.RegisterNameTable[registerAddress], state, locals);
+  }
+  // Bits 5 and 6 of STATUS switch the bank, only after the instruction itself has been named in
+  // the bank that held before it.
   const unsigned v = (bits >> 7) & 7;
-  if ((v == 5 || v == 6) && name == "STATUS") {
-    const unsigned set = locals.LastBitOpWasBsf ? 1 : 0;
-    if (!twoBankBits) {
-      state.BankCounter = static_cast<int>(set);
-    } else {
-      const unsigned bit = v == 5 ? 1u : 2u;
-      state.BankCounter = static_cast<int>(set ? (bank | bit) : (bank & ~bit));
-    }
+  const bool bankBit = (0x60u >> v) & 1;  // v is 5 or 6
+  const bool status = locals.registerFacts[registerAddress] & RunLocals::kIsStatus;
+  if (!(names & bankBit & status)) return;
+  const unsigned set = locals.LastBitOpWasBsf ? 1 : 0;
+  if (!twoBankBits) {
+    state.BankCounter = static_cast<int>(set);
+  } else {
+    const unsigned bit = v == 5 ? 1u : 2u;
+    state.BankCounter = static_cast<int>(set ? (bank | bit) : (bank & ~bit));
   }
 }
 
 // The enhanced core's register operand: named in the bank of the last MOVLB, or of CLRF BSR, or
-// of MOVLW k followed by MOVWF BSR.
-void EnhancedRegister(const Row& r, std::uint16_t bits, bool afterMovlw, RunState& state, RunLocals& locals,
-                      Instruction& instruction) {
+// of MOVLW k followed by MOVWF BSR. Run for every word, as MidRangeRegister.
+void EnhancedRegister(const Row& r, unsigned effects, std::uint16_t bits, bool afterMovlw, RunState& state,
+                      RunLocals& locals, Instruction& instruction) {
+  const bool names = effects & kNamesRegister;
   const unsigned bank = static_cast<unsigned>(state.BankCounter) & 31;
-  instruction.bank = static_cast<std::uint8_t>(bank);
+  instruction.bank = static_cast<std::uint8_t>(names ? bank : 0);
   const unsigned registerAddress = EnhancedRegisterAddress(bank, bits);
-  CollectUserRegister(registerAddress, state.registers.RegisterNameTable[registerAddress], state, locals);
-  if ((bits & 0x7F) != kBsr) return;
+  if (names & !(locals.registerFacts[registerAddress] & RunLocals::kJudged)) {
+    JudgeRegister(registerAddress, state.registers.RegisterNameTable[registerAddress], state, locals);
+  }
+  if (!(names & ((bits & 0x7F) == kBsr))) return;
   if (r.match == 0x0180) state.BankCounter = 0;                                      // CLRF BSR
   if (r.match == 0x0080 && afterMovlw) state.BankCounter = locals.pages.literal & 31;  // MOVWF BSR
 }
 
+// The rows with a step of their own (kOwnStep), all rare in a program.
+[[gnu::noinline]] void OwnStep(const Row& r, std::uint16_t address, std::uint16_t bits, RunState& state,
+                               RunLocals& locals) {
+  switch (r.form) {
+    case Form::BlankOnce:
+      locals.BlankWordSeen = true;
+      break;
+    case Form::PclathLiteral:  // MOVLP k sets PCLATH exactly
+      locals.pages.known = 0xFF;
+      locals.pages.value = static_cast<std::uint8_t>(bits & 0x7F);
+      break;
+    case Form::BankLiteral:  // MOVLB k sets the bank exactly
+      state.BankCounter = bits & 0x1F;
+      break;
+    case Form::Tris:
+      locals.TrisAddressList.push_back(address);
+      ++state.MessageCount;
+      break;
+    default:
+      break;
+  }
+}
+
 // "DW", its field, the 14 bits as "0" and 4 digits and "H", then "  ;" and the comment if any.
 void AppendDw(std::string& out, std::uint16_t bits, std::string_view comment) {
-  out += "DW                       ";
-  AppendHex(out, "0", bits & 0x3FFFu, 4, "H");
+  AppendHex(out, "DW                       0", bits & 0x3FFFu, 4, "H");
   if (comment.empty()) return;
   out += "  ;";
   out += comment;
@@ -177,7 +229,8 @@ const Row* RowOf(Instruction instruction) {
   return instruction.kind < table.size() ? &table.row(instruction.kind) : nullptr;
 }
 
-void AppendOwnText(std::string& out, Instruction instruction, std::uint16_t bits, const RegisterTables& registers) {
+// The text of a kind beyond the rows.
+[[gnu::noinline]] void AppendKindText(std::string& out, Instruction instruction, std::uint16_t bits) {
   switch (instruction.kind) {
     case kUndefined:
       AppendDw(out, bits, "Undefined Instruction");
@@ -186,16 +239,22 @@ void AppendOwnText(std::string& out, Instruction instruction, std::uint16_t bits
       out += kConfigComment_;
       return;
     case kDataWord:
-      out += "DE                       ";
-      AppendHex(out, "0", bits, 2, "H");
+      AppendHex(out, "DE                       0", bits, 2, "H");
       return;
     case kDataWordDw:
       AppendDw(out, bits, {});
       return;
-    case kConfigWord:
+    default:  // kConfigWord: no text
       return;
-    default:
-      break;
+  }
+}
+
+// The text of a decoded word, whose row is `row` (RowOf).
+void AppendOwnText(std::string& out, Instruction instruction, const Row* row, std::uint16_t bits,
+                   const RegisterTables& registers) {
+  if (!row) {
+    AppendKindText(out, instruction, bits);
+    return;
   }
   Operands operands;
   operands.bits = bits;
@@ -203,7 +262,17 @@ void AppendOwnText(std::string& out, Instruction instruction, std::uint16_t bits
   const unsigned registerAddress = instruction.enhanced ? EnhancedRegisterAddress(instruction.bank, bits)
                                                         : (instruction.bank & 3u) * 128 + (bits & 0x7F);
   operands.registerName = registers.RegisterNameTable[registerAddress];
-  AppendRowText(out, *RowOf(instruction), operands);
+  AppendRowText(out, *row, operands);
+}
+
+// With exact words, a word that the assemblers would not both write back from its text: the word
+// itself, and its text as a comment: its first line (a TRIS rewrite's note about the rewrite no
+// longer applies).
+[[gnu::noinline]] void AppendExactWord(std::string& out, Instruction instruction, const Row* row, std::uint16_t bits,
+                                       const RegisterTables& registers) {
+  std::string text;
+  AppendOwnText(text, instruction, row, bits, registers);
+  AppendDw(out, bits, std::string_view(text).substr(0, text.find('\r')));
 }
 
 }  // namespace
@@ -266,16 +335,21 @@ DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& sta
   const bool afterMovlw = pages.afterMovlw;
   pages.afterMovlw = false;
 
-  if (enhanced ? EnhancedAddressKind(address, bits, locals, result)
-               : MidRangeAddressKind(address, bits, state, locals, options, ui, result)) {
+  // Below 2000 (8000 on the enhanced core) the address decides nothing: one test sends nearly
+  // every word of a program straight to the table.
+  const bool addressMayDecide = address >= (enhanced ? 0x8000 : 0x2000) || locals.beyond16Bits;
+  if (addressMayDecide && (enhanced ? EnhancedAddressKind(address, bits, locals, result)
+                                    : MidRangeAddressKind(address, bits, state, locals, options, ui, result))) {
     return result;
   }
 
   const DecodingTable& table = TableOf(enhanced);
   std::uint8_t index = table.FirstRow(bits);
+  unsigned effects = table.effects(index);  // none for size(), the undefined word
   // Only the first 0001 word of a mid-range run is blank; a later one goes on down the chain.
-  if (index < table.size() && table.row(index).form == Form::BlankOnce && locals.BlankWordSeen) {
+  if ((effects & kOwnStep) && table.row(index).form == Form::BlankOnce && locals.BlankWordSeen) {
     index = table.MatchFrom(bits, static_cast<std::uint8_t>(index + 1));
+    effects = table.effects(index);
   }
   if (index == table.size()) {
     result.instruction.kind = kUndefined;
@@ -283,63 +357,35 @@ DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& sta
     return result;
   }
   result.instruction.kind = index;
-
   const Row& r = table.row(index);
-  switch (r.form) {
-    case Form::BlankOnce:
-      locals.BlankWordSeen = true;
-      break;
-    case Form::Jump: {
-      const std::uint16_t target =
-          pages.Target(address, bits, enhanced ? PageTracking::kEnhancedPages : PageTracking::kMidRangePages);
-      result.instruction.target = target;
-      locals.LabelTargetList.Insert(target);
-      // PCLATH survives a CALL; after a GOTO the words that follow are reached from elsewhere.
-      if (r.match == 0x2800) pages.Forget();
-      break;
-    }
-    case Form::Branch: {
-      const auto target = static_cast<std::uint16_t>((address + 1 + SignedField(bits, 9)) & 0x7FFF);
-      result.instruction.target = target;
-      locals.LabelTargetList.Insert(target);
-      pages.Forget();
-      break;
-    }
-    case Form::Literal:
-      if (r.match == 0x3000) {  // MOVLW
-        pages.afterMovlw = true;
-        pages.literal = static_cast<std::uint8_t>(bits & 0xFF);
-      }
-      if (r.match == 0x3400) pages.Forget();  // RETLW
-      break;
-    case Form::Bare:
-      // RETURN, RETFIE; on the enhanced core also BRW and RESET.
-      if (r.match == 0x0008 || r.match == 0x0009 || (enhanced && (r.match == 0x000B || r.match == 0x0001))) {
-        pages.Forget();
-      }
-      break;
-    case Form::PclathLiteral:  // MOVLP k sets PCLATH exactly
-      pages.known = 0xFF;
-      pages.value = static_cast<std::uint8_t>(bits & 0x7F);
-      break;
-    case Form::BankLiteral:  // MOVLB k sets the bank exactly
-      state.BankCounter = bits & 0x1F;
-      break;
-    case Form::Tris:
-      locals.TrisAddressList.push_back(address);
-      ++state.MessageCount;
-      break;
-    default:
-      break;
-  }
-  if (!IsRegisterForm(r.form)) return result;
+  if (effects & kOwnStep) OwnStep(r, address, bits, state, locals);
 
-  if ((bits & 0x7F) == kPclath) TrackPclathWrite(r, bits, afterMovlw, pages);
+  // The steps below run for every word and select by the row's effects: a word that the flags do
+  // not name leaves everything as it was.
+  // A label at the target of CALL and GOTO (the known PCLATH bits and the word's own page) or of
+  // BRA (relative); other words keep the target 0.
+  const std::uint16_t target =
+      (effects & kBranches) ? static_cast<std::uint16_t>((address + 1 + SignedField(bits, 9)) & 0x7FFF)
+                            : pages.Target(address, bits, enhanced ? PageTracking::kEnhancedPages
+                                                                   : PageTracking::kMidRangePages);
+  const bool labels = effects & kLabelsTarget;
+  result.instruction.target = labels ? target : 0;
+  locals.LabelTargetList.InsertIf(target, labels);
+  const std::uint8_t kept = (effects & kForgetsPages) ? 0 : 0xFF;
+  pages.known &= kept;
+  pages.value &= kept;
+
+  const bool names = effects & kNamesRegister;
+  if (names & ((bits & 0x7F) == kPclath)) TrackPclathWrite(r, bits, afterMovlw, pages);
   if (enhanced) {
-    EnhancedRegister(r, bits, afterMovlw, state, locals, result.instruction);
+    EnhancedRegister(r, effects, bits, afterMovlw, state, locals, result.instruction);
   } else {
-    MidRangeRegister(r, bits, state, locals, result.instruction);
+    MidRangeRegister(effects, bits, state, locals, result.instruction);
   }
+  // The next word may pair with a MOVLW: every word leaves its low byte, which counts only after
+  // MOVLW.
+  pages.afterMovlw = effects & kLoadsW;
+  pages.literal = static_cast<std::uint8_t>(bits & 0xFF);
   return result;
 }
 
@@ -347,14 +393,10 @@ void AppendInstructionText(std::string& out, Instruction instruction, std::uint1
                            const RegisterTables& registers, bool exactWords) {
   const Row* row = RowOf(instruction);
   if (!exactWords || !row || WritesBackExactly(*row, bits)) {
-    AppendOwnText(out, instruction, bits, registers);
-    return;
+    AppendOwnText(out, instruction, row, bits, registers);
+  } else {
+    AppendExactWord(out, instruction, row, bits, registers);
   }
-  // The word itself, and its text as a comment: its first line (a TRIS rewrite's note about the
-  // rewrite no longer applies).
-  std::string text;
-  AppendOwnText(text, instruction, bits, registers);
-  AppendDw(out, bits, std::string_view(text).substr(0, text.find('\r')));
 }
 
 std::string InstructionText(Instruction instruction, std::uint16_t bits,

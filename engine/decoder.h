@@ -3,8 +3,8 @@
 // keeps track of; the text is made from them afterwards, by one printer for both cores.
 #pragma once
 
+#include <array>
 #include <bit>
-#include <bitset>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -24,11 +24,21 @@ class AddressSet {
   void Insert(std::uint16_t a) { bits_[a >> 6] |= std::uint64_t{1} << (a & 63); }
   void Erase(std::uint16_t a) { bits_[a >> 6] &= ~(std::uint64_t{1} << (a & 63)); }
   bool Contains(std::uint16_t a) const { return (bits_[a >> 6] >> (a & 63)) & 1; }
+  // Contains, then Erase, without a branch on the answer.
+  bool Take(std::uint16_t a) {
+    std::uint64_t& word = bits_[a >> 6];
+    const bool had = (word >> (a & 63)) & 1;
+    word &= ~(std::uint64_t{1} << (a & 63));
+    return had;
+  }
   std::size_t Count() const {
     std::size_t n = 0;
     for (const std::uint64_t w : bits_) n += static_cast<std::size_t>(std::popcount(w));
     return n;
   }
+  // Inserts `a` when `yes`, without a branch: the decoder labels a target for about one word in
+  // five, in no order that could be predicted.
+  void InsertIf(std::uint16_t a, bool yes) { bits_[a >> 6] |= std::uint64_t{yes} << (a & 63); }
   // Calls `f(address)` for every address of the set, in ascending order.
   template <typename F>
   void ForEach(F&& f) const {
@@ -54,7 +64,7 @@ struct PageTracking {
   std::uint8_t known = 0;  // PCLATH bits whose value is known
   std::uint8_t value = 0;  // their values
   bool afterMovlw = false;  // the word before was MOVLW `literal`
-  std::uint8_t literal = 0;
+  std::uint8_t literal = 0;  // the low byte of the word before: its literal after MOVLW
 
   void Forget() { known = 0; value = 0; afterMovlw = false; }
   // The target of a CALL or GOTO at `address` with the 11-bit field `k`: the known PCLATH bits on
@@ -78,7 +88,12 @@ struct RunLocals {
   bool LastBitOpWasBsf = false;
   bool ConfigLineWritten = false;
   PageTracking pages;
-  std::bitset<kRegisterAddresses> registerSeen;  // addresses the collection has already judged
+  // What the first word that named each register address found out (the RegisterFact flags): the
+  // collection judges an address once, and the bank switch needs to know whether it is STATUS.
+  std::array<std::uint8_t, kRegisterAddresses> registerFacts{};
+  enum RegisterFact : std::uint8_t { kJudged = 1, kIsStatus = 2 };
+  // The __CONFIG line of the last configuration word, which the word step writes at once.
+  std::string configLine;
   // The word being decoded lies beyond byte address FFFF (set by the run's word step from the
   // walk): on the mid-range core it has no memory there, and is kept as a "DW" line.
   bool beyond16Bits = false;
@@ -101,15 +116,15 @@ inline constexpr std::uint8_t kConfigWord = 203;     // a configuration word: no
 inline constexpr std::uint8_t kDataWordDw = 204;     // a word outside program memory: "DW" and 14 bits
 
 struct DecodeResult {
-  bool store = true;       // false only for a configuration word
+  bool store = true;  // false only for a configuration word, whose line is locals.configLine
   Instruction instruction;
-  std::string configLine;  // the __CONFIG line of a configuration word
 };
 
 // Decodes one word at its address with the table of the run's core (locals.core): runs the
 // address tests and then the table, and does the side effects of the row that takes it (labels,
 // user registers, bank, PCLATH, TRIS list, counts). Asks the configuration-word question through
-// `ui` for a word at 2007 of the mid-range core.
+// `ui` for a word at 2007 of the mid-range core; a configuration word's __CONFIG line is left in
+// locals.configLine.
 DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& state,
                         RunLocals& locals, const RunOptions& options, UserInterface& ui);
 

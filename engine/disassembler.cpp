@@ -45,13 +45,37 @@ constexpr const char* kBank1Line = "                         BSF                
 constexpr const char* kBank0Line = "                         BCF                      STATUS,RP0";
 constexpr const char* kEndLine = "                         END";
 
-// A stored word of the body: enough to write both of its lines again.
-struct ListingEntry {
+// A stored word of the body: enough to write both of its lines again, in 12 bytes (the largest
+// image stores 262,128 of them).
+class ListingEntry {
+ public:
+  // `orgBefore`: an ORG line stands before it (OrgRule, followed once by the word step).
+  ListingEntry(std::uint16_t address, std::uint16_t bits, Instruction instruction, bool orgBefore)
+      : address(address),
+        bits(bits),
+        target_(instruction.target),
+        kind_(instruction.kind),
+        flags_(static_cast<std::uint8_t>((instruction.bank & kBankBits) | (instruction.enhanced ? kEnhanced : 0) |
+                                         (orgBefore ? kOrgBefore : 0))) {}
+
   std::uint16_t address;
   std::uint16_t bits;
-  Instruction instruction;
-  bool orgBefore;  // an ORG line stands before it (OrgRule, followed once by the word step)
+  Instruction instruction() const {
+    return {kind_, static_cast<std::uint8_t>(flags_ & kBankBits), (flags_ & kEnhanced) != 0, target_};
+  }
+  bool orgBefore() const { return (flags_ & kOrgBefore) != 0; }
+  // The reference of its kept text (BodyTexts); 0, no text, until the texts are kept.
+  std::uint32_t text = 0;
+
+ private:
+  static constexpr std::uint8_t kBankBits = 31;  // banks 0-31 of the enhanced core
+  static constexpr std::uint8_t kEnhanced = 32;
+  static constexpr std::uint8_t kOrgBefore = 64;
+  std::uint16_t target_;
+  std::uint8_t kind_;
+  std::uint8_t flags_;
 };
+static_assert(sizeof(ListingEntry) == 12);
 
 // Both listing files; a line goes to both unless written to one of them.
 struct Listing {
@@ -141,6 +165,11 @@ struct CoreAddresses {
   bool IsLeftOut(std::uint16_t a) const { return core == Core::MidRange && a == 0x2008; }
   // The configuration word of the mid-range core, which is never a body line.
   bool IsConfig(std::uint16_t a) const { return core == Core::MidRange && a == 0x2007; }
+  // Whether a stored word at `a` is written as a body line: all but the comment, the word left out
+  // and the configuration word, which all lie from 2000 up, so one test passes a program's words.
+  bool InBody(std::uint16_t a, bool beyond16Bits) const {
+    return a < 0x2000 || (!(IsComment(a) && !beyond16Bits) && !IsLeftOut(a) && !IsConfig(a));
+  }
 };
 
 // Where the body writes an ORG line, so that every word is assembled at its own address: before
@@ -154,17 +183,20 @@ struct CoreAddresses {
 class OrgRule {
  public:
   explicit OrgRule(CoreAddresses addresses) : addresses_(addresses) {}
-  bool NeedsOrg(std::uint16_t a) const { return addresses_.IsFixedOrg(a) || !started_ || a != next_; }
-  void Written(std::uint16_t a) {
-    started_ = true;
-    next_ = std::uint32_t{a} + 1;
-  }
+  bool NeedsOrg(std::uint16_t a) const { return a != next_ || addresses_.IsFixedOrg(a); }
+  void Written(std::uint16_t a) { next_ = std::uint32_t{a} + 1; }
 
  private:
   CoreAddresses addresses_;
-  bool started_ = false;
-  std::uint32_t next_ = 0;  // past FFFF no address follows
+  std::uint32_t next_ = kNone;  // the address after the last entry written; past FFFF none follows
+  static constexpr std::uint32_t kNone = 0x10000;  // before the first entry, and after FFFF
 };
+
+// A configuration word's __CONFIG line, which goes into the header at once; apart from the word
+// step, which stays small.
+[[gnu::noinline]] void WriteConfigLine(Listing& listing, const std::string& configLine) {
+  listing.Both(std::string(28, ' ') + configLine);
+}
 
 // The ORG line before the entry at `a`: its 4 digits, and a leading 0 where the first is a letter
 // (an assembler reads C000H as a name). All ASCII, so the same bytes in either encoding.
@@ -187,12 +219,9 @@ class OrgLine {
 
 // EQU lines for the label targets where no written entry stands (a call into memory the image does
 // not hold), so that every label the body uses is defined; in ascending order of address.
-void WriteLabelEquLines(Listing& listing, const LargeVector<ListingEntry>& entries, const AddressSet& targets,
-                        CoreAddresses addresses) {
-  AddressSet written;
-  for (const ListingEntry& entry : entries) {
-    if (!addresses.IsLeftOut(entry.address)) written.Insert(entry.address);
-  }
+// `written`: the addresses of the entries that have a body line (every stored word but those left
+// out), which the word step collects.
+void WriteLabelEquLines(Listing& listing, const AddressSet& written, const AddressSet& targets) {
   targets.ForEach([&](std::uint16_t target) {
     if (written.Contains(target)) return;
     std::string line = "LBL";
@@ -236,48 +265,71 @@ class BodyTexts {
   // Keeps the text of every entry while there is room: in its slot of bank bit and bits the first
   // kind, bank and target met there, and the others (a jump's bits with another target, a bank
   // above 1, another kind on the same bits) in the table of extra texts, up to three quarters full.
-  void KeepAll(const LargeVector<ListingEntry>& entries, Scratch& scratch) {
+  // Each entry then refers to its kept text, so that the body reads the entries and their texts
+  // in order and looks nothing up; until then an entry's text is to be made anew.
+  void KeepAll(LargeVector<ListingEntry>& entries, Scratch& scratch) { Keep(entries, 0, entries.size(), scratch); }
+  // The same for the entries from `from` up to `to`, once those before `from` are kept.
+  void Keep(LargeVector<ListingEntry>& entries, std::size_t from, std::size_t to, Scratch& scratch) {
     if (!slots_) return;
-    for (const ListingEntry& entry : entries) {
-      Slot& slot = slots_[Key(entry)];
-      if (slot.offset == Slot::kNotKept) continue;
-      if (slot.length == 0) {
-        const std::string_view text = Make(entry, scratch);
-        if (!Keep(text)) {
-          slot.offset = Slot::kNotKept;
-          continue;
-        }
-        slot = {static_cast<std::uint32_t>(used_ - text.size()), static_cast<std::uint16_t>(text.size()),
-                entry.instruction.kind, entry.instruction.bank, entry.instruction.target};
-        continue;
-      }
-      if (slot.Holds(entry)) continue;
-      if (extrasUsed_ >= kExtras / 4 * 3) continue;
-      Extra* extra = &extras_[ExtraIndex(entry)];
-      while (extra->length != 0 && !extra->Holds(entry)) extra = extra + 1 == extras_ + kExtras ? extras_ : extra + 1;
-      if (extra->length != 0) continue;
-      const std::string_view text = Make(entry, scratch);
-      if (!Keep(text)) continue;
-      *extra = {static_cast<std::uint32_t>(used_ - text.size()), static_cast<std::uint16_t>(text.size()),
-                entry.instruction.kind, entry.instruction.bank, entry.bits, entry.instruction.target};
-      ++extrasUsed_;
+    for (ListingEntry* entry = entries.begin() + from; entry != entries.begin() + to; ++entry) {
+      entry->text = Find(*entry, scratch);
     }
   }
 
-  // The text in the listing's encoding, and CR LF; valid until `scratch` is used again.
+  // A kept text may be read in whole blocks of kTextSlack bytes: the room ends that far past the last.
+  static constexpr std::size_t kTextSlack = 64;
+
+  // The kept text of an entry, or an empty view when it is to be made anew (Get makes it).
+  std::string_view Kept(const ListingEntry& entry) const {
+    if (!slots_ || entry.text == kMakeAnew) return {};
+    return {space_ + (entry.text >> kLengthBits), entry.text & kLongestKept};
+  }
+
+  // The text of an entry in the listing's encoding, and CR LF; valid until `scratch` is used again.
   std::string_view Get(const ListingEntry& entry, Scratch& scratch) const {
-    if (slots_) {
-      const Slot& slot = slots_[Key(entry)];
-      if (slot.length != 0 && slot.Holds(entry)) return {space_ + slot.offset, slot.length};
-      for (const Extra* extra = &extras_[ExtraIndex(entry)]; extra->length != 0;
-           extra = extra + 1 == extras_ + kExtras ? extras_ : extra + 1) {
-        if (extra->Holds(entry)) return {space_ + extra->offset, extra->length};
-      }
-    }
-    return Make(entry, scratch);
+    const std::string_view kept = Kept(entry);
+    return kept.empty() ? Make(entry, scratch) : kept;
   }
 
  private:
+  // An entry's reference: the offset of its kept text, and its length in the low kLengthBits bits;
+  // kMakeAnew for a text that found no room.
+  static constexpr unsigned kLengthBits = 10;
+  static constexpr std::uint32_t kLongestKept = (1u << kLengthBits) - 1;
+  static constexpr std::uint32_t kMakeAnew = 0xFFFFFFFF;
+  static constexpr std::size_t kFarthestKept = (std::size_t{1} << (32 - kLengthBits)) - 1;
+
+  static std::uint32_t Ref(std::size_t offset, std::size_t length) {
+    return static_cast<std::uint32_t>(offset << kLengthBits | length);
+  }
+
+  // The reference of an entry's text, kept now if it is the first of its key.
+  std::uint32_t Find(const ListingEntry& entry, Scratch& scratch) {
+    Slot& slot = slots_[Key(entry)];
+    if (slot.offset == Slot::kNotKept) return kMakeAnew;
+    if (slot.length == 0) {
+      const std::string_view text = Make(entry, scratch);
+      if (!Keep(text)) {
+        slot.offset = Slot::kNotKept;
+        return kMakeAnew;
+      }
+      slot = {static_cast<std::uint32_t>(used_ - text.size()), static_cast<std::uint16_t>(text.size()),
+              entry.instruction().kind, entry.instruction().bank, entry.instruction().target};
+      return Ref(slot.offset, slot.length);
+    }
+    if (slot.Holds(entry)) return Ref(slot.offset, slot.length);
+    Extra* extra = &extras_[ExtraIndex(entry)];
+    while (extra->length != 0 && !extra->Holds(entry)) extra = extra + 1 == extras_ + kExtras ? extras_ : extra + 1;
+    if (extra->length != 0) return Ref(extra->offset, extra->length);
+    if (extrasUsed_ >= kExtras / 4 * 3) return kMakeAnew;
+    const std::string_view text = Make(entry, scratch);
+    if (!Keep(text)) return kMakeAnew;
+    *extra = {static_cast<std::uint32_t>(used_ - text.size()), static_cast<std::uint16_t>(text.size()),
+              entry.instruction().kind, entry.instruction().bank, entry.bits, entry.instruction().target};
+    ++extrasUsed_;
+    return Ref(extra->offset, extra->length);
+  }
+
   // Empty while its length is 0: a kept text holds at least its CR LF. An empty slot whose text
   // found no room has offset kNotKept, so its text is not made again only to be refused.
   struct Slot {
@@ -288,7 +340,7 @@ class BodyTexts {
     std::uint8_t bank;
     std::uint16_t target;  // a CALL's, GOTO's or BRA's target: the same bits elsewhere make another text
     bool Holds(const ListingEntry& entry) const {
-      return kind == entry.instruction.kind && bank == entry.instruction.bank && target == entry.instruction.target;
+      return kind == entry.instruction().kind && bank == entry.instruction().bank && target == entry.instruction().target;
     }
   };
   static_assert(sizeof(Slot) == 12);
@@ -302,8 +354,8 @@ class BodyTexts {
     std::uint16_t bits;
     std::uint16_t target;
     bool Holds(const ListingEntry& entry) const {
-      return bits == entry.bits && kind == entry.instruction.kind && bank == entry.instruction.bank &&
-             target == entry.instruction.target;
+      return bits == entry.bits && kind == entry.instruction().kind && bank == entry.instruction().bank &&
+             target == entry.instruction().target;
     }
   };
   static_assert(sizeof(Extra) == 12);
@@ -314,17 +366,17 @@ class BodyTexts {
 
  private:
   static std::size_t Key(const ListingEntry& entry) {
-    return (std::size_t{entry.instruction.bank & 1u} << 14) | (entry.bits & 0x3FFF);
+    return (std::size_t{entry.instruction().bank & 1u} << 14) | (entry.bits & 0x3FFF);
   }
   static std::size_t ExtraIndex(const ListingEntry& entry) {
-    const std::uint64_t key = entry.bits | std::uint64_t{entry.instruction.kind} << 16 |
-                              std::uint64_t{entry.instruction.bank} << 24 | std::uint64_t{entry.instruction.target} << 32;
+    const std::uint64_t key = entry.bits | std::uint64_t{entry.instruction().kind} << 16 |
+                              std::uint64_t{entry.instruction().bank} << 24 | std::uint64_t{entry.instruction().target} << 32;
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - 15));
   }
 
   // Copies a text into the room for kept texts; false when it does not fit.
   bool Keep(std::string_view text) {
-    if (text.size() > 0xFFFF || text.size() > room_ - used_) return false;
+    if (text.size() + kTextSlack > room_ - used_ || text.size() > kLongestKept || used_ > kFarthestKept) return false;
     std::memcpy(space_ + used_, text.data(), text.size());
     used_ += text.size();
     return true;
@@ -332,7 +384,7 @@ class BodyTexts {
 
   std::string_view Make(const ListingEntry& entry, Scratch& scratch) const {
     scratch.utf8.clear();
-    AppendInstructionText(scratch.utf8, entry.instruction, entry.bits, registers_, exactWords_);
+    AppendInstructionText(scratch.utf8, entry.instruction(), entry.bits, registers_, exactWords_);
     scratch.encoded.clear();
     encoder_.Encode(scratch.encoded, scratch.utf8);
     scratch.encoded += "\r\n";
@@ -389,99 +441,209 @@ class BodyLineStart {
   char label_[25];
 };
 
-// Writes the body lines of `entries` to `opa` and to `asmFile`; a null one is left out, so that
-// each file can take a pass of its own.
-void WriteBodyLines(ListingFile* opa, ListingFile* asmFile, const LargeVector<ListingEntry>& entries,
-                    const RunLocals& locals, const BodyTexts& texts, bool exactWords) {
+// The plain body line of a kept text, written straight into a file's buffer: its fixed start as
+// whole blocks of bytes, then the text copied as one block of BodyTexts::kTextSlack bytes, of which
+// only the text's own count. No branch depends on the word, which in a large image is as good as
+// random.
+class PlainLine {
+  static constexpr std::size_t kOpaStart = 59;
+  static constexpr std::size_t kAsmStart = 25;
+  static constexpr std::size_t kBlock = BodyTexts::kTextSlack;
+
+  // The characters '0' and '1' of every 7-bit value, highest bit first, and a space.
+  static constexpr auto kSevenBitsAndSpace = [] {
+    std::array<std::uint64_t, 128> table{};
+    for (unsigned v = 0; v < 128; ++v) {
+      std::uint64_t word = std::uint64_t{' '} << 56;
+      for (unsigned b = 0; b < 7; ++b) word |= static_cast<std::uint64_t>(((v >> (6 - b)) & 1) ? '1' : '0') << (8 * b);
+      table[v] = word;
+    }
+    return table;
+  }();
+  static constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+
+ public:
+  PlainLine() {
+    std::memset(opa_, ' ', sizeof opa_);
+    opa_[0] = 'B';
+  }
+
+  // A file without a buffer (none was created) gets nothing, as with ListingFile::Append.
+  template <typename File>
+  void Opa(File& file, std::uint16_t address, std::uint16_t bits, std::string_view text) const {
+    char* const out = file.Room(kOpaStart + kBlock);
+    if (!out) return;
+    std::memcpy(out, opa_, sizeof opa_);
+    PutHex4(out + 1, address);
+    std::memcpy(out + 25, &kSevenBitsAndSpace[(bits >> 7) & 0x7F], 8);
+    std::memcpy(out + 32, &kSevenBitsAndSpace[bits & 0x7F], 8);
+    std::memcpy(out + kOpaStart, text.data(), kBlock);
+    file.Advance(kOpaStart + text.size());
+  }
+
+  // The asm line: "LBL" and the address where `label`, spaces otherwise.
+  template <typename File>
+  void Asm(File& file, std::uint16_t address, bool label, std::string_view text) const {
+    char* const out = file.Room(kAsmStart + kBlock);
+    if (!out) return;
+    char name[8] = {'L', 'B', 'L', '0', '0', '0', '0', ' '};
+    PutHex4(name + 3, address);
+    std::uint64_t start;
+    std::memcpy(&start, name, 8);
+    const std::uint64_t mask = std::uint64_t{0} - std::uint64_t{label};
+    start = (start & mask) | (kSpaces & ~mask);
+    std::memcpy(out, &start, 8);
+    std::memcpy(out + 8, &kSpaces, 8);
+    std::memcpy(out + 16, &kSpaces, 8);
+    std::memcpy(out + kAsmStart - 8, &kSpaces, 8);
+    std::memcpy(out + kAsmStart, text.data(), kBlock);
+    file.Advance(kAsmStart + text.size());
+  }
+
+ private:
+  char opa_[64];  // "B", 4 digits, 20 spaces, 14 bits, 20 spaces, and room for the text's block
+};
+
+// Where a pass over the body stands: the next entry, the next TRIS word, and the labels not yet
+// written. Where entries share an address (INHX8M addresses wrap, records overlap) only the first
+// carries the label: an assembler refuses a label defined twice.
+struct BodyPosition {
+  explicit BodyPosition(const RunLocals& locals) : labels(locals.LabelTargetList) {}
+  std::size_t entry = 0;
+  std::size_t trisPosition = 0;
+  AddressSet labels;
+};
+
+// Writes the body lines of the entries from `at` up to `end` to `opa` and to `asmFile` (a
+// ListingFile, a PlacedWriter or a ByteCounter) and moves `at` on; a null one is left out.
+template <typename OpaFile, typename AsmFile>
+void WriteBodyLines(OpaFile* opa, AsmFile* asmFile, BodyPosition& at, std::size_t end,
+                    const LargeVector<ListingEntry>& entries, const RunLocals& locals, const BodyTexts& texts,
+                    bool exactWords) {
   const auto both = [&](std::string_view line) {
     if (opa) opa->WriteLine(line);
     if (asmFile) asmFile->WriteLine(line);
   };
-  std::size_t trisPosition = 0;
   const auto& tris = locals.TrisAddressList;
   BodyTexts::Scratch scratch;
   BodyLineStart start;
   const CoreAddresses addresses{locals.core};
   OrgLine orgLine;
-  // Where entries share an address (INHX8M addresses wrap, records overlap) only the first carries
-  // the label: an assembler refuses a label defined twice.
-  AddressSet labels = locals.LabelTargetList;
-  for (const ListingEntry& entry : entries) {
+  AddressSet& labels = at.labels;
+  const PlainLine plain;
+  // The addresses that make an entry other than plain: the next TRIS word, and the word left out.
+  constexpr std::uint32_t kNoAddress = 0x10000;
+  const std::uint32_t leftOut = addresses.IsLeftOut(0x2008) ? 0x2008 : kNoAddress;
+  for (; at.entry < end; ++at.entry) {
+    const ListingEntry& entry = entries[at.entry];
     const std::uint16_t a = entry.address;
-    const bool isTris = trisPosition < tris.size() && tris[trisPosition] == a;
+    const std::uint32_t nextTris = at.trisPosition < tris.size() ? tris[at.trisPosition] : kNoAddress;
+    if (!entry.orgBefore() && a != nextTris && a != leftOut) {
+      const std::string_view kept = texts.Kept(entry);
+      if (kept.size() != 0 && kept.size() <= BodyTexts::kTextSlack) {
+        if (opa) plain.Opa(*opa, a, entry.bits, kept);
+        if (asmFile) plain.Asm(*asmFile, a, labels.Take(a), kept);
+        continue;
+      }
+    }
+    const bool isTris = a == nextTris;
     if (addresses.IsLeftOut(a)) {
       // A TRIS word here still moves the read position on, or every later TRIS word would lose
       // its bank lines.
-      if (isTris) ++trisPosition;
+      if (isTris) ++at.trisPosition;
       continue;
     }
-    if (entry.orgBefore) {
+    if (entry.orgBefore()) {
       const std::string_view org = orgLine.For(a);
       if (opa) opa->Append(org);
       if (asmFile) asmFile->Append(org);
     }
-    const bool bankLines = isTris && IsTrisRewrite(entry.instruction, exactWords);
+    const bool bankLines = isTris && IsTrisRewrite(entry.instruction(), exactWords);
     if (bankLines) both(kBank1Line);
 
     const std::string_view textAndLineEnd = texts.Get(entry, scratch);
     if (opa) opa->AppendLine(start.Opa(a, entry.bits), textAndLineEnd);
-    if (asmFile) {
-      if (labels.Contains(a)) {
-        labels.Erase(a);
-        asmFile->AppendLine(start.Label(a), textAndLineEnd);
-      } else {
-        asmFile->AppendLine(start.Asm(), textAndLineEnd);
-      }
-    }
+    if (asmFile) asmFile->AppendLine(labels.Take(a) ? start.Label(a) : start.Asm(), textAndLineEnd);
 
     if (bankLines) both(kBank0Line);
-    if (isTris) ++trisPosition;
+    if (isTris) ++at.trisPosition;
   }
 }
 
-// From this many words on, the body keeps its texts. With a core to spare each listing file is
-// then written by a thread of its own: the writes into the files, the kernel's part, run side by
-// side. Both threads read the same kept texts and each writes only its own file, so the bytes are
-// those of one pass.
+// From this many words on, the body keeps its texts. With a core to spare the body is then
+// written by two threads, each writing both files: the first the lines up to kFirstPart of the
+// body, the second the rest. The second first counts the bytes of the first one's lines (which is
+// quicker than writing them), and so knows where its own part of each file begins; it writes
+// there while the first writes on from the header, and the writes into the files, the kernel's
+// part, run side by side. Both read the same kept texts, so the bytes are those of one pass.
 constexpr std::size_t kLongBody = 16384;
+constexpr double kFirstPart = 0.58;
+
+// Room for the texts of a long body. The room is address space: only the pages written are
+// touched, for the largest image's random words about 1.1 MB.
+constexpr std::size_t kTextRoom = std::size_t{3} << 20;
 
 void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const RunLocals& locals,
-               const RegisterTables& registers, bool exactWords, bool twoThreads) {
+               const BodyTexts& texts, bool exactWords, bool twoThreads) {
+  BodyPosition whole(locals);
   if (entries.size() < kLongBody) {
-    const BodyTexts texts(registers, listing.opa, exactWords, nullptr, 0);
-    WriteBodyLines(&listing.opa, &listing.asm_, entries, locals, texts, exactWords);
+    WriteBodyLines(&listing.opa, &listing.asm_, whole, entries.size(), entries, locals, texts, exactWords);
     return;
   }
-  // Both files' buffers, the tables and the kept texts share one block of large pages, of which
-  // the largest listing touches two. A buffer of 768 KB keeps the writes few (52 for the largest
-  // listing), and each costs a system call that takes microseconds on these machines.
-  constexpr std::size_t kFileBuffer = std::size_t{768} << 10;
-  constexpr std::size_t kTextRoom = std::size_t{3} << 20;
-  listing.bodyMemory = LargeBuffer(2 * kFileBuffer + BodyTexts::kTableBytes + kTextRoom);
+  // The files' buffers share one block of large pages. Buffers of 1.5 MB in all keep the writes
+  // few (about 60 for the largest listing), and each costs a system call that takes microseconds
+  // on these machines.
+  constexpr std::size_t kFileBuffers = std::size_t{1536} << 10;
+  listing.bodyMemory = LargeBuffer(kFileBuffers);
   char* const memory = listing.bodyMemory.data();
-  listing.opa.UseBuffer(memory, kFileBuffer);
-  listing.asm_.UseBuffer(memory + kFileBuffer, kFileBuffer);
-  BodyTexts texts(registers, listing.opa, exactWords, memory + 2 * kFileBuffer,
-                  listing.bodyMemory.size() - 2 * kFileBuffer);
-  BodyTexts::Scratch scratch;
-  texts.KeepAll(entries, scratch);
-
   if (!twoThreads) {
-    WriteBodyLines(&listing.opa, &listing.asm_, entries, locals, texts, exactWords);
+    listing.opa.UseBuffer(memory, kFileBuffers / 2);
+    listing.asm_.UseBuffer(memory + kFileBuffers / 2, kFileBuffers / 2);
+    WriteBodyLines(&listing.opa, &listing.asm_, whole, entries.size(), entries, locals, texts, exactWords);
     return;
   }
-  std::exception_ptr opaFailure;
+  constexpr std::size_t kQuarter = kFileBuffers / 4;
+  listing.opa.UseBuffer(memory, kQuarter);
+  listing.asm_.UseBuffer(memory + kQuarter, kQuarter);
+  const std::size_t split = static_cast<std::size_t>(static_cast<double>(entries.size()) * kFirstPart);
+  const std::size_t opaStart = listing.opa.Position();
+  const std::size_t asmStart = listing.asm_.Position();
+  std::size_t opaEnd = 0;
+  std::size_t asmEnd = 0;
+  std::exception_ptr firstFailure;
   {
-    const std::jthread opaWriter([&] {
+    const std::jthread first([&] {
       try {
-        WriteBodyLines(&listing.opa, nullptr, entries, locals, texts, exactWords);
+        BodyPosition head(locals);
+        WriteBodyLines(&listing.opa, &listing.asm_, head, split, entries, locals, texts, exactWords);
+        listing.opa.StartWriteBack(0, listing.opa.Position());
+        listing.asm_.StartWriteBack(0, listing.asm_.Position());
       } catch (...) {
-        opaFailure = std::current_exception();
+        firstFailure = std::current_exception();
       }
     });
-    WriteBodyLines(nullptr, &listing.asm_, entries, locals, texts, exactWords);
+    BodyPosition rest(locals);
+    ByteCounter opaCount(listing.opa);
+    ByteCounter asmCount(listing.asm_);
+    WriteBodyLines(&opaCount, &asmCount, rest, split, entries, locals, texts, exactWords);
+    PlacedWriter opaRest(listing.opa, opaStart + opaCount.bytes(), memory + 2 * kQuarter, kQuarter);
+    PlacedWriter asmRest(listing.asm_, asmStart + asmCount.bytes(), memory + 3 * kQuarter, kQuarter);
+    WriteBodyLines(&opaRest, &asmRest, rest, entries.size(), entries, locals, texts, exactWords);
+    opaEnd = opaRest.Finish();
+    asmEnd = asmRest.Finish();
+    if (listing.opa.Descriptor() >= 0) {
+      ::sync_file_range(listing.opa.Descriptor(), static_cast<off_t>(opaStart + opaCount.bytes()),
+                        static_cast<off_t>(opaEnd - opaStart - opaCount.bytes()), SYNC_FILE_RANGE_WRITE);
+    }
+    if (listing.asm_.Descriptor() >= 0) {
+      ::sync_file_range(listing.asm_.Descriptor(), static_cast<off_t>(asmStart + asmCount.bytes()),
+                        static_cast<off_t>(asmEnd - asmStart - asmCount.bytes()), SYNC_FILE_RANGE_WRITE);
+    }
   }
-  if (opaFailure) std::rethrow_exception(opaFailure);
+  if (firstFailure) std::rethrow_exception(firstFailure);
+  // Both parts are in the files; the listing goes on after the second.
+  listing.opa.SeekTo(opaEnd);
+  listing.asm_.SeekTo(asmEnd);
 }
 
 std::atomic<RunThreads> runThreads{RunThreads::Auto};
@@ -506,6 +668,48 @@ bool UseTwoThreads() {
   return CPU_COUNT(&cores) >= 2 && load < CPU_COUNT(&cores) - 0.5;
 }
 
+// Keeps the body's texts on the thread that reads the input, once it has read all of it, while this
+// thread still decodes: the entries decoded so far are handed over batch by batch, and kept in
+// their order, so the texts and their table are those that keeping them after the walk gives.
+class TextKeeper {
+ public:
+  TextKeeper(BodyTexts& texts, LargeVector<ListingEntry>& entries) : texts_(texts), entries_(entries) {}
+
+  // The decoding thread: the entries stored so far are ready. The entries must not move: their
+  // room is reserved for the most words the input can give.
+  void Published() {
+    state_.store(2 * entries_.size(), std::memory_order_release);
+    state_.notify_one();
+  }
+  // The decoding thread: no more entries come; also when the walk failed or was cut short.
+  void Finished() {
+    state_.store(2 * entries_.size() + 1, std::memory_order_release);
+    state_.notify_one();
+  }
+  // The reading thread: keeps the texts of the entries handed over until Finished.
+  void Run() {
+    BodyTexts::Scratch scratch;
+    for (;;) {
+      const std::size_t seen = state_.load(std::memory_order_acquire);
+      if (kept_ < seen / 2) {
+        texts_.Keep(entries_, kept_, seen / 2, scratch);
+        kept_ = seen / 2;
+        continue;
+      }
+      if (seen % 2) return;
+      state_.wait(seen, std::memory_order_acquire);
+    }
+  }
+  // Once the reading thread has ended: the entries whose texts it kept, from the first on.
+  std::size_t kept() const { return kept_; }
+
+ private:
+  BodyTexts& texts_;
+  LargeVector<ListingEntry>& entries_;
+  std::atomic<std::size_t> state_{0};  // twice the entries ready, and 1 more once they are all there
+  std::size_t kept_ = 0;
+};
+
 // From this many lines on, the input is read on a thread of its own (see WalkInput).
 constexpr std::size_t kReadAheadFrom = 2048;
 
@@ -517,10 +721,11 @@ std::size_t MaxWords(const InputText& input) { return input.size() * 256 + input
 // on a thread of its own, which goes on through the lines while this thread decodes the words it
 // has read: they reach `wordStep` here, in the walk's order and with its values, and all words
 // read before a failed check are handed over before the failure is given, so the run is the same.
-// Only this thread decodes, writes and asks the user.
+// Only this thread decodes, writes and asks the user. With a `keeper`, the reading thread then
+// keeps the texts of the words this thread has decoded (TextKeeper).
 template <typename WordStep>
 WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep, const AddressRules& rules,
-                     bool twoThreads, std::size_t& failedLine) {
+                     bool twoThreads, std::size_t& failedLine, TextKeeper* keeper = nullptr) {
   const auto walk = [&](auto&& step) {
     return input.ascii() ? WalkHexRecords(input.bytes(), layout, step, rules, &failedLine)
                          : WalkHexRecords(input.decoded(), layout, step, rules, &failedLine);
@@ -561,16 +766,35 @@ WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep, 
     }
     published.store(2 * count + 1, std::memory_order_release);
     published.notify_one();
+    if (keeper) {
+      try {
+        keeper->Run();
+      } catch (...) {
+        if (!failure) failure = std::current_exception();
+      }
+    }
   });
+  // However this thread leaves the walk, the keeper hears that no more entries come, so that the
+  // reading thread ends.
+  struct Finish {
+    TextKeeper* keeper;
+    void operator()() {
+      if (keeper) keeper->Finished();
+      keeper = nullptr;
+    }
+    ~Finish() { (*this)(); }
+  } finish{keeper};
   std::size_t next = 0;
   for (;;) {
     const std::size_t seen = published.load(std::memory_order_acquire);
     for (const std::size_t ready = seen / 2; next < ready; ++next) {
       wordStep(words[next].address, static_cast<std::uint16_t>(words[next].bits & 0x3FFF), words[next].bits >= 0x8000);
+      if (keeper && next % kBatch == kBatch - 1) keeper->Published();
     }
     if (seen % 2) break;
     published.wait(seen, std::memory_order_acquire);
   }
+  finish();
   reader.join();
   if (failure) std::rethrow_exception(failure);
   return result;
@@ -711,23 +935,41 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   // new block. The mid-range words at 2007 and 2008 are never written as body lines.
   const CoreAddresses addresses{locals.core};
   OrgRule blocks(addresses);
-  const auto wordStep = [&](std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
+  // Inlined into the walk, which calls it for every word.
+  AddressSet withBodyLine;  // for the label EQU lines
+  const auto wordStep = [&](std::uint16_t address, std::uint16_t bits,
+                            bool beyond16Bits) __attribute__((always_inline)) {
     locals.beyond16Bits = beyond16Bits;
-    const bool comment = addresses.IsComment(address) && !beyond16Bits;
-    const bool inBody = !comment && !addresses.IsLeftOut(address) && !addresses.IsConfig(address);
+    const bool inBody = addresses.InBody(address, beyond16Bits);
     const bool orgBefore = inBody && blocks.NeedsOrg(address);
     if (orgBefore) locals.pages.Forget();
-    DecodeResult decoded = DecodeWord(address, bits, state, locals, options, ui);
-    if (decoded.store) {
-      entries.push_back({address, bits, decoded.instruction, orgBefore});
-      if (inBody && WritesAWord(decoded.instruction, options.exactWords)) blocks.Written(address);
-    } else {
-      listing.Both(std::string(28, ' ') + decoded.configLine);
+    const DecodeResult decoded = DecodeWord(address, bits, state, locals, options, ui);
+    if (!decoded.store) {
+      WriteConfigLine(listing, locals.configLine);
+      return;
     }
+    entries.push_back({address, bits, decoded.instruction, orgBefore});
+    if (!addresses.IsLeftOut(address)) withBodyLine.Insert(address);
+    if (inBody && WritesAWord(decoded.instruction, options.exactWords)) blocks.Written(address);
   };
   const bool twoThreads = UseTwoThreads();
+  // A long body keeps its texts (BodyTexts): with a core to spare, already while the words are
+  // decoded, on the thread that reads the input.
+  LargeBuffer textMemory;
+  std::optional<BodyTexts> texts;
+  std::optional<TextKeeper> keeper;
+  const auto keepTexts = [&] {
+    textMemory = LargeBuffer(BodyTexts::kTableBytes + kTextRoom);
+    texts.emplace(state.registers, listing.opa, options.exactWords, textMemory.data(), textMemory.size());
+  };
+  if (twoThreads && input.size() >= kReadAheadFrom) {
+    entries.reserve(MaxWords(input));  // the entries must not move while the keeper reads them
+    keepTexts();
+    keeper.emplace(*texts, entries);
+  }
   const WalkResult walked = WalkInput(input, LayoutOf(fileType, options.Check4), wordStep,
-                                      AddressRulesFor(locals.core), twoThreads, failedLine);
+                                      AddressRulesFor(locals.core), twoThreads, failedLine,
+                                      keeper ? &*keeper : nullptr);
   if (walked != WalkResult::Completed) {
     const FailureText failure = WalkFailureText(walked);
     ui.ReportFailureAtLine(failedLine, failure.title, failure.text);
@@ -746,9 +988,18 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
     listing.Both(std::string(28, ' ') + ComposeConfigLine(options, deviceName, state.OscillatorName));
   }
   WriteEquSection(listing, locals.UserRegisterList);
-  WriteLabelEquLines(listing, entries, locals.LabelTargetList, addresses);
+  WriteLabelEquLines(listing, withBodyLine, locals.LabelTargetList);
   listing.Both("");
-  WriteBody(listing, entries, locals, state.registers, options.exactWords, twoThreads);
+  BodyTexts::Scratch scratch;
+  if (texts) {
+    texts->Keep(entries, keeper->kept(), entries.size(), scratch);  // what the keeper had no time for
+  } else if (entries.size() >= kLongBody) {
+    keepTexts();
+    texts->KeepAll(entries, scratch);
+  } else {
+    texts.emplace(state.registers, listing.opa, options.exactWords, nullptr, 0);  // each text made anew
+  }
+  WriteBody(listing, entries, locals, *texts, options.exactWords, twoThreads);
   listing.Both(kEndLine);
 
   if (!listing.Close(request.OutputFolder)) {

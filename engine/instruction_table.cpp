@@ -1,5 +1,8 @@
 #include "instruction_table.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "hex_text.h"
 
 namespace hitaki {
@@ -119,23 +122,164 @@ constexpr Row kEnhancedChain[] = {
     {0x3F80, 0x3F80, "MOVWI", Form::IndexedOffset},  // 11 1111 1nkk kkkk
 };
 
-// The mnemonic left-aligned in its 25-character field.
-void AppendField(std::string& out, const char* mnemonic) {
-  const std::size_t start = out.size();
-  out += mnemonic;
-  out.append(25 - (out.size() - start), ' ');
+static_assert(sizeof kMidRangeChain / sizeof kMidRangeChain[0] <= DecodingTable::kMaxRows);
+static_assert(sizeof kEnhancedChain / sizeof kEnhancedChain[0] <= DecodingTable::kMaxRows);
+
+// The RowEffect flags of a row: its form, and for a few rows the instruction itself, told apart by
+// its match, which is the same on both cores.
+std::uint8_t EffectsOf(const Row& r) {
+  unsigned e = 0;
+  switch (r.form) {
+    case Form::Register:
+    case Form::RegisterDest:
+    case Form::RegisterBit:
+      e |= kNamesRegister;
+      break;
+    case Form::Jump:
+      e |= kLabelsTarget;
+      break;
+    case Form::Branch:
+      e |= kLabelsTarget | kBranches | kForgetsPages;
+      break;
+    case Form::BlankOnce:
+    case Form::Tris:
+    case Form::BankLiteral:
+    case Form::PclathLiteral:
+      e |= kOwnStep;
+      break;
+    default:
+      break;
+  }
+  // PCLATH survives a CALL; after a GOTO, a return or BRW the words that follow are reached from
+  // elsewhere. RESET (0001) is a row of the enhanced core only: the mid-range 0001 is BlankOnce.
+  const bool returns = r.form == Form::Bare && (r.match == 0x0008 || r.match == 0x0009 || r.match == 0x000B ||
+                                                r.match == 0x0001);
+  if ((r.form == Form::Jump && r.match == 0x2800) || (r.form == Form::Literal && r.match == 0x3400) || returns) {
+    e |= kForgetsPages;
+  }
+  if (r.form == Form::Literal && r.match == 0x3000) e |= kLoadsW;
+  if (r.form == Form::RegisterBit && (r.match == 0x1000 || r.match == 0x1400)) e |= kWritesBit;
+  if (r.form == Form::RegisterBit && r.match == 0x1400) e |= kSetsBit;
+  return static_cast<std::uint8_t>(e);
 }
 
-// A signed literal: "-" before a negative one, then "0", the magnitude's 2 hex digits and "H".
-void AppendSignedLiteral(std::string& out, int value) {
-  if (value < 0) out += '-';
-  AppendHex(out, "0", static_cast<unsigned>(value < 0 ? -value : value), 2, "H");
-}
+// An instruction text made piece by piece in a buffer of its own and appended to a std::string at
+// once: its pieces are short and many, and each append to a std::string costs a call and a test of
+// its room. What does not fit (a register name of the register file can be of any length) goes to
+// the string as it comes, after what the buffer holds.
+class TextPieces {
+ public:
+  explicit TextPieces(std::string& out) : out_(out) {}
+  TextPieces(const TextPieces&) = delete;
+  TextPieces& operator=(const TextPieces&) = delete;
+
+  // Appends what the buffer holds to the string: call once the text is complete.
+  void Finish() {
+    out_.append(buffer_, size_);
+    size_ = 0;
+  }
+
+  void Put(char c) {
+    if (size_ == kRoom) Finish();
+    buffer_[size_++] = c;
+  }
+  // Inline, so that a piece of known length is copied without tests of its length.
+  [[gnu::always_inline]] void Put(std::string_view s) {
+    if (s.size() > kRoom - size_) {
+      Finish();
+      out_ += s;
+      return;
+    }
+    CopyPiece(buffer_ + size_, s.data(), s.size());
+    size_ += s.size();
+  }
+  // The mnemonic left-aligned in its 25-character field.
+  void Field(std::string_view mnemonic) {
+    constexpr std::size_t kWidth = 25;
+    if (kWidth > kRoom - size_) Finish();
+    std::memset(buffer_ + size_, ' ', kWidth);
+    const std::size_t n = std::min(mnemonic.size(), kWidth);
+    CopyPiece(buffer_ + size_, mnemonic.data(), n);
+    size_ += kWidth;
+  }
+  // A literal: "0", the two hex digits of `value` and "H".
+  void Literal(unsigned value) {
+    if (4 > kRoom - size_) Finish();
+    buffer_[size_] = '0';
+    std::memcpy(buffer_ + size_ + 1, kHexPairs[value & 0xFF].data(), 2);
+    buffer_[size_ + 3] = 'H';
+    size_ += 4;
+  }
+  // A signed literal: "-" before a negative one, then the magnitude's literal.
+  void SignedLiteral(int value) {
+    if (value < 0) Put('-');
+    Literal(static_cast<unsigned>(value < 0 ? -value : value));
+  }
+  // The low `digits` hexadecimal digits of `value` (with `digits` 0 all of them), as
+  // AppendHexDigits writes them.
+  void Hex(unsigned value, int digits) {
+    if (digits == 0) {
+      digits = 1;
+      while (digits < 8 && (value >> (digits * 4)) != 0) ++digits;
+    }
+    digits = std::min(digits, 8);
+    if (8 > kRoom - size_) Finish();
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) buffer_[size_++] = kDigits[(value >> shift) & 0xF];
+  }
+  // A label: "LBL" and the 4 hex digits of its address.
+  void Label(std::uint16_t address) {
+    if (7 > kRoom - size_) Finish();
+    std::memcpy(buffer_ + size_, "LBL", 3);
+    PutHex4(buffer_ + size_ + 3, address);
+    size_ += 7;
+  }
+
+ private:
+  // Copies a short piece with a few overlapping moves, never past either end, in place of a call
+  // into the library's copy, which costs more than the copy itself.
+  [[gnu::always_inline]] static void CopyPiece(char* to, const char* from, std::size_t n) {
+    if (n >= 8) {
+      if (n > 16) {
+        std::memcpy(to, from, n);
+        return;
+      }
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n >= 2) {
+      std::memcpy(to, from, 2);
+      std::memcpy(to + n - 2, from + n - 2, 2);
+    } else if (n == 1) {
+      *to = *from;
+    }
+  }
+
+  static constexpr std::size_t kRoom = 128;
+  std::string& out_;
+  char buffer_[kRoom];
+  std::size_t size_ = 0;
+};
 
 }  // namespace
 
-DecodingTable::DecodingTable(const Row* rows, std::uint8_t count) : rows_(rows), count_(count), first_{} {
-  for (unsigned w = 0; w < 0x4000; ++w) first_[w] = MatchFrom(static_cast<std::uint16_t>(w), 0);
+DecodingTable::DecodingTable(const Row* rows, std::uint8_t count)
+    : rows_(rows), count_(count), effects_{}, first_{} {
+  for (std::uint8_t r = 0; r < count; ++r) effects_[r] = EffectsOf(rows[r]);
+  // Every row writes its index over the words it takes, the last row first, so each word keeps
+  // the first row that takes it: a few thousand writes for each row in place of trying the chain
+  // on all 16,384 words, which every run would pay for at its start.
+  first_.fill(count);
+  for (std::uint8_t r = count; r-- > 0;) {
+    const unsigned free = ~rows[r].mask & 0x3FFFu;
+    if ((rows[r].match & free) != 0) continue;  // a row that takes no word
+    for (unsigned operand = free;; operand = (operand - 1) & free) {
+      first_[rows[r].match | operand] = r;
+      if (operand == 0) break;
+    }
+  }
 }
 
 std::uint8_t DecodingTable::MatchFrom(std::uint16_t bits, std::uint8_t from) const {
@@ -145,100 +289,105 @@ std::uint8_t DecodingTable::MatchFrom(std::uint16_t bits, std::uint8_t from) con
   return count_;
 }
 
-const DecodingTable& MidRangeTable() {
+namespace detail {
+
+const DecodingTable& MakeMidRangeTable() {
   static const DecodingTable table(kMidRangeChain, sizeof kMidRangeChain / sizeof kMidRangeChain[0]);
   return table;
 }
 
-const DecodingTable& EnhancedTable() {
+const DecodingTable& MakeEnhancedTable() {
   static const DecodingTable table(kEnhancedChain, sizeof kEnhancedChain / sizeof kEnhancedChain[0]);
   return table;
 }
 
-void AppendHex(std::string& out, const char* prefix, unsigned value, int digits, const char* suffix) {
-  out += prefix;
-  AppendHexDigits(out, value, digits);
-  out += suffix;
+}  // namespace detail
+
+void AppendHex(std::string& out, std::string_view prefix, unsigned value, int digits, std::string_view suffix) {
+  TextPieces text(out);
+  text.Put(prefix);
+  text.Hex(value, digits);
+  text.Put(suffix);
+  text.Finish();
 }
 
 void AppendRowText(std::string& out, const Row& row, const Operands& operands) {
-  constexpr const char* kTrisPort[8] = {"", "", "", "", "", "A", "B", "C"};
-  constexpr const char* kTrisComment = "  ;tris命令の使用を避けるために変更しました．";
+  static constexpr std::string_view kTrisPort[8] = {"", "", "", "", "", "A", "B", "C"};
+  static constexpr std::string_view kTrisComment = "  ;tris命令の使用を避けるために変更しました．";
   const unsigned bits = operands.bits;
+  TextPieces text(out);
   switch (row.form) {
     case Form::Bare:
-      out += row.mnemonic;
-      return;
+      text.Put(row.mnemonic);
+      break;
     case Form::BlankOnce:
-      return;
+      break;
     case Form::Literal:
-      AppendField(out, row.mnemonic);
-      AppendHex(out, "0", bits, 2, "H");
-      return;
+      text.Field(row.mnemonic);
+      text.Literal(bits);
+      break;
     case Form::Jump:
     case Form::Branch:
-      AppendField(out, row.mnemonic);
-      AppendHex(out, "LBL", operands.target, 4, "");
-      return;
+      text.Field(row.mnemonic);
+      text.Label(operands.target);
+      break;
     case Form::Tris:
-      AppendField(out, row.mnemonic);
-      out += "TRIS";
-      out += kTrisPort[bits & 7];
-      out += "\r\n";
-      out += kTrisComment;
-      return;
+      text.Field(row.mnemonic);
+      text.Put("TRIS");
+      text.Put(kTrisPort[bits & 7]);
+      text.Put("\r\n");
+      text.Put(kTrisComment);
+      break;
     case Form::TrisOperand:
-      AppendField(out, row.mnemonic);
-      AppendHex(out, "0", bits & 0x1F, 2, "H");
-      return;
     case Form::BankLiteral:
-      AppendField(out, row.mnemonic);
-      AppendHex(out, "0", bits & 0x1F, 2, "H");
-      return;
+      text.Field(row.mnemonic);
+      text.Literal(bits & 0x1F);
+      break;
     case Form::PclathLiteral:
-      AppendField(out, row.mnemonic);
-      AppendHex(out, "0", bits & 0x7F, 2, "H");
-      return;
+      text.Field(row.mnemonic);
+      text.Literal(bits & 0x7F);
+      break;
     case Form::FsrOffset:
-      AppendField(out, row.mnemonic);
-      out += (bits & 0x40) ? "FSR1," : "FSR0,";
-      AppendSignedLiteral(out, SignedField(bits, 6));
-      return;
+      text.Field(row.mnemonic);
+      text.Put((bits & 0x40) ? "FSR1," : "FSR0,");
+      text.SignedLiteral(SignedField(bits, 6));
+      break;
     case Form::IndexedOffset:
-      AppendField(out, row.mnemonic);
-      AppendSignedLiteral(out, SignedField(bits, 6));
-      out += (bits & 0x40) ? "[FSR1]" : "[FSR0]";
-      return;
+      text.Field(row.mnemonic);
+      text.SignedLiteral(SignedField(bits, 6));
+      text.Put((bits & 0x40) ? "[FSR1]" : "[FSR0]");
+      break;
     case Form::IndexedMode: {
-      AppendField(out, row.mnemonic);
-      const char* fsr = (bits & 4) ? "FSR1" : "FSR0";
+      text.Field(row.mnemonic);
+      const std::string_view fsr = (bits & 4) ? "FSR1" : "FSR0";
       switch (bits & 3) {
-        case 0: out += "++"; out += fsr; break;
-        case 1: out += "--"; out += fsr; break;
-        case 2: out += fsr; out += "++"; break;
-        default: out += fsr; out += "--"; break;
+        case 0: text.Put("++"); text.Put(fsr); break;
+        case 1: text.Put("--"); text.Put(fsr); break;
+        case 2: text.Put(fsr); text.Put("++"); break;
+        default: text.Put(fsr); text.Put("--"); break;
       }
-      return;
+      break;
     }
     case Form::Register:
     case Form::RegisterDest:
     case Form::RegisterBit:
-      AppendField(out, row.mnemonic);
-      out += operands.registerName;
-      if (row.form == Form::RegisterDest) out += (bits & 0x80) ? ",F" : ",W";
+      text.Field(row.mnemonic);
+      text.Put(operands.registerName);
+      if (row.form == Form::RegisterDest) text.Put((bits & 0x80) ? ",F" : ",W");
       if (row.form == Form::RegisterBit) {
-        out += ',';
-        out += static_cast<char>('0' + ((bits >> 7) & 7));
+        text.Put(',');
+        text.Put(static_cast<char>('0' + ((bits >> 7) & 7)));
       }
-      return;
+      break;
   }
+  text.Finish();
 }
 
 bool WritesBackExactly(const Row& row, std::uint16_t bits) {
   const unsigned word = bits & 0x3FFFu;
   switch (row.form) {
     case Form::Bare:
-      return std::string_view(row.mnemonic) != "CLRW" && word == row.match;
+      return row.mnemonic != "CLRW" && word == row.match;
     case Form::Literal:
       return word == (row.match | (word & 0xFF));
     case Form::BlankOnce:

@@ -32,8 +32,23 @@ enum class Form : std::uint8_t {
 struct Row {
   std::uint16_t mask;
   std::uint16_t match;
-  const char* mnemonic;
+  std::string_view mnemonic;
   Form form;
+};
+
+// What decoding a word of a row does besides naming it, worked out once per row from its form
+// and match: the run's tracking of labels, PCLATH and banks reads these flags, so that a word costs
+// no comparison of rows (a program's words come in no order that would let such tests be
+// predicted).
+enum RowEffect : std::uint8_t {
+  kNamesRegister = 1 << 0,  // Register, RegisterDest, RegisterBit: a register named in the current bank
+  kLabelsTarget = 1 << 1,   // CALL, GOTO and BRA: a label at the target
+  kBranches = 1 << 2,       // BRA: the target is relative to the word's address
+  kForgetsPages = 1 << 3,   // GOTO, BRA, RETLW, RETURN, RETFIE, BRW, RESET: what PCLATH holds is forgotten
+  kLoadsW = 1 << 4,         // MOVLW: its literal may go on to PCLATH or BSR
+  kWritesBit = 1 << 5,      // BCF and BSF
+  kSetsBit = 1 << 6,        // BSF
+  kOwnStep = 1 << 7,        // BlankOnce, Tris, BankLiteral, PclathLiteral: a step of its own
 };
 
 // A decoding chain: its rows in the order they are tried, the first matching one deciding, and the
@@ -46,17 +61,31 @@ class DecodingTable {
   std::uint8_t MatchFrom(std::uint16_t bits, std::uint8_t from) const;
   std::uint8_t FirstRow(std::uint16_t bits) const { return first_[bits & 0x3FFF]; }
   const Row& row(std::uint8_t index) const { return rows_[index]; }
+  // The RowEffect flags of a row; none for size(), which no row takes.
+  unsigned effects(std::uint8_t index) const { return effects_[index]; }
   std::uint8_t size() const { return count_; }
+
+  static constexpr std::size_t kMaxRows = 63;  // and one more entry of effects_, for size()
 
  private:
   const Row* rows_;
   std::uint8_t count_;
+  std::array<std::uint8_t, kMaxRows + 1> effects_;
   std::array<std::uint8_t, 0x4000> first_;
 };
 
+namespace detail {
+const DecodingTable& MakeMidRangeTable();
+const DecodingTable& MakeEnhancedTable();
+}  // namespace detail
+
 // The mid-range core: the decoding chain's tests 4 to 41 in the order they run; rows overlap and
-// the order settles each overlap. Prefix n of the 14 bits is a mask of the top n bits.
-const DecodingTable& MidRangeTable();
+// the order settles each overlap. Prefix n of the 14 bits is a mask of the top n bits. The table is
+// made at its first use; the getters are inline, since the decoder asks for every word.
+inline const DecodingTable& MidRangeTable() {
+  static const DecodingTable& table = detail::MakeMidRangeTable();
+  return table;
+}
 
 // The mid-range rows that the listing treats apart, by index, so that the body's test of every
 // word costs no lookup: the empty text of the first 0001 word, and the TRIS rewrite.
@@ -65,7 +94,10 @@ inline constexpr std::uint8_t kMidRangeTrisRow = 37;
 
 // The enhanced mid-range core's 49 instructions and OPTION and TRIS. Each word that the chip runs
 // has one row; rows do not overlap, so their order is the instruction set reference's.
-const DecodingTable& EnhancedTable();
+inline const DecodingTable& EnhancedTable() {
+  static const DecodingTable& table = detail::MakeEnhancedTable();
+  return table;
+}
 
 // What the printer reads of a decoded word besides its row.
 struct Operands {
@@ -85,7 +117,7 @@ void AppendRowText(std::string& out, const Row& row, const Operands& operands);
 bool WritesBackExactly(const Row& row, std::uint16_t bits);
 
 // `prefix`, the low `digits` hexadecimal digits of `value` in upper case, then `suffix`.
-void AppendHex(std::string& out, const char* prefix, unsigned value, int digits, const char* suffix);
+void AppendHex(std::string& out, std::string_view prefix, unsigned value, int digits, std::string_view suffix);
 
 // The value of a 6-bit (ADDFSR, MOVIW k) or 9-bit (BRA) two's-complement field.
 constexpr int SignedField(unsigned value, int width) {

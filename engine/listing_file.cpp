@@ -1,5 +1,6 @@
 #include "listing_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +34,7 @@ bool ListingFile::Create(const std::string& path) {
   data_ = buffer_.get();
   capacity_ = kBufferSize;
   size_ = 0;
+  written_ = 0;
   return true;
 }
 
@@ -58,14 +60,16 @@ void ListingFile::AppendPastTheBuffer(std::string_view encoded) {
   if (encoded.size() <= capacity_) {
     std::memcpy(data_, encoded.data(), encoded.size());
     size_ = encoded.size();
-  } else if (ok() && std::fwrite(encoded.data(), 1, encoded.size(), file_) != encoded.size()) {
-    error_ = std::strerror(errno);
+  } else {
+    if (ok() && std::fwrite(encoded.data(), 1, encoded.size(), file_) != encoded.size()) error_ = std::strerror(errno);
+    written_ += encoded.size();
   }
 }
 
 void ListingFile::Flush() {
   if (!file_ || size_ == 0) return;
   if (ok() && std::fwrite(data_, 1, size_, file_) != size_) error_ = std::strerror(errno);
+  written_ += size_;
   size_ = 0;
 }
 
@@ -74,6 +78,41 @@ void ListingFile::UseBuffer(char* buffer, std::size_t size) {
   Flush();
   data_ = buffer;
   capacity_ = size;
+}
+
+void ListingFile::StartWriteBack(std::size_t from, std::size_t to) {
+  if (!file_) return;
+  Flush();
+  if (to > from) {
+    ::sync_file_range(::fileno(file_), static_cast<off_t>(from), static_cast<off_t>(to - from), SYNC_FILE_RANGE_WRITE);
+  }
+}
+
+void ListingFile::SeekTo(std::size_t position) {
+  if (!file_) return;
+  Flush();
+  if (ok() && std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) error_ = std::strerror(errno);
+  written_ = position;
+}
+
+void PlacedWriter::Flush() {
+  std::size_t done = 0;
+  while (done < size_ && error_.empty()) {
+    const ssize_t n = ::pwrite(fd_, data_ + done, size_ - done, static_cast<off_t>(start_ + written_ + done));
+    if (n < 0) {
+      if (errno != EINTR) error_ = std::strerror(errno);
+    } else {
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  written_ += size_;
+  size_ = 0;
+}
+
+std::size_t PlacedWriter::Finish() {
+  Flush();
+  if (!error_.empty()) file_.Fail(error_);
+  return start_ + written_;
 }
 
 void ListingFile::DropBuffer() {

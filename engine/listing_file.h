@@ -3,6 +3,9 @@
 // reader or another run writing into the same folder sees a whole old file or a whole new one.
 #pragma once
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -72,6 +75,18 @@ class ListingFile {
     }
   }
 
+  // Room for `n` more bytes in the buffer, written out first where too little is left; null when
+  // the buffer cannot hold `n` bytes at all. What the caller writes there counts once Advance
+  // adds it, so a caller may write past what it keeps (a line's text copied in whole blocks).
+  char* Room(std::size_t n) {
+    if (n > capacity_ - size_) {
+      Flush();
+      if (n > capacity_) return nullptr;
+    }
+    return data_ + size_;
+  }
+  void Advance(std::size_t n) { size_ += n; }
+
   // Appends `utf8` to `out` in the file's encoding. ASCII stays as it is in either encoding.
   void Encode(std::string& out, std::string_view utf8) const;
 
@@ -87,8 +102,30 @@ class ListingFile {
   // Renames the finished file over `path`. False, with the reason in error(), when it cannot be.
   bool Commit();
 
+  // Writes what is buffered.
+  void Flush();
+
   // Finish, then Commit.
   bool Close() { return Finish() && Commit(); }
+
+  // Writes what is buffered and starts the system writing bytes `from` to `to` of the file out, so
+  // that the rename at the end finds fewer pages left to send.
+  void StartWriteBack(std::size_t from, std::size_t to);
+
+  // The bytes appended so far, written or buffered.
+  std::size_t Position() const { return written_ + size_; }
+
+  // Writes what is buffered and goes on at byte `position`: after bytes that another writer placed
+  // into the file (PlacedWriter).
+  void SeekTo(std::size_t position);
+
+  // The open file, for a PlacedWriter; -1 when there is none.
+  int Descriptor() const { return file_ ? ::fileno(file_) : -1; }
+
+  // Records a failure that another writer of the file met; the first failure stays.
+  void Fail(const std::string& reason) {
+    if (ok()) error_ = reason;
+  }
 
   // Removes the temporary file of a listing that is not to replace `path`.
   void Discard();
@@ -103,7 +140,6 @@ class ListingFile {
   static constexpr std::size_t kBufferSize = 1 << 17;
 
   void AppendPastTheBuffer(std::string_view encoded);
-  void Flush();
   void DropBuffer();  // no buffer, so that every Append takes the slow way
 
   ListingEncoding encoding_;
@@ -114,10 +150,91 @@ class ListingFile {
   char* data_ = nullptr;
   std::size_t capacity_ = 0;
   std::size_t size_ = 0;
+  std::size_t written_ = 0;  // bytes handed to the file before the buffered ones
   std::string encoded_;  // WriteLine's line in the file's encoding
   std::string error_;
   std::string path_;      // the file that the listing replaces
   std::string tempPath_;  // the temporary file, while there is one
+};
+
+// Writes a run of bytes into a ListingFile's file at a place of its own, beside the file's own
+// writer: the second writer of a long body writes its part of the file where the first writer's
+// part will end. Buffered like ListingFile, with the same ways of appending; failures go to the
+// ListingFile when Finish is called.
+class PlacedWriter {
+ public:
+  // Bytes go to `file`'s file from byte `position` on, through `buffer` (`size` bytes).
+  PlacedWriter(ListingFile& file, std::size_t position, char* buffer, std::size_t size)
+      : file_(file), fd_(file.Descriptor()), start_(position), data_(buffer), capacity_(size) {}
+
+  char* Room(std::size_t n) {
+    if (n > capacity_ - size_) {
+      Flush();
+      if (n > capacity_) return nullptr;
+    }
+    return data_ + size_;
+  }
+  void Advance(std::size_t n) { size_ += n; }
+  void Append(std::string_view bytes) {
+    for (;;) {
+      const std::size_t n = std::min(bytes.size(), capacity_ - size_);
+      std::memcpy(data_ + size_, bytes.data(), n);
+      size_ += n;
+      bytes.remove_prefix(n);
+      if (bytes.empty()) return;
+      Flush();
+    }
+  }
+  void AppendLine(std::string_view head, std::string_view tail) {
+    Append(head);
+    Append(tail);
+  }
+  void WriteLine(std::string_view utf8) {
+    encoded_.clear();
+    file_.Encode(encoded_, utf8);
+    encoded_ += "\r\n";
+    Append(encoded_);
+  }
+
+  // Writes what is buffered; the first failure goes to the file. Gives the place after the bytes.
+  std::size_t Finish();
+
+ private:
+  void Flush();
+
+  ListingFile& file_;
+  int fd_;
+  std::size_t start_;
+  std::size_t written_ = 0;
+  char* data_;
+  std::size_t capacity_;
+  std::size_t size_ = 0;
+  std::string encoded_;
+  std::string error_;
+};
+
+// Counts the bytes that appending would write, with the same ways of appending as ListingFile:
+// the second writer of a long body counts the first writer's part to know where its own begins.
+class ByteCounter {
+ public:
+  explicit ByteCounter(const ListingFile& encoder) : encoder_(encoder) {}
+  // Room that is written over each time: only what Advance counts is kept.
+  char* Room(std::size_t n) { return n <= sizeof scratch_ ? scratch_ : nullptr; }
+  void Advance(std::size_t n) { bytes_ += n; }
+  void Append(std::string_view bytes) { bytes_ += bytes.size(); }
+  void AppendLine(std::string_view head, std::string_view tail) { bytes_ += head.size() + tail.size(); }
+  void WriteLine(std::string_view utf8) {
+    encoded_.clear();
+    encoder_.Encode(encoded_, utf8);
+    bytes_ += encoded_.size() + 2;
+  }
+  std::size_t bytes() const { return bytes_; }
+
+ private:
+  const ListingFile& encoder_;
+  std::size_t bytes_ = 0;
+  std::string encoded_;
+  char scratch_[256];
 };
 
 }  // namespace hitaki

@@ -105,6 +105,35 @@ TEST_F(DecoderFixture, ClrwCoversItsWholeRange) {
   for (std::uint16_t w = 0x0100; w <= 0x017F; ++w) EXPECT_EQ(Decode(w), "CLRW") << w;
 }
 
+// The table's lookup gives, for every 14-bit word of both cores, the row that trying the chain in
+// its order would find first.
+TEST(DecodingTable, EachWordGoesToTheFirstRowThatTakesIt) {
+  for (const DecodingTable* table : {&MidRangeTable(), &EnhancedTable()}) {
+    for (unsigned w = 0; w < 0x4000; ++w) {
+      std::uint8_t first = table->size();
+      for (std::uint8_t r = 0; r < table->size(); ++r) {
+        if ((w & table->row(r).mask) == table->row(r).match) {
+          first = r;
+          break;
+        }
+      }
+      ASSERT_EQ(table->FirstRow(static_cast<std::uint16_t>(w)), first) << std::hex << w;
+    }
+  }
+}
+
+// A register file may give a register a name of any length: the text holds it whole, with what
+// follows it, at the buffer's edge and past it.
+TEST_F(DecoderFixture, RegisterNamesOfAnyLengthAreWrittenWhole) {
+  for (const std::size_t length : {1u, 2u, 3u, 7u, 8u, 16u, 17u, 98u, 99u, 103u, 104u, 200u}) {
+    const std::string name(length, 'R');
+    state.registers.RegisterNameTable[0x0C] = name;
+    EXPECT_EQ(Decode(0x008C), Field("MOVWF") + name);
+    EXPECT_EQ(Decode(0x070C), Field("ADDWF") + name + ",W");
+    EXPECT_EQ(Decode(0x178C), Field("BSF") + name + ",7");
+  }
+}
+
 TEST_F(DecoderFixture, FirstBlankWordIsEmptyAndTheNextIsUndefined) {
   EXPECT_EQ(Decode(0x0001), "");
   EXPECT_EQ(state.ErrorCount, 0);
@@ -328,7 +357,7 @@ TEST_F(DecoderFixture, ConfigurationWordAsksAndComposesItsLine) {
   ui.answerYes = false;
   DecodeResult r = DecodeWord(0x2007, 0x3FF1, state, locals, options, ui);
   EXPECT_FALSE(r.store);
-  EXPECT_EQ(r.configLine, "__CONFIG                  _CP_OFF & _WDT_OFF & _PWRTE_ON & _XT_OSC");
+  EXPECT_EQ(locals.configLine, "__CONFIG                  _CP_OFF & _WDT_OFF & _PWRTE_ON & _XT_OSC");
   EXPECT_EQ(state.OscillatorName, "LP");
   EXPECT_TRUE(locals.ConfigLineWritten);
   ASSERT_EQ(ui.questions.size(), 1u);
@@ -337,7 +366,7 @@ TEST_F(DecoderFixture, ConfigurationWordAsksAndComposesItsLine) {
 
   ui.answerYes = true;
   r = DecodeWord(0x2007, 0x3FF1, state, locals, options, ui);
-  EXPECT_EQ(r.configLine, "__CONFIG                  _CP_ON & _WDT_OFF & _PWRTE_OFF & _HS_OSC");
+  EXPECT_EQ(locals.configLine, "__CONFIG                  _CP_ON & _WDT_OFF & _PWRTE_OFF & _HS_OSC");
   EXPECT_EQ(state.OscillatorName, "HS");
   EXPECT_EQ(ui.questions.size(), 2u);
 
@@ -345,7 +374,7 @@ TEST_F(DecoderFixture, ConfigurationWordAsksAndComposesItsLine) {
   ui.answerYes = false;
   r = DecodeWord(0x2007, 0x000B, state, locals, options, ui);
   EXPECT_FALSE(r.store);
-  EXPECT_EQ(r.configLine, "__CONFIG                  _CP_ON & _WDT_OFF & _PWRTE_OFF & _RC_OSC");
+  EXPECT_EQ(locals.configLine, "__CONFIG                  _CP_ON & _WDT_OFF & _PWRTE_OFF & _RC_OSC");
   EXPECT_EQ(ui.questions.size(), 3u);
 }
 
@@ -354,7 +383,7 @@ TEST_F(DecoderFixture, SecondConfigurationWordOutsideTheDeviceList) {
   ui.answerYes = true;  // asked for 2007 only
   DecodeResult r = DecodeWord(0x2008, 0x3FFD, state, locals, options, ui);
   EXPECT_FALSE(r.store);
-  EXPECT_EQ(r.configLine, "__CONFIG                  02008H, 03FFDH");
+  EXPECT_EQ(locals.configLine, "__CONFIG                  02008H, 03FFDH");
   EXPECT_TRUE(ui.questions.empty());
   EXPECT_TRUE(locals.ConfigLineWritten);
   // For a device of the list the word at 2008 is decoded as before.

@@ -298,8 +298,9 @@ TEST_F(EnhancedFixture, WordsAboveProgramMemoryGoByTheirAddress) {
   // Configuration words: the two-operand line at once, taken as their low 14 bits; no question.
   DecodeResult r = Result(0xFFE4 & 0x3FFF, 0x8007);
   EXPECT_FALSE(r.store);
-  EXPECT_EQ(r.configLine, "__CONFIG                  08007H, 03FE4H");
-  EXPECT_EQ(Result(0x1FFF, 0x800B).configLine, "__CONFIG                  0800BH, 01FFFH");
+  EXPECT_EQ(locals.configLine, "__CONFIG                  08007H, 03FE4H");
+  EXPECT_FALSE(Result(0x1FFF, 0x800B).store);
+  EXPECT_EQ(locals.configLine, "__CONFIG                  0800BH, 01FFFH");
   EXPECT_TRUE(locals.ConfigLineWritten);
   EXPECT_TRUE(ui.questions.empty());
   // ID words and anything else beyond program memory keep their 14 bits; EEPROM bytes are "DE".

@@ -1,5 +1,8 @@
 #include "disassembler.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -506,6 +509,47 @@ TEST_F(RunFixture, LongBodyIsTheShortBodyRepeated) {
     }
   }
   SetRunThreads(RunThreads::Auto);
+}
+
+// A long body that the disk takes only in part (here a limit on the file size, as a full disk
+// would) fails the run and leaves the old listing, whichever part of the body the failing write
+// belonged to: with two threads the second part is written first at its own place in the files.
+TEST_F(RunFixture, LongBodyThatCannotBeWrittenLeavesTheOldListing) {
+  std::string image;
+  for (unsigned address = 0; address < 0x8000; address += 8) {
+    image += test::Inhx8mRecord(address % 0x2000, std::vector<unsigned>(8, 0x3000 | (address & 0xFF))) + "\r\n";
+  }
+  folder.Write("Disassembler.asm", "old asm");
+  folder.Write("Disassembler.opa", "old opa");
+  const std::string input = folder.Write("in.hex", image);
+  request.InputPath = input;
+  struct sigaction ignore {};
+  struct sigaction old {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);  // a write past the limit fails instead
+  struct rlimit limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  for (const RunThreads threads : {RunThreads::One, RunThreads::Two}) {
+    SCOPED_TRACE(threads == RunThreads::One ? "one thread" : "two threads");
+    for (const rlim_t bytes : {rlim_t{200} << 10, rlim_t{1800} << 10}) {
+      SCOPED_TRACE(bytes);
+      SetRunThreads(threads);
+      struct rlimit small = limit;
+      small.rlim_cur = bytes;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+      const RunOutcome outcome = Disassembler(request, state, ui);
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      SetRunThreads(RunThreads::Auto);
+      EXPECT_EQ(outcome.kind, RunOutcome::FileError);
+      EXPECT_EQ(outcome.failure, RunFailure::ListingNotWritten);
+      EXPECT_EQ(folder.Read("Disassembler.asm"), "old asm");
+      EXPECT_EQ(folder.Read("Disassembler.opa"), "old opa");
+    }
+  }
+  ::sigaction(SIGXFSZ, &old, nullptr);
+  // Without the limit the same run completes: the failures above were the limit's.
+  ASSERT_EQ(Disassembler(request, state, ui).kind, RunOutcome::Completed);
+  EXPECT_GT(folder.Read("Disassembler.opa").size(), std::size_t{1800} << 10);
 }
 
 // A long input is read ahead on a thread of its own while the words are decoded; a failed check

@@ -54,6 +54,19 @@ TEST(TextCodec, EncodesCp932AndWritesQuestionMarksForTheRest) {
   EXPECT_EQ(EncodeCp932("😀"), "?");                 // beyond the basic plane
 }
 
+// ASCII text is copied as it stands, tested eight bytes at a time: a character beyond ASCII at any
+// place of texts of every length around those chunks is still encoded.
+TEST(TextCodec, EncodesACharacterBeyondAsciiWhereverItStands) {
+  for (std::size_t length = 0; length <= 20; ++length) {
+    const std::string ascii(length, 'a');
+    EXPECT_EQ(EncodeCp932(ascii), ascii);
+    for (std::size_t at = 0; at <= length; ++at) {
+      const std::string text = ascii.substr(0, at) + "鶲" + ascii.substr(at);
+      EXPECT_EQ(EncodeCp932(text), ascii.substr(0, at) + "\xEA\x4F" + ascii.substr(at)) << length << " " << at;
+    }
+  }
+}
+
 TEST(TextCodec, SplitsLinesAtCrLfLoneCrAndLoneLf) {
   struct Case {
     std::u16string text;

@@ -61,6 +61,8 @@ class LargeVector {
   const T* begin() const { return reinterpret_cast<const T*>(buffer_.data()); }
   const T* end() const { return begin() + size_; }
   const T& operator[](std::size_t i) const { return begin()[i]; }
+  T* begin() { return reinterpret_cast<T*>(buffer_.data()); }
+  T* end() { return begin() + size_; }
 
  private:
   LargeBuffer buffer_;

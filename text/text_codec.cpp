@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -85,6 +85,27 @@ std::uint16_t KnownSlot(char16_t c) {
   const auto* const at = std::lower_bound(std::begin(kKnownCharacters), end, c,
                                           [](const KnownCharacter& k, char16_t v) { return k.character < v; });
   return at != end && at->character == c ? at->slot : 0;
+}
+
+// True when every byte of `s` is ASCII: the bytes are tested eight at a time, the last eight
+// overlapping the ones before, without a test per byte.
+bool IsAsciiText(std::string_view s) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  if (n < 8) {
+    unsigned any = 0;
+    for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+    return any < 0x80;
+  }
+  std::uint64_t any = 0;
+  std::uint64_t chunk;
+  for (std::size_t i = 0; i + 8 < n; i += 8) {
+    std::memcpy(&chunk, p + i, 8);
+    any |= chunk;
+  }
+  std::memcpy(&chunk, p + n - 8, 8);
+  return ((any | chunk) & kHighBits) == 0;
 }
 
 // The code page 932 bytes of one character of the basic plane, found once through iconv and then
@@ -257,7 +278,10 @@ std::u16string DecodeCp932(std::string_view bytes) {
   return out;
 }
 
-void AppendCp932(std::string& out, std::string_view utf8) {
+namespace {
+
+// AppendCp932 for a text with characters beyond ASCII.
+[[gnu::noinline]] void AppendCp932Mixed(std::string& out, std::string_view utf8) {
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     const std::size_t run = AsciiRunEnd(utf8, pos);
@@ -269,6 +293,17 @@ void AppendCp932(std::string& out, std::string_view utf8) {
     static thread_local Cp932Memo memo;
     if (cp == 0xFFFD || !memo.Append(out, utf8.substr(start, pos - start), cp)) out += '?';
   }
+}
+
+}  // namespace
+
+void AppendCp932(std::string& out, std::string_view utf8) {
+  // Most texts are ASCII throughout (every instruction's): one test and one append.
+  if (IsAsciiText(utf8)) {
+    out += utf8;
+    return;
+  }
+  AppendCp932Mixed(out, utf8);
 }
 
 std::string EncodeCp932(std::string_view utf8) {
