@@ -29,6 +29,16 @@ void AppendDefaultRegisterName(std::string& name, unsigned address) {
   }
 }
 
+bool IsAscii(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+}
+
+// An ASCII line, as its bytes, against decoded text: the bytes are the characters they decode to.
+bool Equals(std::string_view asciiLine, std::u16string_view text) {
+  return asciiLine.size() == text.size() && std::equal(asciiLine.begin(), asciiLine.end(), text.begin(),
+                                                       [](char a, char16_t b) { return char16_t(a) == b; });
+}
+
 std::string AsUtf8(std::string_view asciiLine) { return std::string(asciiLine); }
 std::string AsUtf8(std::u16string_view line) { return Utf16ToUtf8(line); }
 
@@ -38,9 +48,7 @@ std::string AsUtf8(std::u16string_view line) { return Utf16ToUtf8(line); }
 class SectionLoader {
  public:
   SectionLoader(std::string_view deviceName, RegisterTables& tables)
-      : wanted_(Utf8ToUtf16(SectionLineFor(deviceName))), tables_(tables) {
-    for (const char16_t c : wanted_) wantedAscii_ = wantedAscii_ && c < 0x80;
-  }
+      : wanted_(Utf8ToUtf16(SectionLineFor(deviceName))), wantedAscii_(IsAscii(wanted_)), tables_(tables) {}
 
   bool found() const { return found_; }
   // An ASCII text is never equal to a line with a byte beyond ASCII: before the section such a
@@ -63,9 +71,7 @@ class SectionLoader {
   }
 
   bool IsWanted(std::u16string_view line) const { return line == wanted_; }
-  bool IsWanted(std::string_view asciiLine) const {
-    return asciiLine.size() == wanted_.size() && std::equal(asciiLine.begin(), asciiLine.end(), wanted_.begin());
-  }
+  bool IsWanted(std::string_view asciiLine) const { return Equals(asciiLine, wanted_); }
 
   // Every address that the section did not name gets its default name.
   void FillDefaults() { tables_.RegisterNameTable.FillDefaults(); }
@@ -94,7 +100,7 @@ class SectionLoader {
   }
 
   const std::u16string wanted_;
-  bool wantedAscii_ = true;
+  const bool wantedAscii_;
   RegisterTables& tables_;
   bool found_ = false;
 };
@@ -167,9 +173,7 @@ bool LoadRegisterTable(std::string_view cp932Bytes, std::string_view deviceName,
 }
 
 RegisterSectionReader::RegisterSectionReader(std::string_view deviceName)
-    : wanted_(Utf8ToUtf16(SectionLineFor(deviceName))) {
-  for (const char16_t c : wanted_) wantedAscii_ = wantedAscii_ && c < 0x80;
-}
+    : wanted_(Utf8ToUtf16(SectionLineFor(deviceName))), wantedAscii_(IsAscii(wanted_)) {}
 
 void RegisterSectionReader::Take(std::string_view piece) {
   std::size_t i = 0;
@@ -211,10 +215,7 @@ void RegisterSectionReader::Line(std::string_view line) {
   if (state_ == State::Looking) {
     // As LoadRegisterTable compares: an ASCII line as its bytes; a line beyond ASCII never equals
     // an ASCII section line, and is decoded otherwise.
-    const bool equal = ascii ? wantedAscii_ && line.size() == wanted_.size() &&
-                                   std::equal(line.begin(), line.end(), wanted_.begin(),
-                                              [](char a, char16_t b) { return static_cast<char16_t>(a) == b; })
-                             : !wantedAscii_ && DecodeCp932(line) == wanted_;
+    const bool equal = ascii ? Equals(line, wanted_) : !wantedAscii_ && DecodeCp932(line) == wanted_;
     if (!equal) return;
     state_ = State::InSection;
   } else if (line.substr(0, 6) == "DEVICE") {

@@ -145,8 +145,8 @@ class RegisterSectionReader {
  private:
   void Line(std::string_view line);
 
-  std::u16string wanted_;
-  bool wantedAscii_ = true;
+  const std::u16string wanted_;
+  const bool wantedAscii_;
   enum class State { Looking, InSection, Done } state_ = State::Looking;
   std::string partial_;  // the bytes of a line whose end has not come yet
   bool afterCr_ = false;  // the last piece ended with CR: an LF first in the next one ends no line
