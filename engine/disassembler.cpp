@@ -668,11 +668,14 @@ bool UseTwoThreads() {
   return CPU_COUNT(&cores) >= 2 && load < CPU_COUNT(&cores) - 0.5;
 }
 
-// Keeps the body's texts on the thread that reads the input, once it has read all of it, while this
-// thread still decodes: the entries decoded so far are handed over batch by batch, and kept in
-// their order, so the texts and their table are those that keeping them after the walk gives.
+// Keeps the body's texts on a second thread while the walk decodes: the entries decoded so far are
+// handed over batch by batch, and kept in their order, so the texts and their table are those that
+// keeping them after the walk gives.
 class TextKeeper {
  public:
+  // Words decoded between two hand-overs: each wakes the keeper where it waits, a system call.
+  static constexpr std::size_t kBatch = 4096;
+
   TextKeeper(BodyTexts& texts, LargeVector<ListingEntry>& entries) : texts_(texts), entries_(entries) {}
 
   // The decoding thread: the entries stored so far are ready. The entries must not move: their
@@ -686,7 +689,7 @@ class TextKeeper {
     state_.store(2 * entries_.size() + 1, std::memory_order_release);
     state_.notify_one();
   }
-  // The reading thread: keeps the texts of the entries handed over until Finished.
+  // The second thread: keeps the texts of the entries handed over until Finished.
   void Run() {
     BodyTexts::Scratch scratch;
     for (;;) {
@@ -700,7 +703,7 @@ class TextKeeper {
       state_.wait(seen, std::memory_order_acquire);
     }
   }
-  // Once the reading thread has ended: the entries whose texts it kept, from the first on.
+  // Once the second thread has ended: the entries whose texts it kept, from the first on.
   std::size_t kept() const { return kept_; }
 
  private:
@@ -710,94 +713,21 @@ class TextKeeper {
   std::size_t kept_ = 0;
 };
 
-// From this many lines on, the input is read on a thread of its own (see WalkInput).
-constexpr std::size_t kReadAheadFrom = 2048;
+// From this many input lines on, the texts are kept on a second thread while the words are decoded
+// (2,048 INHX8M records of 8 words are a long body of 16K words).
+constexpr std::size_t kKeepWhileDecodingFrom = 2048;
 
 // The most words the walk can hand over from `input`: a HEX record gives at most 255 words (an
 // INHX16 count of FF), a PICEE line one per 4 characters and one more.
 std::size_t MaxWords(const InputText& input) { return input.size() * 256 + input.characters() / 4 + 1; }
 
-// Walks the input and hands every word to `wordStep`, as WalkHexRecords does. A long input is read
-// on a thread of its own, which goes on through the lines while this thread decodes the words it
-// has read: they reach `wordStep` here, in the walk's order and with its values, and all words
-// read before a failed check are handed over before the failure is given, so the run is the same.
-// Only this thread decodes, writes and asks the user. With a `keeper`, the reading thread then
-// keeps the texts of the words this thread has decoded (TextKeeper).
+// Walks the input and hands every word to `wordStep`, as WalkHexRecords does: ASCII input as its
+// bytes, any other as its decoded lines.
 template <typename WordStep>
-WalkResult WalkInput(const InputText& input, Layout layout, WordStep& wordStep, const AddressRules& rules,
-                     bool twoThreads, std::size_t& failedLine, TextKeeper* keeper = nullptr) {
-  const auto walk = [&](auto&& step) {
-    return input.ascii() ? WalkHexRecords(input.bytes(), layout, step, rules, &failedLine)
-                         : WalkHexRecords(input.decoded(), layout, step, rules, &failedLine);
-  };
-  if (!twoThreads || input.size() < kReadAheadFrom) return walk(wordStep);
-
-  // A word as the reader hands it over: its 14 bits, and in bit 15 whether it lies beyond byte
-  // address FFFF.
-  struct Word {
-    std::uint16_t address;
-    std::uint16_t bits;
-  };
-  constexpr std::size_t kBatch = 512;  // words handed over at a time
-  // Room for the most words the input can give, as address space: only what the reader writes
-  // is ever touched. Where even that much cannot be mapped, the walk goes on this thread.
-  LargeBuffer buffer;
-  try {
-    buffer = LargeBuffer(MaxWords(input) * sizeof(Word));
-  } catch (const std::bad_alloc&) {
-    return walk(wordStep);
-  }
-  Word* const words = reinterpret_cast<Word*>(buffer.data());
-  std::atomic<std::size_t> published{0};  // twice the words ready, and 1 more once the walk has ended
-  WalkResult result = WalkResult::Completed;
-  std::exception_ptr failure;
-  std::jthread reader([&] {
-    std::size_t count = 0;
-    try {
-      result = walk([&](std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
-        words[count++] = {address, static_cast<std::uint16_t>(bits | (beyond16Bits ? 0x8000u : 0u))};
-        if (count % kBatch == 0) {
-          published.store(2 * count, std::memory_order_release);
-          published.notify_one();
-        }
-      });
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    published.store(2 * count + 1, std::memory_order_release);
-    published.notify_one();
-    if (keeper) {
-      try {
-        keeper->Run();
-      } catch (...) {
-        if (!failure) failure = std::current_exception();
-      }
-    }
-  });
-  // However this thread leaves the walk, the keeper hears that no more entries come, so that the
-  // reading thread ends.
-  struct Finish {
-    TextKeeper* keeper;
-    void operator()() {
-      if (keeper) keeper->Finished();
-      keeper = nullptr;
-    }
-    ~Finish() { (*this)(); }
-  } finish{keeper};
-  std::size_t next = 0;
-  for (;;) {
-    const std::size_t seen = published.load(std::memory_order_acquire);
-    for (const std::size_t ready = seen / 2; next < ready; ++next) {
-      wordStep(words[next].address, static_cast<std::uint16_t>(words[next].bits & 0x3FFF), words[next].bits >= 0x8000);
-      if (keeper && next % kBatch == kBatch - 1) keeper->Published();
-    }
-    if (seen % 2) break;
-    published.wait(seen, std::memory_order_acquire);
-  }
-  finish();
-  reader.join();
-  if (failure) std::rethrow_exception(failure);
-  return result;
+WalkResult WalkInput(const InputText& input, Layout layout, WordStep&& wordStep, const AddressRules& rules,
+                     std::size_t& failedLine) {
+  return input.ascii() ? WalkHexRecords(input.bytes(), layout, wordStep, rules, &failedLine)
+                       : WalkHexRecords(input.decoded(), layout, wordStep, rules, &failedLine);
 }
 
 // A run that stopped at a failure it reported, with the box's title and text.
@@ -954,7 +884,7 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   };
   const bool twoThreads = UseTwoThreads();
   // A long body keeps its texts (BodyTexts): with a core to spare, already while the words are
-  // decoded, on the thread that reads the input.
+  // decoded, on a second thread.
   LargeBuffer textMemory;
   std::optional<BodyTexts> texts;
   std::optional<TextKeeper> keeper;
@@ -962,14 +892,46 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
     textMemory = LargeBuffer(BodyTexts::kTableBytes + kTextRoom);
     texts.emplace(state.registers, listing.opa, options.exactWords, textMemory.data(), textMemory.size());
   };
-  if (twoThreads && input.size() >= kReadAheadFrom) {
+  if (twoThreads && input.size() >= kKeepWhileDecodingFrom) {
     entries.reserve(MaxWords(input));  // the entries must not move while the keeper reads them
     keepTexts();
     keeper.emplace(*texts, entries);
   }
-  const WalkResult walked = WalkInput(input, LayoutOf(fileType, options.Check4), wordStep,
-                                      AddressRulesFor(locals.core), twoThreads, failedLine,
-                                      keeper ? &*keeper : nullptr);
+  WalkResult walked;
+  if (!keeper) {
+    walked = WalkInput(input, LayoutOf(fileType, options.Check4), wordStep, AddressRulesFor(locals.core), failedLine);
+  } else {
+    // The texts are kept on a second thread behind the walk, which first lets go of the cached
+    // pages of the files that the listing replaces: the renames at the end would otherwise free
+    // them one by one while the run waits.
+    std::exception_ptr keeperFailure;
+    std::jthread keeping([&] {
+      try {
+        listing.opa.DropReplacedPages();
+        listing.asm_.DropReplacedPages();
+        keeper->Run();
+      } catch (...) {
+        keeperFailure = std::current_exception();
+      }
+    });
+    {
+      // However the walk ends, the keeper hears that no more entries come.
+      struct Finish {
+        TextKeeper& keeper;
+        ~Finish() { keeper.Finished(); }
+      } finish{*keeper};
+      std::size_t words = 0;
+      const auto stepAndHandOver = [&](std::uint16_t address, std::uint16_t bits, bool beyond16Bits)
+                                       __attribute__((always_inline)) {
+        wordStep(address, bits, beyond16Bits);
+        if (++words % TextKeeper::kBatch == 0) keeper->Published();
+      };
+      walked = WalkInput(input, LayoutOf(fileType, options.Check4), stepAndHandOver,
+                         AddressRulesFor(locals.core), failedLine);
+    }
+    keeping.join();
+    if (keeperFailure) std::rethrow_exception(keeperFailure);
+  }
   if (walked != WalkResult::Completed) {
     const FailureText failure = WalkFailureText(walked);
     ui.ReportFailureAtLine(failedLine, failure.title, failure.text);

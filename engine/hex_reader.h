@@ -280,13 +280,15 @@ inline WordReading ReadHexOnlyWord(std::string_view word, Layout layout) {
   std::uint32_t x;
   std::memcpy(&x, word.data(), 4);
   if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap32(x);
-  // The four digits' values, the first in the lowest byte.
+  // The four digits' values, the first in the lowest byte; then each pair's byte, the first pair's
+  // in the lowest byte and the second's in the third.
   const std::uint32_t n = (x & 0x0F0F0F0Fu) + ((x >> 6) & 0x01010101u) * 9;
-  const std::uint32_t d0 = n & 0xF, d1 = (n >> 8) & 0xF, d2 = (n >> 16) & 0xF, d3 = n >> 24;
-  std::int32_t value = static_cast<std::int32_t>(layout == Layout::Inhx8m ? (d2 << 12 | d3 << 8 | d0 << 4 | d1)
-                                                                          : (d0 << 12 | d1 << 8 | d2 << 4 | d3));
+  const std::uint32_t pairs = ((n << 4) | (n >> 8)) & 0x00FF00FFu;
+  const std::uint32_t first = pairs & 0xFF, second = pairs >> 16;
+  const bool lowFirst = layout == Layout::Inhx8m;
+  std::int32_t value = static_cast<std::int32_t>(lowFirst ? (second << 8 | first) : (first << 8 | second));
   if (value >= 0x8000) value -= 0x10000;  // four digits from 8000 up read as negative
-  return {value, static_cast<std::int32_t>(layout == Layout::Inhx8m ? d2 : d0)};
+  return {value, static_cast<std::int32_t>((lowFirst ? second : first) >> 4)};
 }
 
 inline bool HexOnlyChecksumPasses(std::string_view line) {
@@ -393,11 +395,18 @@ WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep
       dataColumn = 1;
     }
 
+    // On a line of digits only that holds all its words, each word is its four digits.
+    const bool wholeWords =
+        hexOnly && wordCount > 0 && static_cast<std::int64_t>(line.size()) >= static_cast<std::int64_t>(dataColumn) - 1 + 4 * wordCount;
     for (std::int64_t k = 1; k <= wordCount; ++k) {
-      const Line word = WordCharacters(line, dataColumn, static_cast<std::size_t>(k));
       const auto address = static_cast<std::uint16_t>((start + k - 1) & 0xFFFF);
-      const detail::WordReading reading = hexOnly && word.size() == 4 ? detail::ReadHexOnlyWord(word, layout)
-                                                                      : detail::ReadWord(word, layout);
+      detail::WordReading reading;
+      if (wholeWords) {
+        reading = detail::ReadHexOnlyWord(Line(line.data() + dataColumn - 1 + 4 * (k - 1), 4), layout);
+      } else {
+        const Line word = WordCharacters(line, dataColumn, static_cast<std::size_t>(k));
+        reading = hexOnly && word.size() == 4 ? detail::ReadHexOnlyWord(word, layout) : detail::ReadWord(word, layout);
+      }
       // FF80 to FF87 hold configuration settings and are never tested. The ID and configuration
       // words of the core are taken as their low 14 bits: compilers fill the unused high bits with
       // ones (E738 at 2007, FFE4 at 8007).
