@@ -267,13 +267,9 @@ class BodyTexts {
   // above 1, another kind on the same bits) in the table of extra texts, up to three quarters full.
   // Each entry then refers to its kept text, so that the body reads the entries and their texts
   // in order and looks nothing up; until then an entry's text is to be made anew.
-  void KeepAll(LargeVector<ListingEntry>& entries, Scratch& scratch) { Keep(entries, 0, entries.size(), scratch); }
-  // The same for the entries from `from` up to `to`, once those before `from` are kept.
-  void Keep(LargeVector<ListingEntry>& entries, std::size_t from, std::size_t to, Scratch& scratch) {
+  void KeepAll(LargeVector<ListingEntry>& entries, Scratch& scratch) {
     if (!slots_) return;
-    for (ListingEntry* entry = entries.begin() + from; entry != entries.begin() + to; ++entry) {
-      entry->text = Find(*entry, scratch);
-    }
+    for (ListingEntry& entry : entries) entry.text = Find(entry, scratch);
   }
 
   // A kept text may be read in whole blocks of kTextSlack bytes: the room ends that far past the last.
@@ -668,59 +664,6 @@ bool UseTwoThreads() {
   return CPU_COUNT(&cores) >= 2 && load < CPU_COUNT(&cores) - 0.5;
 }
 
-// Keeps the body's texts on a second thread while the walk decodes: the entries decoded so far are
-// handed over batch by batch, and kept in their order, so the texts and their table are those that
-// keeping them after the walk gives.
-class TextKeeper {
- public:
-  // Words decoded between two hand-overs: each wakes the keeper where it waits, a system call.
-  static constexpr std::size_t kBatch = 4096;
-
-  TextKeeper(BodyTexts& texts, LargeVector<ListingEntry>& entries) : texts_(texts), entries_(entries) {}
-
-  // The decoding thread: the entries stored so far are ready. The entries must not move: their
-  // room is reserved for the most words the input can give.
-  void Published() {
-    state_.store(2 * entries_.size(), std::memory_order_release);
-    state_.notify_one();
-  }
-  // The decoding thread: no more entries come; also when the walk failed or was cut short.
-  void Finished() {
-    state_.store(2 * entries_.size() + 1, std::memory_order_release);
-    state_.notify_one();
-  }
-  // The second thread: keeps the texts of the entries handed over until Finished.
-  void Run() {
-    BodyTexts::Scratch scratch;
-    for (;;) {
-      const std::size_t seen = state_.load(std::memory_order_acquire);
-      if (kept_ < seen / 2) {
-        texts_.Keep(entries_, kept_, seen / 2, scratch);
-        kept_ = seen / 2;
-        continue;
-      }
-      if (seen % 2) return;
-      state_.wait(seen, std::memory_order_acquire);
-    }
-  }
-  // Once the second thread has ended: the entries whose texts it kept, from the first on.
-  std::size_t kept() const { return kept_; }
-
- private:
-  BodyTexts& texts_;
-  LargeVector<ListingEntry>& entries_;
-  std::atomic<std::size_t> state_{0};  // twice the entries ready, and 1 more once they are all there
-  std::size_t kept_ = 0;
-};
-
-// From this many input lines on, the texts are kept on a second thread while the words are decoded
-// (2,048 INHX8M records of 8 words are a long body of 16K words).
-constexpr std::size_t kKeepWhileDecodingFrom = 2048;
-
-// The most words the walk can hand over from `input`: a HEX record gives at most 255 words (an
-// INHX16 count of FF), a PICEE line one per 4 characters and one more.
-std::size_t MaxWords(const InputText& input) { return input.size() * 256 + input.characters() / 4 + 1; }
-
 // Walks the input and hands every word to `wordStep`, as WalkHexRecords does: ASCII input as its
 // bytes, any other as its decoded lines.
 template <typename WordStep>
@@ -882,56 +825,8 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
     if (!addresses.IsLeftOut(address)) withBodyLine.Insert(address);
     if (inBody && WritesAWord(decoded.instruction, options.exactWords)) blocks.Written(address);
   };
-  const bool twoThreads = UseTwoThreads();
-  // A long body keeps its texts (BodyTexts): with a core to spare, already while the words are
-  // decoded, on a second thread.
-  LargeBuffer textMemory;
-  std::optional<BodyTexts> texts;
-  std::optional<TextKeeper> keeper;
-  const auto keepTexts = [&] {
-    textMemory = LargeBuffer(BodyTexts::kTableBytes + kTextRoom);
-    texts.emplace(state.registers, listing.opa, options.exactWords, textMemory.data(), textMemory.size());
-  };
-  if (twoThreads && input.size() >= kKeepWhileDecodingFrom) {
-    entries.reserve(MaxWords(input));  // the entries must not move while the keeper reads them
-    keepTexts();
-    keeper.emplace(*texts, entries);
-  }
-  WalkResult walked;
-  if (!keeper) {
-    walked = WalkInput(input, LayoutOf(fileType, options.Check4), wordStep, AddressRulesFor(locals.core), failedLine);
-  } else {
-    // The texts are kept on a second thread behind the walk, which first lets go of the cached
-    // pages of the files that the listing replaces: the renames at the end would otherwise free
-    // them one by one while the run waits.
-    std::exception_ptr keeperFailure;
-    std::jthread keeping([&] {
-      try {
-        listing.opa.DropReplacedPages();
-        listing.asm_.DropReplacedPages();
-        keeper->Run();
-      } catch (...) {
-        keeperFailure = std::current_exception();
-      }
-    });
-    {
-      // However the walk ends, the keeper hears that no more entries come.
-      struct Finish {
-        TextKeeper& keeper;
-        ~Finish() { keeper.Finished(); }
-      } finish{*keeper};
-      std::size_t words = 0;
-      const auto stepAndHandOver = [&](std::uint16_t address, std::uint16_t bits, bool beyond16Bits)
-                                       __attribute__((always_inline)) {
-        wordStep(address, bits, beyond16Bits);
-        if (++words % TextKeeper::kBatch == 0) keeper->Published();
-      };
-      walked = WalkInput(input, LayoutOf(fileType, options.Check4), stepAndHandOver,
-                         AddressRulesFor(locals.core), failedLine);
-    }
-    keeping.join();
-    if (keeperFailure) std::rethrow_exception(keeperFailure);
-  }
+  const WalkResult walked =
+      WalkInput(input, LayoutOf(fileType, options.Check4), wordStep, AddressRulesFor(locals.core), failedLine);
   if (walked != WalkResult::Completed) {
     const FailureText failure = WalkFailureText(walked);
     ui.ReportFailureAtLine(failedLine, failure.title, failure.text);
@@ -952,15 +847,18 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   WriteEquSection(listing, locals.UserRegisterList);
   WriteLabelEquLines(listing, withBodyLine, locals.LabelTargetList);
   listing.Both("");
-  BodyTexts::Scratch scratch;
-  if (texts) {
-    texts->Keep(entries, keeper->kept(), entries.size(), scratch);  // what the keeper had no time for
-  } else if (entries.size() >= kLongBody) {
-    keepTexts();
+  // A long body keeps its texts (BodyTexts).
+  LargeBuffer textMemory;
+  std::optional<BodyTexts> texts;
+  if (entries.size() >= kLongBody) {
+    textMemory = LargeBuffer(BodyTexts::kTableBytes + kTextRoom);
+    texts.emplace(state.registers, listing.opa, options.exactWords, textMemory.data(), textMemory.size());
+    BodyTexts::Scratch scratch;
     texts->KeepAll(entries, scratch);
   } else {
     texts.emplace(state.registers, listing.opa, options.exactWords, nullptr, 0);  // each text made anew
   }
+  const bool twoThreads = UseTwoThreads();
   WriteBody(listing, entries, locals, *texts, options.exactWords, twoThreads);
   listing.Both(kEndLine);
 

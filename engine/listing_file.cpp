@@ -1,7 +1,6 @@
 #include "listing_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,14 +86,6 @@ void ListingFile::StartWriteBack(std::size_t from, std::size_t to) {
   if (to > from) {
     ::sync_file_range(::fileno(file_), static_cast<off_t>(from), static_cast<off_t>(to - from), SYNC_FILE_RANGE_WRITE);
   }
-}
-
-void ListingFile::DropReplacedPages() const {
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  ::close(fd);
 }
 
 void ListingFile::SeekTo(std::size_t position) {

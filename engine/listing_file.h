@@ -112,11 +112,6 @@ class ListingFile {
   // that the rename at the end finds fewer pages left to send.
   void StartWriteBack(std::size_t from, std::size_t to);
 
-  // Lets the system drop the cached pages of the file at the path that this listing replaces, if
-  // one is there: replacing it would otherwise free them, page by page, in the rename. The file
-  // itself stays as it is.
-  void DropReplacedPages() const;
-
   // The bytes appended so far, written or buffered.
   std::size_t Position() const { return written_ + size_; }
 

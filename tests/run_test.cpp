@@ -441,8 +441,8 @@ TEST_F(RunFixture, KeptTextsStayApartByKindAndBank) {
   EXPECT_NE(at, lines.end());
 }
 
-// A long body (its texts kept, while decoding on a second thread or after it, the files written by
-// two threads each writing its part of both, or by one) must be the
+// A long body (its texts kept, the files written by two threads each writing its part of both, or
+// by one) must be the
 // bytes that the plain way of a short body gives. An image repeated three times over the same
 // addresses lists the body of one image three times over, when the image ends in bank 0 and has no
 // 0001 word (only the first of a run is blank); only its labels stand once, in the first.
@@ -553,8 +553,8 @@ TEST_F(RunFixture, LongBodyThatCannotBeWrittenLeavesTheOldListing) {
   EXPECT_GT(folder.Read("Disassembler.opa").size(), std::size_t{1800} << 10);
 }
 
-// A long input's texts are kept on a second thread while the words are decoded; a failed check
-// must still stop the run after exactly the words before it, as in a short input.
+// A long input, with a core to spare or without, must still stop the run after exactly the words
+// before a failed check, as a short input does.
 TEST_F(RunFixture, LongInputStopsAfterTheWordsBeforeItsFailure) {
   std::string nops;
   for (unsigned line = 0; line < 3000; ++line) {
