@@ -572,8 +572,10 @@ void WriteBodyLines(OpaFile* opa, AsmFile* asmFile, BodyPosition& at, std::size_
 // quicker than writing them), and so knows where its own part of each file begins; it writes
 // there while the first writes on from the header, and the writes into the files, the kernel's
 // part, run side by side. Both read the same kept texts, so the bytes are those of one pass.
+// Half the body each measured best (against 0.54, 0.58 and 0.65): the count is quick, and the
+// first thread also starts the write-back of the file's beginning.
 constexpr std::size_t kLongBody = 16384;
-constexpr double kFirstPart = 0.58;
+constexpr double kFirstPart = 0.5;
 
 // Room for the texts of a long body. The room is address space: only the pages written are
 // touched, for the largest image's random words about 1.1 MB.
