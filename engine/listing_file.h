@@ -37,7 +37,30 @@ namespace detail {
 
 }  // namespace detail
 
-class ListingFile {
+// The buffer that ListingFile and PlacedWriter write through: room is made by `Writer::Flush`,
+// which hands the buffered bytes on.
+template <typename Writer>
+class WriteBuffer {
+ public:
+  // Room for `n` more bytes in the buffer, written out first where too little is left; null when
+  // the buffer cannot hold `n` bytes at all. What the caller writes there counts once Advance
+  // adds it, so a caller may write past what it keeps (a line's text copied in whole blocks).
+  char* Room(std::size_t n) {
+    if (n > capacity_ - size_) {
+      static_cast<Writer*>(this)->Flush();
+      if (n > capacity_) return nullptr;
+    }
+    return data_ + size_;
+  }
+  void Advance(std::size_t n) { size_ += n; }
+
+ protected:
+  char* data_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+};
+
+class ListingFile : public WriteBuffer<ListingFile> {
  public:
   explicit ListingFile(ListingEncoding encoding) : encoding_(encoding) {}
   ~ListingFile() { Discard(); }
@@ -74,18 +97,6 @@ class ListingFile {
       Append(tail);
     }
   }
-
-  // Room for `n` more bytes in the buffer, written out first where too little is left; null when
-  // the buffer cannot hold `n` bytes at all. What the caller writes there counts once Advance
-  // adds it, so a caller may write past what it keeps (a line's text copied in whole blocks).
-  char* Room(std::size_t n) {
-    if (n > capacity_ - size_) {
-      Flush();
-      if (n > capacity_) return nullptr;
-    }
-    return data_ + size_;
-  }
-  void Advance(std::size_t n) { size_ += n; }
 
   // Appends `utf8` to `out` in the file's encoding. ASCII stays as it is in either encoding.
   void Encode(std::string& out, std::string_view utf8) const;
@@ -145,11 +156,8 @@ class ListingFile {
   ListingEncoding encoding_;
   std::FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;  // the file's own buffer, made at the first Create
-  // The buffer in use, of capacity_ bytes; none while no file is open, so that every Append takes
-  // the slow way.
-  char* data_ = nullptr;
-  std::size_t capacity_ = 0;
-  std::size_t size_ = 0;
+  // The buffer in use (data_, capacity_ and size_ of WriteBuffer) is none while no file is open,
+  // so that every Append takes the slow way.
   std::size_t written_ = 0;  // bytes handed to the file before the buffered ones
   std::string encoded_;  // WriteLine's line in the file's encoding
   std::string error_;
@@ -161,20 +169,15 @@ class ListingFile {
 // writer: the second writer of a long body writes its part of the file where the first writer's
 // part will end. Buffered like ListingFile, with the same ways of appending; failures go to the
 // ListingFile when Finish is called.
-class PlacedWriter {
+class PlacedWriter : public WriteBuffer<PlacedWriter> {
  public:
   // Bytes go to `file`'s file from byte `position` on, through `buffer` (`size` bytes).
   PlacedWriter(ListingFile& file, std::size_t position, char* buffer, std::size_t size)
-      : file_(file), fd_(file.Descriptor()), start_(position), data_(buffer), capacity_(size) {}
-
-  char* Room(std::size_t n) {
-    if (n > capacity_ - size_) {
-      Flush();
-      if (n > capacity_) return nullptr;
-    }
-    return data_ + size_;
+      : file_(file), fd_(file.Descriptor()), start_(position) {
+    data_ = buffer;
+    capacity_ = size;
   }
-  void Advance(std::size_t n) { size_ += n; }
+
   void Append(std::string_view bytes) {
     for (;;) {
       const std::size_t n = std::min(bytes.size(), capacity_ - size_);
@@ -200,15 +203,13 @@ class PlacedWriter {
   std::size_t Finish();
 
  private:
+  friend class WriteBuffer<PlacedWriter>;
   void Flush();
 
   ListingFile& file_;
   int fd_;
   std::size_t start_;
   std::size_t written_ = 0;
-  char* data_;
-  std::size_t capacity_;
-  std::size_t size_ = 0;
   std::string encoded_;
   std::string error_;
 };

@@ -20,6 +20,19 @@ namespace {
 // what it holds) and `data()` gives; the bytes go straight into it, sized once for a regular file.
 // `spare(room)` bytes are kept free after the room for the contents. Gives the length read, or
 // false with `error`.
+// One read(2) of at most `room` bytes into `into`, made again where a signal cut it short: the
+// bytes read (0 at the end of the file), or -1 with `error`.
+ssize_t ReadSome(int fd, char* into, std::size_t room, std::string& error) {
+  for (;;) {
+    const ssize_t n = ::read(fd, into, room);
+    if (n >= 0) return n;
+    if (errno != EINTR) {
+      error = std::strerror(errno);
+      return -1;
+    }
+  }
+}
+
 template <typename Buffer, typename Spare>
 bool ReadWholeFile(const std::string& path, Buffer& buffer, Spare spare, std::size_t& length, std::string& error) {
   length = 0;
@@ -46,11 +59,9 @@ bool ReadWholeFile(const std::string& path, Buffer& buffer, Spare spare, std::si
       room *= 2;
       buffer.grow(room + spare(room));
     }
-    const ssize_t n = ::read(fd, buffer.data() + length, room - length);
+    const ssize_t n = ReadSome(fd, buffer.data() + length, room - length, error);
     if (n == 0) break;
     if (n < 0) {
-      if (errno == EINTR) continue;
-      error = std::strerror(errno);
       ::close(fd);
       return false;
     }
@@ -104,11 +115,9 @@ bool ReadFilePieces(const std::string& path, const std::function<void(std::strin
   constexpr std::size_t kPiece = std::size_t{8} << 10;
   const std::unique_ptr<char[]> buffer(new char[kPiece]);
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.get(), kPiece);
+    const ssize_t n = ReadSome(fd, buffer.get(), kPiece, error);
     if (n == 0) break;
     if (n < 0) {
-      if (errno == EINTR) continue;
-      error = std::strerror(errno);
       ::close(fd);
       return false;
     }
