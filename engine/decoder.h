@@ -22,9 +22,8 @@ class AddressSet {
  public:
   AddressSet() : bits_(kWords, 0) {}
   void Insert(std::uint16_t a) { bits_[a >> 6] |= std::uint64_t{1} << (a & 63); }
-  void Erase(std::uint16_t a) { bits_[a >> 6] &= ~(std::uint64_t{1} << (a & 63)); }
   bool Contains(std::uint16_t a) const { return (bits_[a >> 6] >> (a & 63)) & 1; }
-  // Contains, then Erase, without a branch on the answer.
+  // Contains, then takes `a` out of the set, without a branch on the answer.
   bool Take(std::uint16_t a) {
     std::uint64_t& word = bits_[a >> 6];
     const bool had = (word >> (a & 63)) & 1;

@@ -64,7 +64,7 @@ class ListingEntry {
     return {kind_, static_cast<std::uint8_t>(flags_ & kBankBits), (flags_ & kEnhanced) != 0, target_};
   }
   bool orgBefore() const { return (flags_ & kOrgBefore) != 0; }
-  // The reference of its kept text (BodyTexts); 0, no text, until the texts are kept.
+  // The reference of its kept text (BodyTexts); 0, none, until the texts are kept.
   std::uint32_t text = 0;
 
  private:
@@ -277,7 +277,7 @@ class BodyTexts {
 
   // The kept text of an entry, or an empty view when it is to be made anew (Get makes it).
   std::string_view Kept(const ListingEntry& entry) const {
-    if (!slots_ || entry.text == kMakeAnew) return {};
+    if (entry.text == kMakeAnew) return {};
     return {space_ + (entry.text >> kLengthBits), entry.text & kLongestKept};
   }
 
@@ -289,10 +289,11 @@ class BodyTexts {
 
  private:
   // An entry's reference: the offset of its kept text, and its length in the low kLengthBits bits;
-  // kMakeAnew for a text that found no room.
+  // kMakeAnew for a text that is not kept (a kept text holds at least its CR LF, so no reference
+  // is 0).
   static constexpr unsigned kLengthBits = 10;
   static constexpr std::uint32_t kLongestKept = (1u << kLengthBits) - 1;
-  static constexpr std::uint32_t kMakeAnew = 0xFFFFFFFF;
+  static constexpr std::uint32_t kMakeAnew = 0;
   static constexpr std::size_t kFarthestKept = (std::size_t{1} << (32 - kLengthBits)) - 1;
 
   static std::uint32_t Ref(std::size_t offset, std::size_t length) {
@@ -398,54 +399,24 @@ class BodyTexts {
   std::size_t used_ = 0;
 };
 
-// The fixed start of a body line: in the opa file "B", the address, 20 spaces, the 14 bits and 20
-// spaces; in the asm file 25 spaces or "LBL", the address and 18 spaces. All ASCII, so the same
-// bytes in either encoding.
-class BodyLineStart {
-  // The characters '0' and '1' of every 7-bit value, highest bit first.
-  static constexpr auto kSevenBits = [] {
-    std::array<std::array<char, 7>, 128> table{};
-    for (unsigned v = 0; v < 128; ++v) {
-      for (unsigned b = 0; b < 7; ++b) table[v][b] = ((v >> (6 - b)) & 1) ? '1' : '0';
-    }
-    return table;
-  }();
-
- public:
-  BodyLineStart() {
-    std::memset(opa_, ' ', sizeof opa_);
-    opa_[0] = 'B';
-    std::memset(asm_, ' ', sizeof asm_);
-    std::memcpy(label_, "LBL", 3);
-    std::memset(label_ + 3, ' ', sizeof label_ - 3);
-  }
-  std::string_view Opa(std::uint16_t address, std::uint16_t bits) {
-    PutHex4(opa_ + 1, address);
-    std::memcpy(opa_ + 25, kSevenBits[(bits >> 7) & 0x7F].data(), 7);
-    std::memcpy(opa_ + 32, kSevenBits[bits & 0x7F].data(), 7);
-    return {opa_, sizeof opa_};
-  }
-  std::string_view Asm() const { return {asm_, sizeof asm_}; }
-  std::string_view Label(std::uint16_t address) {
-    PutHex4(label_ + 3, address);
-    return {label_, sizeof label_};
-  }
-
- private:
-  char opa_[59];
-  char asm_[25];
-  char label_[25];
-};
-
-// The plain body line of a kept text, written straight into a file's buffer: its fixed start as
-// whole blocks of bytes, then the text copied as one block of BodyTexts::kTextSlack bytes, of which
-// only the text's own count. No branch depends on the word, which in a large image is as good as
-// random.
-class PlainLine {
+// A body line: its fixed start (in the opa file "B", the address, 20 spaces, the 14 bits and 20
+// spaces; in the asm file 25 spaces or "LBL", the address and 18 spaces; all ASCII, so the same
+// bytes in either encoding) and its text. The start is put as whole blocks of bytes, and a kept
+// text of a line written straight into the file's buffer is copied as one block of
+// BodyTexts::kTextSlack bytes, of which only its own count: no branch depends on the word, which
+// in a large image is as good as random.
+class BodyLine {
   static constexpr std::size_t kOpaStart = 59;
   static constexpr std::size_t kAsmStart = 25;
   static constexpr std::size_t kBlock = BodyTexts::kTextSlack;
 
+  // The opa line's start with address 0000 and bits 0, and room for the bits' blocks to run on.
+  static constexpr auto kOpaTemplate = [] {
+    std::array<char, 64> start{};
+    for (char& c : start) c = ' ';
+    start[0] = 'B';
+    return start;
+  }();
   // The characters '0' and '1' of every 7-bit value, highest bit first, and a space.
   static constexpr auto kSevenBitsAndSpace = [] {
     std::array<std::uint64_t, 128> table{};
@@ -458,30 +429,16 @@ class PlainLine {
   }();
   static constexpr std::uint64_t kSpaces = 0x2020202020202020u;
 
- public:
-  PlainLine() {
-    std::memset(opa_, ' ', sizeof opa_);
-    opa_[0] = 'B';
-  }
-
-  // A file without a buffer (none was created) gets nothing, as with ListingFile::Append.
-  template <typename File>
-  void Opa(File& file, std::uint16_t address, std::uint16_t bits, std::string_view text) const {
-    char* const out = file.Room(kOpaStart + kBlock);
-    if (!out) return;
-    std::memcpy(out, opa_, sizeof opa_);
+  // The opa start into out[0] to out[63] (the first kOpaStart bytes count).
+  static void PutOpaStart(char* out, std::uint16_t address, std::uint16_t bits) {
+    std::memcpy(out, kOpaTemplate.data(), kOpaTemplate.size());
     PutHex4(out + 1, address);
     std::memcpy(out + 25, &kSevenBitsAndSpace[(bits >> 7) & 0x7F], 8);
     std::memcpy(out + 32, &kSevenBitsAndSpace[bits & 0x7F], 8);
-    std::memcpy(out + kOpaStart, text.data(), kBlock);
-    file.Advance(kOpaStart + text.size());
   }
-
-  // The asm line: "LBL" and the address where `label`, spaces otherwise.
-  template <typename File>
-  void Asm(File& file, std::uint16_t address, bool label, std::string_view text) const {
-    char* const out = file.Room(kAsmStart + kBlock);
-    if (!out) return;
+  // The asm start into out[0] to out[31] (the first kAsmStart bytes count): "LBL" and the address
+  // where `label`, spaces otherwise.
+  static void PutAsmStart(char* out, std::uint16_t address, bool label) {
     char name[8] = {'L', 'B', 'L', '0', '0', '0', '0', ' '};
     PutHex4(name + 3, address);
     std::uint64_t start;
@@ -489,15 +446,43 @@ class PlainLine {
     const std::uint64_t mask = std::uint64_t{0} - std::uint64_t{label};
     start = (start & mask) | (kSpaces & ~mask);
     std::memcpy(out, &start, 8);
-    std::memcpy(out + 8, &kSpaces, 8);
-    std::memcpy(out + 16, &kSpaces, 8);
-    std::memcpy(out + kAsmStart - 8, &kSpaces, 8);
-    std::memcpy(out + kAsmStart, text.data(), kBlock);
-    file.Advance(kAsmStart + text.size());
+    for (std::size_t at = 8; at < 32; at += 8) std::memcpy(out + at, &kSpaces, 8);
   }
 
- private:
-  char opa_[64];  // "B", 4 digits, 20 spaces, 14 bits, 20 spaces, and room for the text's block
+ public:
+  // Writes the opa line of `text` (with its CR LF) to `file`. A `kept` text (BodyTexts::Kept) of
+  // at most kBlock bytes goes straight into the file's buffer, any other is appended as it is. A
+  // file without a buffer (none was created) gets nothing, as with ListingFile::Append.
+  template <typename File>
+  static void Opa(File& file, std::uint16_t address, std::uint16_t bits, std::string_view text, bool kept) {
+    if (kept && text.size() <= kBlock) {
+      char* const out = file.Room(kOpaStart + kBlock);
+      if (!out) return;
+      PutOpaStart(out, address, bits);
+      std::memcpy(out + kOpaStart, text.data(), kBlock);
+      file.Advance(kOpaStart + text.size());
+      return;
+    }
+    char start[64];
+    PutOpaStart(start, address, bits);
+    file.AppendLine({start, kOpaStart}, text);
+  }
+
+  // The same for the asm line.
+  template <typename File>
+  static void Asm(File& file, std::uint16_t address, bool label, std::string_view text, bool kept) {
+    if (kept && text.size() <= kBlock) {
+      char* const out = file.Room(kAsmStart + kBlock);
+      if (!out) return;
+      PutAsmStart(out, address, label);
+      std::memcpy(out + kAsmStart, text.data(), kBlock);
+      file.Advance(kAsmStart + text.size());
+      return;
+    }
+    char start[32];
+    PutAsmStart(start, address, label);
+    file.AppendLine({start, kAsmStart}, text);
+  }
 };
 
 // Where a pass over the body stands: the next entry, the next TRIS word, and the labels not yet
@@ -522,11 +507,9 @@ void WriteBodyLines(OpaFile* opa, AsmFile* asmFile, BodyPosition& at, std::size_
   };
   const auto& tris = locals.TrisAddressList;
   BodyTexts::Scratch scratch;
-  BodyLineStart start;
   const CoreAddresses addresses{locals.core};
   OrgLine orgLine;
   AddressSet& labels = at.labels;
-  const PlainLine plain;
   // The addresses that make an entry other than plain: the next TRIS word, and the word left out.
   constexpr std::uint32_t kNoAddress = 0x10000;
   const std::uint32_t leftOut = addresses.IsLeftOut(0x2008) ? 0x2008 : kNoAddress;
@@ -536,9 +519,9 @@ void WriteBodyLines(OpaFile* opa, AsmFile* asmFile, BodyPosition& at, std::size_
     const std::uint32_t nextTris = at.trisPosition < tris.size() ? tris[at.trisPosition] : kNoAddress;
     if (!entry.orgBefore() && a != nextTris && a != leftOut) {
       const std::string_view kept = texts.Kept(entry);
-      if (kept.size() != 0 && kept.size() <= BodyTexts::kTextSlack) {
-        if (opa) plain.Opa(*opa, a, entry.bits, kept);
-        if (asmFile) plain.Asm(*asmFile, a, labels.Take(a), kept);
+      if (!kept.empty()) {
+        if (opa) BodyLine::Opa(*opa, a, entry.bits, kept, true);
+        if (asmFile) BodyLine::Asm(*asmFile, a, labels.Take(a), kept, true);
         continue;
       }
     }
@@ -558,8 +541,8 @@ void WriteBodyLines(OpaFile* opa, AsmFile* asmFile, BodyPosition& at, std::size_
     if (bankLines) both(kBank1Line);
 
     const std::string_view textAndLineEnd = texts.Get(entry, scratch);
-    if (opa) opa->AppendLine(start.Opa(a, entry.bits), textAndLineEnd);
-    if (asmFile) asmFile->AppendLine(labels.Take(a) ? start.Label(a) : start.Asm(), textAndLineEnd);
+    if (opa) BodyLine::Opa(*opa, a, entry.bits, textAndLineEnd, false);
+    if (asmFile) BodyLine::Asm(*asmFile, a, labels.Take(a), textAndLineEnd, false);
 
     if (bankLines) both(kBank0Line);
     if (isTris) ++at.trisPosition;
@@ -614,8 +597,8 @@ void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const
       try {
         BodyPosition head(locals);
         WriteBodyLines(&listing.opa, &listing.asm_, head, split, entries, locals, texts, exactWords);
-        listing.opa.StartWriteBack(0, listing.opa.Position());
-        listing.asm_.StartWriteBack(0, listing.asm_.Position());
+        listing.opa.StartWriteBack();
+        listing.asm_.StartWriteBack();
       } catch (...) {
         firstFailure = std::current_exception();
       }
@@ -629,14 +612,8 @@ void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const
     WriteBodyLines(&opaRest, &asmRest, rest, entries.size(), entries, locals, texts, exactWords);
     opaEnd = opaRest.Finish();
     asmEnd = asmRest.Finish();
-    if (listing.opa.Descriptor() >= 0) {
-      ::sync_file_range(listing.opa.Descriptor(), static_cast<off_t>(opaStart + opaCount.bytes()),
-                        static_cast<off_t>(opaEnd - opaStart - opaCount.bytes()), SYNC_FILE_RANGE_WRITE);
-    }
-    if (listing.asm_.Descriptor() >= 0) {
-      ::sync_file_range(listing.asm_.Descriptor(), static_cast<off_t>(asmStart + asmCount.bytes()),
-                        static_cast<off_t>(asmEnd - asmStart - asmCount.bytes()), SYNC_FILE_RANGE_WRITE);
-    }
+    opaRest.StartWriteBack();
+    asmRest.StartWriteBack();
   }
   if (firstFailure) std::rethrow_exception(firstFailure);
   // Both parts are in the files; the listing goes on after the second.

@@ -80,12 +80,10 @@ void ListingFile::UseBuffer(char* buffer, std::size_t size) {
   capacity_ = size;
 }
 
-void ListingFile::StartWriteBack(std::size_t from, std::size_t to) {
+void ListingFile::StartWriteBack() {
   if (!file_) return;
   Flush();
-  if (to > from) {
-    ::sync_file_range(::fileno(file_), static_cast<off_t>(from), static_cast<off_t>(to - from), SYNC_FILE_RANGE_WRITE);
-  }
+  if (written_ > 0) ::sync_file_range(::fileno(file_), 0, static_cast<off_t>(written_), SYNC_FILE_RANGE_WRITE);
 }
 
 void ListingFile::SeekTo(std::size_t position) {
@@ -107,6 +105,10 @@ void PlacedWriter::Flush() {
   }
   written_ += size_;
   size_ = 0;
+}
+
+void PlacedWriter::StartWriteBack() const {
+  if (written_ > 0) ::sync_file_range(fd_, static_cast<off_t>(start_), static_cast<off_t>(written_), SYNC_FILE_RANGE_WRITE);
 }
 
 std::size_t PlacedWriter::Finish() {

@@ -119,9 +119,9 @@ class ListingFile : public WriteBuffer<ListingFile> {
   // Finish, then Commit.
   bool Close() { return Finish() && Commit(); }
 
-  // Writes what is buffered and starts the system writing bytes `from` to `to` of the file out, so
-  // that the rename at the end finds fewer pages left to send.
-  void StartWriteBack(std::size_t from, std::size_t to);
+  // Writes what is buffered and starts the system writing the bytes written so far out, so that
+  // the rename at the end finds fewer pages left to send.
+  void StartWriteBack();
 
   // The bytes appended so far, written or buffered.
   std::size_t Position() const { return written_ + size_; }
@@ -201,6 +201,9 @@ class PlacedWriter : public WriteBuffer<PlacedWriter> {
 
   // Writes what is buffered; the first failure goes to the file. Gives the place after the bytes.
   std::size_t Finish();
+
+  // Starts the system writing this writer's bytes out, once finished (ListingFile::StartWriteBack).
+  void StartWriteBack() const;
 
  private:
   friend class WriteBuffer<PlacedWriter>;
