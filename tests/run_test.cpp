@@ -54,6 +54,18 @@ struct RunFixture : ::testing::Test {
   }
   std::vector<std::string> Asm() const { return test::SplitCrLf(test::FromCp932(folder.Read("Disassembler.asm"))); }
   std::vector<std::string> Opa() const { return test::SplitCrLf(test::FromCp932(folder.Read("Disassembler.opa"))); }
+  // After a run stopped by a bad line that held BSF STATUS,5, an undefined 3B00 and a TRIS, with the
+  // configuration word before it: the header and the configuration line are in both files, and
+  // the line's words were all decoded (bank 1, one error, one message).
+  void ExpectStoppedAfterTheBadLine() const {
+    const auto stopped = Asm();
+    ASSERT_EQ(stopped.size(), 11u);
+    EXPECT_EQ(stopped[10].substr(0, 36), std::string(28, ' ') + "__CONFIG");
+    EXPECT_EQ(Opa(), stopped);
+    EXPECT_EQ(state.BankCounter, 1);
+    EXPECT_EQ(state.ErrorCount, 1);
+    EXPECT_EQ(state.MessageCount, 1);
+  }
   std::vector<std::string> Header(const std::string& subtitle = "制作者：鶲", const std::string& list = "16F84",
                                   const std::string& include = "P16F84.inc") const {
     const std::vector<std::string> asmLines = Asm();
@@ -182,13 +194,7 @@ TEST_F(RunFixture, ChecksumFailureKeepsHeaderAndConfigAndTheNextRunInheritsState
   ASSERT_EQ(Run(bad).kind, RunOutcome::Stopped);
   ASSERT_EQ(ui.failures.size(), 1u);
   EXPECT_EQ(ui.failures[0].title, "チェックサムによる確認作業失敗！");
-  const auto stopped = Asm();
-  ASSERT_EQ(stopped.size(), 11u);
-  EXPECT_EQ(stopped[10].substr(0, 36), std::string(28, ' ') + "__CONFIG");
-  EXPECT_EQ(Opa(), stopped);
-  EXPECT_EQ(state.BankCounter, 1);
-  EXPECT_EQ(state.ErrorCount, 1);
-  EXPECT_EQ(state.MessageCount, 1);
+  ExpectStoppedAfterTheBadLine();
 
   // The next run counts on and starts in bank 1: MOVWF 0x06 names TRISB.
   ASSERT_EQ(Run(":02000000860078\r\n").kind, RunOutcome::Completed);
@@ -574,13 +580,7 @@ TEST_F(RunFixture, LongInputStopsAfterTheWordsBeforeItsFailure) {
     ASSERT_EQ(ui.failures.size(), 1u);
     EXPECT_EQ(ui.failures[0].title, title);
     EXPECT_EQ(ui.questions.size(), 1u);
-    const auto stopped = Asm();
-    ASSERT_EQ(stopped.size(), 11u);
-    EXPECT_EQ(stopped[10].substr(0, 36), std::string(28, ' ') + "__CONFIG");
-    EXPECT_EQ(Opa(), stopped);
-    EXPECT_EQ(state.BankCounter, 1);
-    EXPECT_EQ(state.ErrorCount, 1);
-    EXPECT_EQ(state.MessageCount, 1);
+    ExpectStoppedAfterTheBadLine();
   }
   SetRunThreads(RunThreads::Auto);
 }
