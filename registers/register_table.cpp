@@ -210,8 +210,7 @@ std::string RegisterSectionReader::Finish() {
 }
 
 void RegisterSectionReader::Line(std::string_view line) {
-  bool ascii = true;
-  for (const char c : line) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  const bool ascii = IsAsciiText(line);
   if (state_ == State::Looking) {
     // As LoadRegisterTable compares: an ASCII line as its bytes; a line beyond ASCII never equals
     // an ASCII section line, and is decoded otherwise.

@@ -87,27 +87,6 @@ std::uint16_t KnownSlot(char16_t c) {
   return at != end && at->character == c ? at->slot : 0;
 }
 
-// True when every byte of `s` is ASCII: the bytes are tested eight at a time, the last eight
-// overlapping the ones before, without a test per byte.
-bool IsAsciiText(std::string_view s) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  const char* p = s.data();
-  const std::size_t n = s.size();
-  if (n < 8) {
-    unsigned any = 0;
-    for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
-    return any < 0x80;
-  }
-  std::uint64_t any = 0;
-  std::uint64_t chunk;
-  for (std::size_t i = 0; i + 8 < n; i += 8) {
-    std::memcpy(&chunk, p + i, 8);
-    any |= chunk;
-  }
-  std::memcpy(&chunk, p + n - 8, 8);
-  return ((any | chunk) & kHighBits) == 0;
-}
-
 // The code page 932 bytes of one character of the basic plane, found once through iconv and then
 // kept: a listing repeats the same few Japanese texts on many lines. A slot holds 0 while unknown,
 // 1 when code page 932 has no such character, 0x100 + the byte of a single-byte character, or the
@@ -227,6 +206,27 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 }  // namespace
+
+// The bytes are tested eight at a time, the last eight overlapping the ones before, without a test
+// per byte.
+bool IsAsciiText(std::string_view s) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  if (n < 8) {
+    unsigned any = 0;
+    for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+    return any < 0x80;
+  }
+  std::uint64_t any = 0;
+  std::uint64_t chunk;
+  for (std::size_t i = 0; i + 8 < n; i += 8) {
+    std::memcpy(&chunk, p + i, 8);
+    any |= chunk;
+  }
+  std::memcpy(&chunk, p + n - 8, 8);
+  return ((any | chunk) & kHighBits) == 0;
+}
 
 std::u16string KnownCp932Characters() {
   std::u16string characters;

@@ -22,6 +22,10 @@ std::string EncodeCp932(std::string_view utf8);
 // program's own texts), in ascending order.
 std::u16string KnownCp932Characters();
 
+// True when every byte of `s` is ASCII (below 80H): in UTF-8 and in code page 932 alike, the
+// characters are then the bytes themselves.
+bool IsAsciiText(std::string_view s);
+
 // Appends the encoding of `utf8` to `out`; ASCII runs are copied as they stand.
 void AppendCp932(std::string& out, std::string_view utf8);
 
