@@ -1,6 +1,8 @@
-// The register file reader: LoadRegisterTable over the decoded file, then the register names at
-// work in the decoder (both banks, the EQU collection). The input is the register file; the device
+// The register file reader: LoadRegisterTable over the decoded file, the same as a run reads it
+// (its section in pieces, loaded from the bytes), then the register names at work in the decoder
+// (both banks, the EQU collection). The input is the register file; the device
 // is the one of its first section line, so the fuzzer finds sections, else a name from a list.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,7 +35,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunState state;
   RunLocals locals;
   locals.DeviceName = DeviceFor(lines, fuzz::Hash(input));
-  if (!LoadRegisterTable(lines, locals.DeviceName, state.registers)) {
+  const bool found = LoadRegisterTable(lines, locals.DeviceName, state.registers);
+
+  // The way a run reads the file: a piece at a time, only the device's section kept, then loaded
+  // from its bytes. It must load what the decoded lines load.
+  RegisterSectionReader reader(locals.DeviceName);
+  const std::size_t piece = 1 + fuzz::Hash(input) % 64;
+  for (std::size_t at = 0; at < input.size(); at += piece) reader.Take(input.substr(at, piece));
+  RegisterTables fromBytes;
+  if (LoadRegisterTable(reader.Finish(), locals.DeviceName, fromBytes) != found) {
+    fuzz::Fail("the section read from the bytes is found where the decoded lines find none, or the other way");
+  }
+  if (found && (!std::equal(fromBytes.RegisterNameTable.begin(), fromBytes.RegisterNameTable.end(),
+                            state.registers.RegisterNameTable.begin()) ||
+                fromBytes.DeviceRegisterList != state.registers.DeviceRegisterList)) {
+    fuzz::Fail("the section read from the bytes names other registers than the decoded lines");
+  }
+
+  if (!found) {
     for (const std::string& name : state.registers.RegisterNameTable) {
       if (!name.empty()) fuzz::Fail("a failed load changed the tables");
     }
