@@ -7,6 +7,7 @@
 #include <ostream>
 #include <utility>
 
+#include "ascii_case.h"
 #include "cli_options.h"
 #include "disassembler.h"
 #include "file_io.h"
@@ -100,12 +101,13 @@ std::optional<std::string> TakeOption(CliOptionId id, const std::string& v, CliO
       o.device = v;
       break;
     case CliOptionId::Format:
-      if (v == "inhx8m") {
+      // INHX32 is INHX8M with address records, which the INHX8M reader follows.
+      if (v == "inhx8m" || v == "inhx32") {
         o.fileType = 0;
       } else if (v == "inhx16") {
         o.fileType = 1;
       } else {
-        return "--format takes inhx8m or inhx16, not " + SanitizeUtf8(v);
+        return "--format takes inhx8m, inhx16 or inhx32, not " + SanitizeUtf8(v);
       }
       break;
     case CliOptionId::Picee:
@@ -114,9 +116,9 @@ std::optional<std::string> TakeOption(CliOptionId id, const std::string& v, CliO
     case CliOptionId::Osc: {
       std::optional<int> index;
       for (int k = 0; k < 4; ++k) {
-        if (v == kOscillatorCaptions[k]) index = k;
+        if (EqualsIgnoringAsciiCase(v, kOscillatorCaptions[k])) index = k;
       }
-      if (v == "none") index = -1;
+      if (EqualsIgnoringAsciiCase(v, "none")) index = -1;
       if (!index) return "--osc takes LP, XT, HS, RC or none, not " + SanitizeUtf8(v);
       o.oscillator = *index;
       break;
