@@ -84,4 +84,10 @@ build_hitaki() {
   cmake --build "$dir" --parallel 2
 }
 
+# What ./run.sh builds: for a run of hitaki-cli (the command and the example image), and for
+# ./run.sh --gui. An install from such a tree builds the rest it takes itself. Both programs land
+# in build/bin/, where they share INC.INC and Disassembler.ini.
+HITAKI_RUN_TARGETS=(hitaki-cli example_images)
+HITAKI_GUI_TARGETS=(hitaki)
+
 HITAKI_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
