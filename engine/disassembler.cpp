@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "config_symbols.h"
 #include "decoder.h"
 #include "file_io.h"
 #include "hex_reader.h"
@@ -525,7 +526,9 @@ void WriteBodyLines(OpaFile* opa, AsmFile* asmFile, BodyPosition& at, std::size_
         continue;
       }
     }
-    const bool isTris = a == nextTris;
+    // Where entries share an address (records that overlap, PICEE lines), the TRIS word is the
+    // entry of the TRIS row, whichever of them was stored first.
+    const bool isTris = a == nextTris && IsTrisWord(entry.instruction());
     if (addresses.IsLeftOut(a)) {
       // A TRIS word here still moves the read position on, or every later TRIS word would lose
       // its bank lines.
@@ -821,7 +824,12 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   listing.Both(";  ＥＲＲＯＲ     ：" + std::to_string(state.ErrorCount));
   if (!locals.ConfigLineWritten) {
     state.OscillatorName = OscillatorNameFrom(options, state.OscillatorName);
-    listing.Both(std::string(28, ' ') + ComposeConfigLine(options, deviceName, state.OscillatorName));
+    // The options name mid-range bits: the enhanced core's headers define none of their symbols,
+    // and a few mid-range headers lack one. There the image without a configuration word gets no
+    // __CONFIG line, as gpasm and the compilers write none, and the listing reassembles to it.
+    if (locals.core != Core::Enhanced && HasWindowConfigSymbols(deviceName)) {
+      listing.Both(std::string(28, ' ') + ComposeConfigLine(options, deviceName, state.OscillatorName));
+    }
   }
   WriteEquSection(listing, locals.UserRegisterList);
   WriteLabelEquLines(listing, withBodyLine, locals.LabelTargetList);
