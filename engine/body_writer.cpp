@@ -161,7 +161,9 @@ void WriteBodyLines(OpaFile* opa, AsmFile* asmFile, BodyPosition& at, std::size_
         continue;
       }
     }
-    const bool isTris = a == nextTris;
+    // Where entries share an address (records that overlap, PICEE lines), the TRIS word is the
+    // entry of the TRIS row, whichever of them was stored first.
+    const bool isTris = a == nextTris && IsTrisWord(entry.instruction());
     if (addresses.IsLeftOut(a)) {
       // A TRIS word here still moves the read position on, or every later TRIS word would lose
       // its bank lines.

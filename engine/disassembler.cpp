@@ -22,6 +22,7 @@
 
 #include "body_texts.h"
 #include "body_writer.h"
+#include "config_symbols.h"
 #include "decoder.h"
 #include "file_io.h"
 #include "hex_reader.h"
@@ -238,7 +239,12 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   listing.Both(";  ＥＲＲＯＲ     ：" + std::to_string(state.ErrorCount));
   if (!locals.ConfigLineWritten) {
     state.OscillatorName = OscillatorNameFrom(options, state.OscillatorName);
-    listing.Both(std::string(28, ' ') + ComposeConfigLine(options, deviceName, state.OscillatorName));
+    // The options name mid-range bits: the enhanced core's headers define none of their symbols,
+    // and a few mid-range headers lack one. There the image without a configuration word gets no
+    // __CONFIG line, as gpasm and the compilers write none, and the listing reassembles to it.
+    if (locals.core != Core::Enhanced && HasWindowConfigSymbols(deviceName)) {
+      listing.Both(std::string(28, ' ') + ComposeConfigLine(options, deviceName, state.OscillatorName));
+    }
   }
   WriteEquSection(listing, locals.UserRegisterList);
   WriteLabelEquLines(listing, withBodyLine, locals.LabelTargetList);
