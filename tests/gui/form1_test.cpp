@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QFile>
 #include <QGroupBox>
@@ -158,6 +159,7 @@ class Form1Test : public QObject {
   void fileBoxesSpeakJapanese();
   void noViewerShowsWhereTheListingIs();
   void viewerShowsTheListingAsTextAndEndsTheProgram();
+  void listsShowCutNamesWholeAndTakeTheWidthOfAWiderWindow();
   void noProgramFolderIsSaidOnceAndRunsGoOn();
   void captionsKeepClearOfEdgesAndNeighbours();
   void splashHandsOverOnFirstTick();
@@ -678,6 +680,59 @@ void Form1Test::viewerShowsTheListingAsTextAndEndsTheProgram() {
   QTimer::singleShot(30000, &loop, [&loop] { loop.exit(99); });
   QCOMPARE(loop.exec(), 0);
   QVERIFY(!viewer->isVisible());
+}
+
+// Sends a tooltip event to `view` at the middle of the item's rectangle.
+void AskForToolTip(QAbstractItemView* view, const QRect& item) {
+  QHelpEvent tip(QEvent::ToolTip, item.center(), view->viewport()->mapToGlobal(item.center()));
+  QApplication::sendEvent(view->viewport(), &tip);
+}
+
+void Form1Test::listsShowCutNamesWholeAndTakeTheWidthOfAWiderWindow() {
+  Harness h;
+  const QString longFolder = QStringLiteral("a_folder_whose_name_is_far_too_long_for_its_list");
+  const QString longFile = QStringLiteral("a_file_whose_name_is_far_too_long_for_its_list.HEX");
+  QVERIFY(QDir().mkpath(QString::fromStdString(h.inputs.path()) + longFolder));
+  h.inputs.Write(longFile.toStdString(), "");
+  h.inputs.Write("a.HEX", "");
+  Form1& form = h.Start();
+  form.SetFolder(h.inputs.path());
+  auto* dir1 = h.Get<QTreeWidget>("Dir1");
+  auto* file1 = h.Get<QListWidget>("File1");
+  const QList<QTreeWidgetItem*> folders = dir1->findItems(longFolder, Qt::MatchExactly | Qt::MatchRecursive);
+  QCOMPARE(folders.size(), 1);
+  const QList<QListWidgetItem*> longFiles = file1->findItems(longFile, Qt::MatchExactly);
+  const QList<QListWidgetItem*> shortFiles = file1->findItems(QStringLiteral("a.HEX"), Qt::MatchExactly);
+  QCOMPARE(longFiles.size(), 1);
+  QCOMPARE(shortFiles.size(), 1);
+
+  // A cut name shows whole in a tooltip; a name shown whole gets none.
+  AskForToolTip(dir1, dir1->visualItemRect(folders[0]));
+  QTRY_VERIFY(QToolTip::isVisible());
+  QCOMPARE(QToolTip::text(), longFolder);
+  AskForToolTip(file1, file1->visualItemRect(longFiles[0]));
+  QTRY_COMPARE(QToolTip::text(), longFile);
+  AskForToolTip(file1, file1->visualItemRect(shortFiles[0]));
+  QTRY_VERIFY(!QToolTip::isVisible());
+
+  // A wider (and taller) window: the lists share the extra width; every other control, and the
+  // lists' heights, stay.
+  QMap<QString, QRect> others;
+  for (const QWidget* child : form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!child->objectName().isEmpty()) others[child->objectName()] = child->geometry();
+  }
+  auto* drive1 = h.Get<QWidget>("Drive1");
+  const QRect dir = dir1->geometry();
+  const QRect file = file1->geometry();
+  const QRect drive = drive1->geometry();
+  form.resize(form.width() + 300, form.height() + 100);
+  QCOMPARE(dir1->geometry(), dir.adjusted(0, 0, 150, 0));
+  QCOMPARE(drive1->geometry(), drive.adjusted(0, 0, 150, 0));
+  QCOMPARE(file1->geometry(), file.adjusted(150, 0, 300, 0));
+  for (auto it = others.cbegin(); it != others.cend(); ++it) {
+    if (it.key() == "Dir1" || it.key() == "File1" || it.key() == "Drive1") continue;
+    QCOMPARE(form.findChild<QWidget*>(it.key())->geometry(), it.value());
+  }
 }
 
 void Form1Test::noProgramFolderIsSaidOnceAndRunsGoOn() {
