@@ -244,6 +244,14 @@ const Row* RowOf(Instruction instruction) {
     case kDataWordDw:
       AppendDw(out, bits, {});
       return;
+    case kBranchAround: {
+      // "$" is the word's own address, and BRA goes to the address after it plus the offset.
+      const int distance = 1 + SignedField(bits, 9);
+      const unsigned magnitude = static_cast<unsigned>(distance < 0 ? -distance : distance);
+      AppendHex(out, distance < 0 ? "BRA                      $-0" : "BRA                      $+0", magnitude,
+                magnitude > 0xFF ? 3 : 2, "H");
+      return;
+    }
     default:  // kConfigWord: no text
       return;
   }
@@ -271,6 +279,19 @@ void AppendOwnText(std::string& out, Instruction instruction, const Row* row, st
 [[gnu::noinline]] void AppendExactWord(std::string& out, Instruction instruction, const Row* row, std::uint16_t bits,
                                        const RegisterTables& registers) {
   std::string text;
+  if (row->form == Form::Tris) {
+    // The TRIS word as the chip reads it: the rewrite's "MOVWF TRISB" would read as another word
+    // (0086H) beside the DW of this one.
+    const unsigned port = bits & 0x1F;
+    if (port >= 5 && port <= 7) {
+      text = "TRIS                     PORT";
+      text += static_cast<char>('A' + (port - 5));
+    } else {
+      AppendHex(text, "TRIS                     0", port, 2, "H");
+    }
+    AppendDw(out, bits, text);
+    return;
+  }
   AppendOwnText(text, instruction, row, bits, registers);
   AppendDw(out, bits, std::string_view(text).substr(0, text.find('\r')));
 }
@@ -325,8 +346,12 @@ std::string ComposeConfigLine(std::uint16_t address, std::uint16_t bits, const s
 }
 
 
-DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& state,
-                        RunLocals& locals, const RunOptions& options, UserInterface& ui) {
+namespace {
+
+// Decodes a word of program memory, or one outside it whose address tests leave it to the table.
+[[gnu::always_inline]] inline DecodeResult DecodeWordAt(std::uint16_t address, std::uint16_t bits, RunState& state,
+                                                        RunLocals& locals, const RunOptions& options,
+                                                        UserInterface& ui) {
   DecodeResult result;
   const bool enhanced = locals.core == Core::Enhanced;
   result.instruction.enhanced = enhanced;
@@ -368,7 +393,18 @@ DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& sta
       (effects & kBranches) ? static_cast<std::uint16_t>((address + 1 + SignedField(bits, 9)) & 0x7FFF)
                             : pages.Target(address, bits, enhanced ? PageTracking::kEnhancedPages
                                                                    : PageTracking::kMidRangePages);
-  const bool labels = effects & kLabelsTarget;
+  bool labels = effects & kLabelsTarget;
+  // A BRA whose target lies beyond either end of the 15-bit program counter, which wraps around
+  // there (from 0000 back to a boot loader at the top of memory, or from the top on to 0000): an
+  // assembler checks a label's offset without the wrap and refuses it, so the branch is written
+  // relative to its own address (kBranchAround), which gives the word back, and has no label.
+  if (effects & kBranches) {
+    const int reached = address + 1 + SignedField(bits, 9);
+    if (reached < 0 || reached > 0x7FFF) [[unlikely]] {
+      result.instruction.kind = kBranchAround;
+      labels = false;
+    }
+  }
   result.instruction.target = labels ? target : 0;
   locals.LabelTargetList.InsertIf(target, labels);
   const std::uint8_t kept = (effects & kForgetsPages) ? 0 : 0xFF;
@@ -387,6 +423,30 @@ DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& sta
   pages.afterMovlw = effects & kLoadsW;
   pages.literal = static_cast<std::uint8_t>(bits & 0xFF);
   return result;
+}
+
+// A word outside program memory (ID locations, configuration words, EEPROM, the words at
+// FF80-FF87, or beyond the 16-bit byte addresses) is decoded as any other but takes no part in
+// the page tracking: it is never run between two words of the program, so it neither breaks a
+// MOVLW / MOVWF PCLATH pair nor makes the page unknown (a GOTO-like word at 2008, which the listing
+// leaves out).
+[[gnu::noinline]] DecodeResult DecodeWordOutsideProgram(std::uint16_t address, std::uint16_t bits, RunState& state,
+                                                        RunLocals& locals, const RunOptions& options,
+                                                        UserInterface& ui) {
+  const PageTracking pages = locals.pages;
+  const DecodeResult result = DecodeWordAt(address, bits, state, locals, options, ui);
+  locals.pages = pages;
+  return result;
+}
+
+}  // namespace
+
+DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& state,
+                        RunLocals& locals, const RunOptions& options, UserInterface& ui) {
+  if (address >= (locals.core == Core::Enhanced ? 0x8000 : 0x2000) || locals.beyond16Bits) [[unlikely]] {
+    return DecodeWordOutsideProgram(address, bits, state, locals, options, ui);
+  }
+  return DecodeWordAt(address, bits, state, locals, options, ui);
 }
 
 void AppendInstructionText(std::string& out, Instruction instruction, std::uint16_t bits,

@@ -113,6 +113,7 @@ inline constexpr std::uint8_t kConfigComment = 201;  // a word at FF80-FF87 of t
 inline constexpr std::uint8_t kDataWord = 202;       // a data word: "DE" and its low byte
 inline constexpr std::uint8_t kConfigWord = 203;     // a configuration word: no body line
 inline constexpr std::uint8_t kDataWordDw = 204;     // a word outside program memory: "DW" and 14 bits
+inline constexpr std::uint8_t kBranchAround = 205;   // a BRA past either end of the program counter: "$-05FH"
 
 struct DecodeResult {
   bool store = true;  // false only for a configuration word, whose line is locals.configLine
@@ -153,10 +154,15 @@ inline bool WritesAWord(Instruction instruction, bool exactWords) {
   return true;
 }
 
+// True for a word of the mid-range TRIS row, which the decoder lists in TrisAddressList.
+inline bool IsTrisWord(Instruction instruction) {
+  return !instruction.enhanced && instruction.kind == kMidRangeTrisRow;
+}
+
 // True when the word's text is a TRIS rewrite that the listing wraps in bank lines; with
 // `exactWords` the TRIS word is a DW line and gets none. The enhanced core keeps TRIS as it is.
 inline bool IsTrisRewrite(Instruction instruction, bool exactWords) {
-  return !exactWords && !instruction.enhanced && instruction.kind == kMidRangeTrisRow;
+  return !exactWords && IsTrisWord(instruction);
 }
 
 // The __CONFIG line from the window's options and `oscillatorName` (OscillatorNameFrom). Code
