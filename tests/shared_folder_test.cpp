@@ -125,10 +125,10 @@ TEST(SharedRegisterFile, WritersWaitForALockOnlySoLongAndThenSaySo) {
   // The program folder of a process is the executable's: a copy in the program folder.
   const std::string cli = program.path() + "hitaki-cli";
   fs::copy_file(HITAKI_CLI, cli);
-  const std::string script = cli + " --import-registers " + header + " --register-file " + mine + " > " +
-                             program.path() + "import.txt 2>&1; echo $? >> " + program.path() + "import.txt &\n" +
-                             cli + " --output-dir " + program.path() + " " + input + " > " + program.path() +
-                             "startup.txt 2>&1; echo $? >> " + program.path() + "startup.txt &\nwait\n";
+  const std::string script = "{ " + cli + " --import-registers " + header + " --register-file " + mine + " > " +
+                             program.path() + "import.txt 2>&1; echo $? >> " + program.path() + "import.txt; } &\n" +
+                             "{ " + cli + " --output-dir " + program.path() + " " + input + " > " + program.path() +
+                             "startup.txt 2>&1; echo $? >> " + program.path() + "startup.txt; } &\nwait\n";
   Shell(script);
   ::close(lockedProgram);
   ::close(lockedWork);
