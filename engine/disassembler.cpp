@@ -11,6 +11,7 @@
 
 #include "body_texts.h"
 #include "body_writer.h"
+#include "config_symbols.h"
 #include "file_io.h"
 #include "hex_reader.h"
 #include "input_text.h"
@@ -215,7 +216,12 @@ void WriteCountsConfigAndEqu(Run& run, const WordStep& step) {
   listing.Both(";  ＥＲＲＯＲ     ：" + std::to_string(state.ErrorCount));
   if (!run.locals.ConfigLineWritten) {
     state.OscillatorName = OscillatorNameFrom(run.options, state.OscillatorName);
-    listing.Both(std::string(28, ' ') + ComposeConfigLine(run.options, run.locals.DeviceName, state.OscillatorName));
+    // The options name mid-range bits: the enhanced core's headers define none of their symbols,
+    // and a few mid-range headers lack one. There the image without a configuration word gets no
+    // __CONFIG line, as gpasm and the compilers write none, and the listing reassembles to it.
+    if (run.locals.core != Core::Enhanced && HasWindowConfigSymbols(run.locals.DeviceName)) {
+      listing.Both(std::string(28, ' ') + ComposeConfigLine(run.options, run.locals.DeviceName, state.OscillatorName));
+    }
   }
   WriteEquSection(listing, run.locals.UserRegisterList);
   WriteLabelEquLines(listing, step.withBodyLine, run.locals.LabelTargetList);

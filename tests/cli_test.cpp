@@ -359,7 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{.source = "org_gaps.asm", .layout = "inhx8m", .edit = Edit::ConfigHighBits},
                       RoundTrip{.source = "boden_16c74a.asm", .layout = "inhx8m", .device = "PIC16C74A"},
                       // Without the flag 3FFF reads back as 3EFF, CLRW as 0103 and TRIS grows by two.
-                      RoundTrip{.source = "chip_dump.asm", .layout = "inhx8m", .flag = "--exact-words"},
+                      RoundTrip{.source = "chip_dump.asm", .layout = "inhx8m", .flag = "--exact-words",
+                                .lines = {"DW                       00066H  ;TRIS                     PORTB"}},
                       RoundTrip{.source = "chip_dump.asm", .layout = "inhx16", .flag = "--exact-words"},
                       // The enhanced core, from gpasm's INHX32.
                       RoundTrip{.source = "enhanced_16f1827.asm", .layout = "inhx32", .device = "PIC16F1827",
@@ -383,7 +384,23 @@ INSTANTIATE_TEST_SUITE_P(
                                 .lines = {"MOVWF                    AA0", "MOVWF                    A1A0",
                                           "BCF                      EECON1,7", "MOVF                     EEDATA,W",
                                           "MOVWF                    EEDATH",
-                                          "A110                      EQU                      0110H"}}),
+                                          "A110                      EQU                      0110H"}},
+                      // The built-in section of the PIC16C63A names 17H as its header does.
+                      RoundTrip{.source = "ccp_16c63a.asm", .layout = "inhx8m", .device = "PIC16C63A",
+                                .targets = {"START", "PINS", "WAIT", "WAIT1", "RAMP"},
+                                .lines = {"MOVWF                    CCP1CON", "BTFSS                    CCP1CON,4"}},
+                      // No configuration word: an enhanced or a mid-range header without the
+                      // window options' symbols gets no __CONFIG line.
+                      RoundTrip{.source = "no_config_16f1827.asm", .layout = "inhx32", .device = "PIC16F1827",
+                                .header = "p16f1827.inc", .targets = {"MAIN", "DELAY"}},
+                      RoundTrip{.source = "no_config_16f720.asm", .layout = "inhx32", .device = "PIC16F720",
+                                .header = "p16f720.inc", .targets = {"MAIN", "LOOP", "DELAY", "DELAY1"},
+                                .lines = {"CLRF                     ANSELC"}},
+                      // BRA from the reset vector around 0000 to a boot loader at the top.
+                      RoundTrip{.source = "boot_branch_16f1789.asm", .layout = "inhx32", .device = "PIC16F1789",
+                                .header = "p16f1789.inc", .targets = {"APP"},
+                                .lines = {"BRA                      $-05FH", "BRA                      LBL0007",
+                                          "LBL3FA8                  MOVLB                    000H"}}),
     [](const auto& info) {
       std::string name = info.param.source;
       name = name.substr(0, name.find('.')) + "_" + info.param.layout;
