@@ -93,7 +93,7 @@ class BodyTexts {
         return kMakeAnew;
       }
       slot = {static_cast<std::uint32_t>(used_ - text.size()), static_cast<std::uint16_t>(text.size()),
-              entry.instruction().kind, entry.instruction().bank, entry.instruction().target};
+              entry.what(), entry.bank(), entry.target()};
       return Ref(slot.offset, slot.length);
     }
     if (slot.Holds(entry)) return Ref(slot.offset, slot.length);
@@ -104,7 +104,7 @@ class BodyTexts {
     const std::string_view text = Make(entry, scratch);
     if (!Keep(text)) return kMakeAnew;
     *extra = {static_cast<std::uint32_t>(used_ - text.size()), static_cast<std::uint16_t>(text.size()),
-              entry.instruction().kind, entry.instruction().bank, entry.bits, entry.instruction().target};
+              entry.what(), entry.bank(), entry.bits, entry.target()};
     ++extrasUsed_;
     return Ref(extra->offset, extra->length);
   }
@@ -115,11 +115,11 @@ class BodyTexts {
     static constexpr std::uint32_t kNotKept = 0xFFFFFFFF;
     std::uint32_t offset;
     std::uint16_t length;
-    std::uint8_t kind;
+    std::uint8_t what;     // ListingEntry::what
     std::uint8_t bank;
     std::uint16_t target;  // a CALL's, GOTO's or BRA's target: the same bits elsewhere make another text
     bool Holds(const ListingEntry& entry) const {
-      return kind == entry.instruction().kind && bank == entry.instruction().bank && target == entry.instruction().target;
+      return what == entry.what() && bank == entry.bank() && target == entry.target();
     }
   };
   static_assert(sizeof(Slot) == 12);
@@ -128,13 +128,13 @@ class BodyTexts {
   struct Extra {
     std::uint32_t offset;
     std::uint16_t length;
-    std::uint8_t kind;
+    std::uint8_t what;
     std::uint8_t bank;
     std::uint16_t bits;
     std::uint16_t target;
     bool Holds(const ListingEntry& entry) const {
-      return bits == entry.bits && kind == entry.instruction().kind && bank == entry.instruction().bank &&
-             target == entry.instruction().target;
+      return bits == entry.bits && what == entry.what() && bank == entry.bank() &&
+             target == entry.target();
     }
   };
   static_assert(sizeof(Extra) == 12);
@@ -145,11 +145,11 @@ class BodyTexts {
 
  private:
   static std::size_t Key(const ListingEntry& entry) {
-    return (std::size_t{entry.instruction().bank & 1u} << 14) | (entry.bits & 0x3FFF);
+    return (std::size_t{entry.bank() & 1u} << 14) | (entry.bits & 0x3FFF);
   }
   static std::size_t ExtraIndex(const ListingEntry& entry) {
-    const std::uint64_t key = entry.bits | std::uint64_t{entry.instruction().kind} << 16 |
-                              std::uint64_t{entry.instruction().bank} << 24 | std::uint64_t{entry.instruction().target} << 32;
+    const std::uint64_t key = entry.bits | std::uint64_t{entry.what()} << 16 |
+                              std::uint64_t{entry.bank()} << 24 | std::uint64_t{entry.target()} << 32;
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - 15));
   }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "hex_text.h"
+#include "instruction_text.h"
 #include "listing_file.h"
 
 namespace hitaki {
@@ -15,32 +16,91 @@ namespace {
 
 constexpr const char* kBank1Line = "                         BSF                      STATUS,RP0";
 constexpr const char* kBank0Line = "                         BCF                      STATUS,RP0";
+constexpr const char* kOrgLineStart = "                         ORG                      ";
 
 // The ORG line before the entry at `a`: its 4 digits, and a leading 0 where the first is a letter
-// (an assembler reads C000H as a name). All ASCII, so the same bytes in either encoding.
-class OrgLine {
- public:
-  OrgLine() { std::memcpy(line_, "                         ORG                      ", kPrefix); }
-  std::string_view For(std::uint16_t a) {
-    std::size_t n = kPrefix;
-    if (a >= 0xA000) line_[n++] = '0';
-    PutHex4(line_ + n, a);
-    n += 4;
-    std::memcpy(line_ + n, "H\r\n", 3);
-    return {line_, n + 3};
-  }
+// (an assembler reads C000H as a name).
+std::string PlainOrgLine(std::uint16_t a) {
+  std::string line = kOrgLineStart;
+  if (a >= 0xA000) line += '0';
+  AppendHexDigits(line, a, 4);
+  return line + "H";
+}
 
- private:
-  static constexpr std::size_t kPrefix = 50;
-  char line_[64];
+constexpr double kFirstPart = 0.5;  // of a long body, written by the first of two threads
+
+}  // namespace
+
+std::string PlainOpaLine(std::uint16_t address, std::uint16_t bits, std::string_view text) {
+  std::string line = "B";
+  AppendHexDigits(line, address, 4);
+  line.append(20, ' ');
+  for (int bit = 13; bit >= 0; --bit) line += ((bits >> bit) & 1) ? '1' : '0';
+  line.append(20, ' ');
+  line += text;
+  return line;
+}
+
+std::string PlainAsmLine(std::uint16_t address, bool label, std::string_view text) {
+  std::string line;
+  if (label) {
+    line = "LBL";
+    AppendHexDigits(line, address, 4);
+  } else {
+    line.append(7, ' ');
+  }
+  line.append(18, ' ');
+  line += text;
+  return line;
+}
+
+// Where a pass over the body stands: the next entry, the next TRIS word, and the labels not yet
+// written. Where entries share an address (INHX8M addresses wrap, records overlap) only the first
+// carries the label: an assembler refuses a label defined twice.
+struct BodyWriter::Position {
+  explicit Position(const RunLocals& locals) : labels(locals.LabelTargetList) {}
+  std::size_t entry = 0;
+  std::size_t trisPosition = 0;
+  AddressSet labels;
 };
 
-// A body line: its fixed start (in the opa file "B", the address, 20 spaces, the 14 bits and 20
-// spaces; in the asm file 25 spaces or "LBL", the address and 18 spaces; all ASCII, so the same
-// bytes in either encoding) and its text. The start is put as whole blocks of bytes, and a kept
-// text of a line written straight into the file's buffer is copied as one block of
-// BodyTexts::kTextSlack bytes, of which only its own count: no branch depends on the word, which
-// in a large image is as good as random.
+void BodyWriter::Write(Listing& listing, BodyWay way, bool twoThreads) const {
+  if (way == BodyWay::Plain) {
+    WritePlain(listing);
+  } else {
+    WriteFast(listing, twoThreads);
+  }
+}
+
+// The rule, entry by entry: the word left out (2008 of the mid-range core) gets no line; an ORG
+// line where the word step marked one; a TRIS rewrite between the bank lines; the word's two lines.
+void BodyWriter::WritePlain(Listing& listing) const {
+  const CoreAddresses addresses{locals_.core};
+  const std::vector<std::uint16_t>& tris = locals_.TrisAddressList;
+  Position at(locals_);
+  for (; at.entry < entries_.size(); ++at.entry) {
+    const ListingEntry& entry = entries_[at.entry];
+    const std::uint16_t a = entry.address;
+    // The TRIS list holds the TRIS words' addresses in the order the walk met them.
+    const bool isTris = at.trisPosition < tris.size() && tris[at.trisPosition] == a && IsTrisWord(entry.instruction());
+    if (isTris) ++at.trisPosition;
+    if (addresses.IsLeftOut(a)) continue;
+    if (entry.orgBefore()) listing.Both(PlainOrgLine(a));
+    const bool bankLines = isTris && IsTrisRewrite(entry.instruction(), exactWords_);
+    if (bankLines) listing.Both(kBank1Line);
+    const std::string text = InstructionText(entry.instruction(), entry.bits, registers_, exactWords_);
+    listing.opa.WriteLine(PlainOpaLine(a, entry.bits, text));
+    listing.asm_.WriteLine(PlainAsmLine(a, at.labels.Take(a), text));
+    if (bankLines) listing.Both(kBank0Line);
+  }
+}
+
+// The fast body line: the same bytes as PlainBodyLine. The start is put as whole blocks of bytes
+// (all ASCII, so the same in either encoding), and a kept text of a line written straight into the
+// file's buffer is copied as one block of BodyTexts::kTextSlack bytes, of which only its own count:
+// no branch depends on the word, which in a large image is as good as random.
+namespace {
+
 class BodyLine {
   static constexpr std::size_t kOpaStart = 59;
   static constexpr std::size_t kAsmStart = 25;
@@ -121,40 +181,49 @@ class BodyLine {
   }
 };
 
-// Where a pass over the body stands: the next entry, the next TRIS word, and the labels not yet
-// written. Where entries share an address (INHX8M addresses wrap, records overlap) only the first
-// carries the label: an assembler refuses a label defined twice.
-struct BodyPosition {
-  explicit BodyPosition(const RunLocals& locals) : labels(locals.LabelTargetList) {}
-  std::size_t entry = 0;
-  std::size_t trisPosition = 0;
-  AddressSet labels;
+// The ORG line of the fast way, made in place.
+class OrgLine {
+ public:
+  OrgLine() { std::memcpy(line_, kOrgLineStart, kPrefix); }
+  std::string_view For(std::uint16_t a) {
+    std::size_t n = kPrefix;
+    if (a >= 0xA000) line_[n++] = '0';
+    PutHex4(line_ + n, a);
+    n += 4;
+    std::memcpy(line_ + n, "H\r\n", 3);
+    return {line_, n + 3};
+  }
+
+ private:
+  static constexpr std::size_t kPrefix = 50;
+  char line_[64];
 };
 
-// Writes the body lines of the entries from `at` up to `end` to `opa` and to `asmFile` (a
-// ListingFile, a PlacedWriter or a ByteCounter) and moves `at` on; a null one is left out.
+}  // namespace
+
+// The fast way's lines of the entries from `at` up to `end`, to `opa` and to `asmFile` (a
+// ListingFile, a PlacedWriter or a ByteCounter); `at` moves on. A plain entry with a kept text
+// takes the shortest way; every other takes the rule's steps.
 template <typename OpaFile, typename AsmFile>
-void WriteBodyLines(OpaFile* opa, AsmFile* asmFile, BodyPosition& at, std::size_t end,
-                    const LargeVector<ListingEntry>& entries, const RunLocals& locals, const BodyTexts& texts,
-                    bool exactWords) {
+void BodyWriter::FastLines(OpaFile* opa, AsmFile* asmFile, Position& at, std::size_t end) const {
   const auto both = [&](std::string_view line) {
     if (opa) opa->WriteLine(line);
     if (asmFile) asmFile->WriteLine(line);
   };
-  const auto& tris = locals.TrisAddressList;
+  const auto& tris = locals_.TrisAddressList;
   BodyTexts::Scratch scratch;
-  const CoreAddresses addresses{locals.core};
+  const CoreAddresses addresses{locals_.core};
   OrgLine orgLine;
   AddressSet& labels = at.labels;
   // The addresses that make an entry other than plain: the next TRIS word, and the word left out.
   constexpr std::uint32_t kNoAddress = 0x10000;
   const std::uint32_t leftOut = addresses.IsLeftOut(0x2008) ? 0x2008 : kNoAddress;
   for (; at.entry < end; ++at.entry) {
-    const ListingEntry& entry = entries[at.entry];
+    const ListingEntry& entry = entries_[at.entry];
     const std::uint16_t a = entry.address;
     const std::uint32_t nextTris = at.trisPosition < tris.size() ? tris[at.trisPosition] : kNoAddress;
     if (!entry.orgBefore() && a != nextTris && a != leftOut) {
-      const std::string_view kept = texts.Kept(entry);
+      const std::string_view kept = texts_.Kept(entry);
       if (!kept.empty()) {
         if (opa) BodyLine::Opa(*opa, a, entry.bits, kept, true);
         if (asmFile) BodyLine::Asm(*asmFile, a, labels.Take(a), kept, true);
@@ -175,10 +244,10 @@ void WriteBodyLines(OpaFile* opa, AsmFile* asmFile, BodyPosition& at, std::size_
       if (opa) opa->Append(org);
       if (asmFile) asmFile->Append(org);
     }
-    const bool bankLines = isTris && IsTrisRewrite(entry.instruction(), exactWords);
+    const bool bankLines = isTris && IsTrisRewrite(entry.instruction(), exactWords_);
     if (bankLines) both(kBank1Line);
 
-    const std::string_view textAndLineEnd = texts.Get(entry, scratch);
+    const std::string_view textAndLineEnd = texts_.Get(entry, scratch);
     if (opa) BodyLine::Opa(*opa, a, entry.bits, textAndLineEnd, false);
     if (asmFile) BodyLine::Asm(*asmFile, a, labels.Take(a), textAndLineEnd, false);
 
@@ -187,27 +256,26 @@ void WriteBodyLines(OpaFile* opa, AsmFile* asmFile, BodyPosition& at, std::size_
   }
 }
 
-constexpr double kFirstPart = 0.5;  // of the body, written by the first of two threads (kLongBody)
-
-}  // namespace
-
-void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const RunLocals& locals,
-               const BodyTexts& texts, bool exactWords, bool twoThreads) {
-  BodyPosition whole(locals);
+// The fast way. A long body gets file buffers of its own, which share one block of large pages;
+// with two threads, each writes both files: the first the lines up to kFirstPart of the body, the
+// second the rest. The second first counts the bytes of the first one's lines, and so knows where
+// its own part of each file begins; it writes there while the first writes on from the header.
+// Both read the same kept texts, so the bytes are those of one pass (docs/performance.md).
+void BodyWriter::WriteFast(Listing& listing, bool twoThreads) const {
+  const LargeVector<ListingEntry>& entries = entries_;
+  Position whole(locals_);
   if (entries.size() < kLongBody) {
-    WriteBodyLines(&listing.opa, &listing.asm_, whole, entries.size(), entries, locals, texts, exactWords);
+    FastLines(&listing.opa, &listing.asm_, whole, entries.size());
     return;
   }
-  // The files' buffers share one block of large pages. Buffers of 1.5 MB in all keep the writes
-  // few (about 60 for the largest listing), and each costs a system call that takes microseconds
-  // on these machines.
+  // Buffers of 1.5 MB in all keep the writes few.
   constexpr std::size_t kFileBuffers = std::size_t{1536} << 10;
   listing.bodyMemory = LargeBuffer(kFileBuffers);
   char* const memory = listing.bodyMemory.data();
   if (!twoThreads) {
     listing.opa.UseBuffer(memory, kFileBuffers / 2);
     listing.asm_.UseBuffer(memory + kFileBuffers / 2, kFileBuffers / 2);
-    WriteBodyLines(&listing.opa, &listing.asm_, whole, entries.size(), entries, locals, texts, exactWords);
+    FastLines(&listing.opa, &listing.asm_, whole, entries.size());
     return;
   }
   constexpr std::size_t kQuarter = kFileBuffers / 4;
@@ -222,21 +290,21 @@ void WriteBody(Listing& listing, const LargeVector<ListingEntry>& entries, const
   {
     const std::jthread first([&] {
       try {
-        BodyPosition head(locals);
-        WriteBodyLines(&listing.opa, &listing.asm_, head, split, entries, locals, texts, exactWords);
+        Position head(locals_);
+        FastLines(&listing.opa, &listing.asm_, head, split);
         listing.opa.StartWriteBack();
         listing.asm_.StartWriteBack();
       } catch (...) {
         firstFailure = std::current_exception();
       }
     });
-    BodyPosition rest(locals);
+    Position rest(locals_);
     ByteCounter opaCount(listing.opa);
     ByteCounter asmCount(listing.asm_);
-    WriteBodyLines(&opaCount, &asmCount, rest, split, entries, locals, texts, exactWords);
+    FastLines(&opaCount, &asmCount, rest, split);
     PlacedWriter opaRest(listing.opa, opaStart + opaCount.bytes(), memory + 2 * kQuarter, kQuarter);
     PlacedWriter asmRest(listing.asm_, asmStart + asmCount.bytes(), memory + 3 * kQuarter, kQuarter);
-    WriteBodyLines(&opaRest, &asmRest, rest, entries.size(), entries, locals, texts, exactWords);
+    FastLines(&opaRest, &asmRest, rest, entries.size());
     opaEnd = opaRest.Finish();
     asmEnd = asmRest.Finish();
     opaRest.StartWriteBack();

@@ -1,65 +1,40 @@
 #include "disassembler.h"
 
-#include <fcntl.h>
 #include <sched.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <array>
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <exception>
-#include <memory>
-#include <new>
 #include <optional>
-#include <thread>
-#include <vector>
+#include <string>
 
 #include "body_texts.h"
 #include "body_writer.h"
 #include "config_symbols.h"
-#include "decoder.h"
 #include "file_io.h"
 #include "hex_reader.h"
-#include "hex_text.h"
-#include "hitaki_version.h"
+#include "input_text.h"
 #include "large_buffer.h"
 #include "listing.h"
 #include "listing_entry.h"
-#include "listing_file.h"
 #include "listing_sections.h"
 #include "register_table.h"
 #include "text_codec.h"
+#include "tracker.h"
+#include "word_step.h"
 
 namespace hitaki {
-namespace {
 
-std::atomic<RunThreads> runThreads{RunThreads::Auto};
-
-// Whether a run may use a second thread. A second thread pays only when a core is free for it:
-// on a busy machine it takes its time from the other work and adds its own, and the run was
-// measured slower so (docs/performance.md). Free means the last minute's load average, which
-// counts the run itself, below the number of cores less one half.
-bool UseTwoThreads() {
-  switch (runThreads.load(std::memory_order_relaxed)) {
-    case RunThreads::One:
-      return false;
-    case RunThreads::Two:
-      return true;
-    case RunThreads::Auto:
-      break;
-  }
+bool TwoThreadsPay() {
   cpu_set_t cores;
   struct sysinfo info {};
   if (::sched_getaffinity(0, sizeof cores, &cores) != 0 || ::sysinfo(&info) != 0) return false;
   const double load = static_cast<double>(info.loads[0]) / (1 << SI_LOAD_SHIFT);
   return CPU_COUNT(&cores) >= 2 && load < CPU_COUNT(&cores) - 0.5;
 }
+
+namespace {
 
 // Walks the input and hands every word to `wordStep`, as WalkHexRecords does: ASCII input as its
 // bytes, any other as its decoded lines.
@@ -104,41 +79,46 @@ RunOutcome ListingWriteError(const std::string& folder, const std::string& reaso
   return outcome;
 }
 
-}  // namespace
-
-void SetRunThreads(RunThreads threads) { runThreads.store(threads, std::memory_order_relaxed); }
-
-RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterface& ui) {
-  const RunOptions& options = request.options;
+// What one run works with, from its first step to its last.
+struct Run {
+  Run(const RunRequest& request, RunState& state, UserInterface& ui)
+      : request(request), options(request.options), state(state), ui(ui), listing(options.encoding) {
+    locals.DeviceName = options.Combo1;
+    locals.core = CoreOf(locals.DeviceName);
+  }
+  const RunRequest& request;
+  const RunOptions& options;
+  RunState& state;
+  UserInterface& ui;
   RunLocals locals;
-  locals.DeviceName = options.Combo1;
-  const std::string& deviceName = locals.DeviceName;
-
-  // The input, whole, before anything is created.
-  std::string error;
   InputText input;
-  if (!ReadInput(request.InputPath, input, error)) {
-    return FileError(RunFailure::InputUnreadable, request.InputPath, error);
-  }
-  // The register file is read now too, so that a missing one touches no listing file; only the
-  // device's section is kept.
-  const std::string& registerPath = request.RegisterFile;
-  std::string registerSection;
-  if (request.BuiltInRegisters) {
-    RegisterSectionReader reader(deviceName);
-    reader.Take(DefaultRegisterFileBytes());
-    registerSection = reader.Finish();
-  } else if (!ReadRegisterSection(registerPath, deviceName, registerSection, error)) {
-    return FileError(RunFailure::RegisterFileUnreadable, registerPath, error);
-  }
-
-  Listing listing(options.encoding);
+  std::string registerSection;  // the device's section of the register file
+  Listing listing;
   const std::string opaPath = request.OutputFolder + "Disassembler.opa";
   const std::string asmPath = request.OutputFolder + "Disassembler.asm";
-  // Neither file is replaced unless both can be: a Disassembler.asm that cannot be created must
-  // not cost the user the old Disassembler.opa.
-  // The input and the register file are the user's: a listing is never written over either. Each
-  // path is looked at once, a file read only where a listing already exists.
+};
+
+// Step 1: the input, whole, and the register file's section for the device, before any listing
+// file is touched, so that a file error here leaves the old listings alone.
+std::optional<RunOutcome> ReadSources(Run& run) {
+  std::string error;
+  if (!ReadInput(run.request.InputPath, run.input, error)) {
+    return FileError(RunFailure::InputUnreadable, run.request.InputPath, error);
+  }
+  if (run.request.BuiltInRegisters) {
+    RegisterSectionReader reader(run.locals.DeviceName);
+    reader.Take(DefaultRegisterFileBytes());
+    run.registerSection = reader.Finish();
+  } else if (!ReadRegisterSection(run.request.RegisterFile, run.locals.DeviceName, run.registerSection, error)) {
+    return FileError(RunFailure::RegisterFileUnreadable, run.request.RegisterFile, error);
+  }
+  return std::nullopt;
+}
+
+// Step 2: the listing paths. The input and the register file are the user's: a listing is never
+// written over either. A folder where a listing belongs would only fail the rename at the end of
+// the run. Each path is looked at once, a source only where a listing already exists.
+std::optional<RunOutcome> CheckListingPaths(const Run& run) {
   struct Looked {
     bool exists = false;
     struct stat st {};
@@ -148,9 +128,9 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
     l.exists = ::stat(path.c_str(), &l.st) == 0;
     return l;
   };
-  const std::string* const listingPaths[] = {&opaPath, &asmPath};
-  const Looked listings[] = {look(opaPath), look(asmPath)};
-  const std::string* const sourcePaths[] = {&request.InputPath, &registerPath};
+  const std::string* const listingPaths[] = {&run.opaPath, &run.asmPath};
+  const Looked listings[] = {look(run.opaPath), look(run.asmPath)};
+  const std::string* const sourcePaths[] = {&run.request.InputPath, &run.request.RegisterFile};
   std::optional<Looked> sources[2];
   for (std::size_t i = 0; i < 2; ++i) {
     if (!listings[i].exists) continue;
@@ -163,115 +143,143 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
       }
     }
   }
-  // A folder where a listing belongs would only fail the rename at the end of the run.
   for (std::size_t i = 0; i < 2; ++i) {
     if (listings[i].exists && S_ISDIR(listings[i].st.st_mode)) {
       return FileError(RunFailure::ListingNotCreated, *listingPaths[i], std::strerror(EISDIR));
     }
   }
-  if (!listing.opa.Create(opaPath)) return FileError(RunFailure::ListingNotCreated, opaPath, listing.opa.error());
-  if (!listing.asm_.Create(asmPath)) return FileError(RunFailure::ListingNotCreated, asmPath, listing.asm_.error());
+  return std::nullopt;
+}
 
+// Step 3: both listing files are started beside their paths; neither replaces its old file
+// unless both can (Listing::Close).
+std::optional<RunOutcome> CreateListing(Run& run) {
+  if (!run.listing.opa.Create(run.opaPath)) {
+    return FileError(RunFailure::ListingNotCreated, run.opaPath, run.listing.opa.error());
+  }
+  if (!run.listing.asm_.Create(run.asmPath)) {
+    return FileError(RunFailure::ListingNotCreated, run.asmPath, run.listing.asm_.error());
+  }
+  return std::nullopt;
+}
+
+// A failure the run has reported: the listing is closed as it stands (the header written so far)
+// and the outcome says why.
+RunOutcome StopAfterReport(Run& run, RunOutcome stopped) {
+  if (!run.listing.Close(run.request.OutputFolder)) return ListingWriteError(run.request.OutputFolder, run.listing.error());
+  return stopped;
+}
+
+// Step 4: the header: the fixed lines, then TITLE, SUBTITLE, LIST and INCLUDE from the request.
+// Control characters would break the header's lines; the values themselves stay as they are.
+void WriteHeader(Run& run) {
+  const RunOptions& options = run.options;
+  const std::string& deviceName = run.locals.DeviceName;
   const std::string subtitle = options.Text1.empty() ? kDefaultSubtitle : options.Text1;
-  const std::string includeFileName =
-      options.Text2.empty() ? "P" + Utf8Mid(deviceName, 4) + ".inc" : options.Text2;
-
-  if (!LoadRegisterTable(registerSection, deviceName, state.registers)) {
-    ui.ReportFailure(kRegisterFailureTitle, kRegisterFailureText);
-    if (!listing.Close(request.OutputFolder)) return ListingWriteError(request.OutputFolder, listing.error());
-    return Stopped(RunFailure::NoRegisterSection, registerPath, kRegisterFailureTitle, kRegisterFailureText);
-  }
-
+  const std::string includeFileName = options.Text2.empty() ? "P" + Utf8Mid(deviceName, 4) + ".inc" : options.Text2;
+  Listing& listing = run.listing;
   for (const std::string& line : kHeader) listing.Both(line);
-  // Control characters would break the header's lines; the values themselves stay as they are.
   listing.Both("                         TITLE                       \"<" +
-               ReplaceControlCharacters(SanitizeUtf8(request.InputPath)) + ">\"");
-  listing.Both("                         SUBTITLE                    \"<" +
-               ReplaceControlCharacters(subtitle) + ">\"");
-  listing.Both("                         LIST                        P=" +
-               ReplaceControlCharacters(Utf8Mid(deviceName, 4)));
-  listing.Both("                         INCLUDE                     \"" +
-               ReplaceControlCharacters(includeFileName) + "\"");
+               ReplaceControlCharacters(SanitizeUtf8(run.request.InputPath)) + ">\"");
+  listing.Both("                         SUBTITLE                    \"<" + ReplaceControlCharacters(subtitle) + ">\"");
+  listing.Both("                         LIST                        P=" + ReplaceControlCharacters(Utf8Mid(deviceName, 4)));
+  listing.Both("                         INCLUDE                     \"" + ReplaceControlCharacters(includeFileName) + "\"");
   listing.Both("");
+}
 
-  // The layout: INHX16 when it is selected or "PICEE" is ticked.
+// Step 5: the walk, every word through the word step (WordStep). The layout is INHX16 when it is
+// selected or "PICEE" is ticked. A bad record stops the run with its report.
+std::optional<RunOutcome> WalkAndDecode(Run& run, WordStep& step) {
+  const RunOptions& options = run.options;
   const int fileType = (options.FileT1 || options.Check4) ? 1 : 0;
-
-  locals.core = CoreOf(deviceName);
-  LargeVector<ListingEntry> entries;
-  entries.reserve(input.size() * 8);
+  step.entries.reserve(run.input.size() * 8);
   std::size_t failedLine = 0;
-  // The body's ORG lines, followed here already: what PCLATH holds is forgotten where one starts a
-  // new block. The mid-range words at 2007 and 2008 are never written as body lines.
-  const CoreAddresses addresses{locals.core};
-  OrgRule blocks(addresses);
-  // Inlined into the walk, which calls it for every word.
-  AddressSet withBodyLine;  // for the label EQU lines
-  const auto wordStep = [&](std::uint16_t address, std::uint16_t bits,
-                            bool beyond16Bits) __attribute__((always_inline)) {
-    locals.beyond16Bits = beyond16Bits;
-    const bool inBody = addresses.InBody(address, beyond16Bits);
-    const bool orgBefore = inBody && blocks.NeedsOrg(address);
-    if (orgBefore) locals.pages.Forget();
-    const DecodeResult decoded = DecodeWord(address, bits, state, locals, options, ui);
-    if (!decoded.store) {
-      WriteConfigLine(listing, locals.configLine);
-      return;
-    }
-    entries.push_back({address, bits, decoded.instruction, orgBefore});
-    if (!addresses.IsLeftOut(address)) withBodyLine.Insert(address);
-    if (inBody && WritesAWord(decoded.instruction, options.exactWords)) blocks.Written(address);
-  };
   const WalkResult walked =
-      WalkInput(input, LayoutOf(fileType, options.Check4), wordStep, AddressRulesFor(locals.core), failedLine);
-  if (walked != WalkResult::Completed) {
-    const FailureText failure = WalkFailureText(walked);
-    ui.ReportFailureAtLine(failedLine, failure.title, failure.text);
-    if (!listing.Close(request.OutputFolder)) return ListingWriteError(request.OutputFolder, listing.error());
-    RunOutcome stopped = Stopped(RunFailure::HexRecords, request.InputPath, failure.title, failure.text);
-    stopped.line = failedLine;
-    return stopped;
-  }
+      WalkInput(run.input, LayoutOf(fileType, options.Check4), step, AddressRulesFor(run.locals.core), failedLine);
   // The input is all in the stored words now; its pages go back before the body takes its own.
-  input = InputText();
+  run.input = InputText();
+  if (walked == WalkResult::Completed) return std::nullopt;
+  const FailureText failure = WalkFailureText(walked);
+  run.ui.ReportFailureAtLine(failedLine, failure.title, failure.text);
+  RunOutcome stopped = Stopped(RunFailure::HexRecords, run.request.InputPath, failure.title, failure.text);
+  stopped.line = failedLine;
+  return StopAfterReport(run, stopped);
+}
 
+// Step 6: the lines between the header and the body: the counts, the __CONFIG line from the
+// window's options where no configuration word gave one, the EQU lines of the default-named
+// registers and of the labels outside the image.
+void WriteCountsConfigAndEqu(Run& run, const WordStep& step) {
+  Listing& listing = run.listing;
+  RunState& state = run.state;
   listing.Both(";  ＭＥＳＳＡＧＥ ：" + std::to_string(state.MessageCount));
   listing.Both(";  ＥＲＲＯＲ     ：" + std::to_string(state.ErrorCount));
-  if (!locals.ConfigLineWritten) {
-    state.OscillatorName = OscillatorNameFrom(options, state.OscillatorName);
+  if (!run.locals.ConfigLineWritten) {
+    state.OscillatorName = OscillatorNameFrom(run.options, state.OscillatorName);
     // The options name mid-range bits: the enhanced core's headers define none of their symbols,
     // and a few mid-range headers lack one. There the image without a configuration word gets no
     // __CONFIG line, as gpasm and the compilers write none, and the listing reassembles to it.
-    if (locals.core != Core::Enhanced && HasWindowConfigSymbols(deviceName)) {
-      listing.Both(std::string(28, ' ') + ComposeConfigLine(options, deviceName, state.OscillatorName));
+    if (run.locals.core != Core::Enhanced && HasWindowConfigSymbols(run.locals.DeviceName)) {
+      listing.Both(std::string(28, ' ') + ComposeConfigLine(run.options, run.locals.DeviceName, state.OscillatorName));
     }
   }
-  WriteEquSection(listing, locals.UserRegisterList);
-  WriteLabelEquLines(listing, withBodyLine, locals.LabelTargetList);
+  WriteEquSection(listing, run.locals.UserRegisterList);
+  WriteLabelEquLines(listing, step.withBodyLine, run.locals.LabelTargetList);
   listing.Both("");
-  // A long body keeps its texts (BodyTexts).
+}
+
+// Step 7: the body, then END. A long body keeps its texts first (BodyTexts); a short one makes
+// each anew.
+void WriteBodyAndEnd(Run& run, WordStep& step) {
+  const RunOptions& options = run.options;
   LargeBuffer textMemory;
   std::optional<BodyTexts> texts;
-  if (entries.size() >= kLongBody) {
+  if (step.entries.size() >= kLongBody) {
     textMemory = LargeBuffer(BodyTexts::kTableBytes + kTextRoom);
-    texts.emplace(state.registers, listing.opa, options.exactWords, textMemory.data(), textMemory.size());
+    texts.emplace(run.state.registers, run.listing.opa, options.exactWords, textMemory.data(), textMemory.size());
     BodyTexts::Scratch scratch;
-    texts->KeepAll(entries, scratch);
+    texts->KeepAll(step.entries, scratch);
   } else {
-    texts.emplace(state.registers, listing.opa, options.exactWords, nullptr, 0);  // each text made anew
+    texts.emplace(run.state.registers, run.listing.opa, options.exactWords, nullptr, 0);
   }
-  const bool twoThreads = UseTwoThreads();
-  WriteBody(listing, entries, locals, *texts, options.exactWords, twoThreads);
-  listing.Both(kEndLine);
+  const RunThreads threads = run.request.threads == RunThreads::Auto
+                                 ? (TwoThreadsPay() ? RunThreads::Two : RunThreads::One)
+                                 : run.request.threads;
+  const BodyWriter body(step.entries, run.locals, run.state.registers, *texts, options.exactWords);
+  body.Write(run.listing, BodyWay::Fast, threads == RunThreads::Two);
+  run.listing.Both(kEndLine);
+}
 
-  if (!listing.Close(request.OutputFolder)) {
-    return FileError(RunFailure::ListingNotWritten, listing.opa.ok() ? asmPath : opaPath, listing.error());
+// Step 8: both files finished and put in place together.
+RunOutcome Commit(Run& run) {
+  if (!run.listing.Close(run.request.OutputFolder)) {
+    return FileError(RunFailure::ListingNotWritten, run.listing.opa.ok() ? run.asmPath : run.opaPath,
+                     run.listing.error());
   }
   RunOutcome completed;
-  completed.deviceName = deviceName;
-  completed.listingPath = asmPath;
+  completed.deviceName = run.locals.DeviceName;
+  completed.listingPath = run.asmPath;
   return completed;
 }
 
-}  // namespace hitaki
+}  // namespace
 
+RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterface& ui) {
+  Run run(request, state, ui);
+  if (auto failed = ReadSources(run)) return *failed;
+  if (auto failed = CheckListingPaths(run)) return *failed;
+  if (auto failed = CreateListing(run)) return *failed;
+  if (!LoadRegisterTable(run.registerSection, run.locals.DeviceName, state.registers)) {
+    ui.ReportFailure(kRegisterFailureTitle, kRegisterFailureText);
+    return StopAfterReport(run, Stopped(RunFailure::NoRegisterSection, request.RegisterFile, kRegisterFailureTitle,
+                                        kRegisterFailureText));
+  }
+  WriteHeader(run);
+  WordStep step(state, run.locals, run.options, ui, run.listing);
+  if (auto stopped = WalkAndDecode(run, step)) return *stopped;
+  WriteCountsConfigAndEqu(run, step);
+  WriteBodyAndEnd(run, step);
+  return Commit(run);
+}
+
+}  // namespace hitaki

@@ -15,20 +15,20 @@ constexpr Row kMidRangeChain[] = {
     {0x3E00, 0x3E00, "ADDLW", Form::Literal},        // 11 111x kkkk kkkk
     {0x3F00, 0x3900, "ANDLW", Form::Literal},        // 11 1001 kkkk kkkk
     {0x3F00, 0x3800, "IORLW", Form::Literal},        // 11 1000 kkkk kkkk
-    {0x3C00, 0x3000, "MOVLW", Form::Literal},        // 11 00xx kkkk kkkk
-    {0x3C00, 0x3400, "RETLW", Form::Literal},        // 11 01xx kkkk kkkk
+    {0x3C00, 0x3000, "MOVLW", Form::Literal, Op::Movlw},        // 11 00xx kkkk kkkk
+    {0x3C00, 0x3400, "RETLW", Form::Literal, Op::Return},       // 11 01xx kkkk kkkk
     {0x3E00, 0x3C00, "SUBLW", Form::Literal},        // 11 110x kkkk kkkk
     {0x3F00, 0x3A00, "XORLW", Form::Literal},        // 11 1010 kkkk kkkk
-    {0x3FFF, 0x0001, "", Form::BlankOnce},           // 00 0000 0000 0001, once per run
+    {0x3FFF, 0x0001, "", Form::BlankOnce, Op::FirstOne},      // 00 0000 0000 0001, once per run
     {0x3FFF, 0x0064, "CLRWDT", Form::Bare},          // 00 0000 0110 0100
-    {0x3FFF, 0x0009, "RETFIE", Form::Bare},          // 00 0000 0000 1001
-    {0x3FFF, 0x0008, "RETURN", Form::Bare},          // 00 0000 0000 1000
+    {0x3FFF, 0x0009, "RETFIE", Form::Bare, Op::Return},        // 00 0000 0000 1001
+    {0x3FFF, 0x0008, "RETURN", Form::Bare, Op::Return},        // 00 0000 0000 1000
     {0x3FFF, 0x0063, "SLEEP", Form::Bare},           // 00 0000 0110 0011
-    {0x3F80, 0x0100, "CLRW", Form::Bare},            // 00 0001 0xxx xxxx
-    {0x3F80, 0x0180, "CLRF", Form::Register},        // 00 0001 1fff ffff
+    {0x3F80, 0x0100, "CLRW", Form::Bare, Op::Clrw},            // 00 0001 0xxx xxxx
+    {0x3F80, 0x0180, "CLRF", Form::Register, Op::Clrf},        // 00 0001 1fff ffff
     {0x3F9F, 0x0000, "NOP", Form::Bare},             // 00 0000 0xx0 0000
-    {0x3800, 0x2000, "CALL", Form::Jump},            // 10 0kkk kkkk kkkk
-    {0x3800, 0x2800, "GOTO", Form::Jump},            // 10 1kkk kkkk kkkk
+    {0x3800, 0x2000, "CALL", Form::Jump, Op::Call},            // 10 0kkk kkkk kkkk
+    {0x3800, 0x2800, "GOTO", Form::Jump, Op::Goto},            // 10 1kkk kkkk kkkk
     {0x3F00, 0x0700, "ADDWF", Form::RegisterDest},   // 00 0111 dfff ffff
     {0x3F00, 0x0500, "ANDWF", Form::RegisterDest},   // 00 0101 dfff ffff
     {0x3F00, 0x0900, "COMF", Form::RegisterDest},    // 00 1001 dfff ffff
@@ -38,22 +38,18 @@ constexpr Row kMidRangeChain[] = {
     {0x3F00, 0x0F00, "INCFSZ", Form::RegisterDest},  // 00 1111 dfff ffff
     {0x3F00, 0x0400, "IORWF", Form::RegisterDest},   // 00 0100 dfff ffff
     {0x3F00, 0x0800, "MOVF", Form::RegisterDest},    // 00 1000 dfff ffff
-    {0x3F80, 0x0080, "MOVWF", Form::Register},       // 00 0000 1fff ffff
+    {0x3F80, 0x0080, "MOVWF", Form::Register, Op::Movwf},       // 00 0000 1fff ffff
     {0x3F00, 0x0D00, "RLF", Form::RegisterDest},     // 00 1101 dfff ffff
     {0x3F00, 0x0C00, "RRF", Form::RegisterDest},     // 00 1100 dfff ffff
     {0x3F00, 0x0200, "SUBWF", Form::RegisterDest},   // 00 0010 dfff ffff
     {0x3F00, 0x0E00, "SWAPF", Form::RegisterDest},   // 00 1110 dfff ffff
     {0x3F00, 0x0600, "XORWF", Form::RegisterDest},   // 00 0110 dfff ffff
-    {0x3C00, 0x1000, "BCF", Form::RegisterBit},      // 01 00bb bfff ffff
-    {0x3C00, 0x1400, "BSF", Form::RegisterBit},      // 01 01bb bfff ffff
+    {0x3C00, 0x1000, "BCF", Form::RegisterBit, Op::Bcf},       // 01 00bb bfff ffff
+    {0x3C00, 0x1400, "BSF", Form::RegisterBit, Op::Bsf},       // 01 01bb bfff ffff
     {0x3C00, 0x1800, "BTFSC", Form::RegisterBit},    // 01 10bb bfff ffff
     {0x3C00, 0x1C00, "BTFSS", Form::RegisterBit},    // 01 11bb bfff ffff
-    {0x3FE0, 0x0060, "MOVWF", Form::Tris},           // 00 0000 011x xxxx
+    {0x3FE0, 0x0060, "MOVWF", Form::Tris, Op::TrisRewrite},    // 00 0000 011x xxxx
 };
-
-static_assert(kMidRangeChain[kMidRangeBlankOnceRow].form == Form::BlankOnce);
-static_assert(kMidRangeChain[kMidRangeTrisRow].form == Form::Tris);
-static_assert(sizeof kMidRangeChain / sizeof kMidRangeChain[0] == kMidRangeTrisRow + 1);
 
 // The enhanced mid-range core, f a 7-bit file address, d the destination, b a bit, k a literal and
 // n the FSR. Words that no row takes are undefined: 0002-0007, 000C-000F, 0040-0061, 0068-007F
@@ -66,14 +62,14 @@ constexpr Row kEnhancedChain[] = {
     {0x3F00, 0x3700, "ASRF", Form::RegisterDest},    // 11 0111 dfff ffff
     {0x3F00, 0x3500, "LSLF", Form::RegisterDest},    // 11 0101 dfff ffff
     {0x3F00, 0x3600, "LSRF", Form::RegisterDest},    // 11 0110 dfff ffff
-    {0x3F80, 0x0180, "CLRF", Form::Register},        // 00 0001 1fff ffff
-    {0x3FFC, 0x0100, "CLRW", Form::Bare},            // 00 0001 0000 00xx
+    {0x3F80, 0x0180, "CLRF", Form::Register, Op::Clrf},        // 00 0001 1fff ffff
+    {0x3FFC, 0x0100, "CLRW", Form::Bare, Op::Clrw},            // 00 0001 0000 00xx
     {0x3F00, 0x0900, "COMF", Form::RegisterDest},    // 00 1001 dfff ffff
     {0x3F00, 0x0300, "DECF", Form::RegisterDest},    // 00 0011 dfff ffff
     {0x3F00, 0x0A00, "INCF", Form::RegisterDest},    // 00 1010 dfff ffff
     {0x3F00, 0x0400, "IORWF", Form::RegisterDest},   // 00 0100 dfff ffff
     {0x3F00, 0x0800, "MOVF", Form::RegisterDest},    // 00 1000 dfff ffff
-    {0x3F80, 0x0080, "MOVWF", Form::Register},       // 00 0000 1fff ffff
+    {0x3F80, 0x0080, "MOVWF", Form::Register, Op::Movwf},       // 00 0000 1fff ffff
     {0x3F00, 0x0D00, "RLF", Form::RegisterDest},     // 00 1101 dfff ffff
     {0x3F00, 0x0C00, "RRF", Form::RegisterDest},     // 00 1100 dfff ffff
     {0x3F00, 0x0200, "SUBWF", Form::RegisterDest},   // 00 0010 dfff ffff
@@ -84,33 +80,33 @@ constexpr Row kEnhancedChain[] = {
     {0x3F00, 0x0B00, "DECFSZ", Form::RegisterDest},  // 00 1011 dfff ffff
     {0x3F00, 0x0F00, "INCFSZ", Form::RegisterDest},  // 00 1111 dfff ffff
     // Bit-oriented file register operations and skips.
-    {0x3C00, 0x1000, "BCF", Form::RegisterBit},      // 01 00bb bfff ffff
-    {0x3C00, 0x1400, "BSF", Form::RegisterBit},      // 01 01bb bfff ffff
+    {0x3C00, 0x1000, "BCF", Form::RegisterBit, Op::Bcf},       // 01 00bb bfff ffff
+    {0x3C00, 0x1400, "BSF", Form::RegisterBit, Op::Bsf},       // 01 01bb bfff ffff
     {0x3C00, 0x1800, "BTFSC", Form::RegisterBit},    // 01 10bb bfff ffff
     {0x3C00, 0x1C00, "BTFSS", Form::RegisterBit},    // 01 11bb bfff ffff
     // Literal operations.
     {0x3F00, 0x3E00, "ADDLW", Form::Literal},        // 11 1110 kkkk kkkk
     {0x3F00, 0x3900, "ANDLW", Form::Literal},        // 11 1001 kkkk kkkk
     {0x3F00, 0x3800, "IORLW", Form::Literal},        // 11 1000 kkkk kkkk
-    {0x3FE0, 0x0020, "MOVLB", Form::BankLiteral},    // 00 0000 001k kkkk
-    {0x3F80, 0x3180, "MOVLP", Form::PclathLiteral},  // 11 0001 1kkk kkkk
-    {0x3F00, 0x3000, "MOVLW", Form::Literal},        // 11 0000 kkkk kkkk
+    {0x3FE0, 0x0020, "MOVLB", Form::BankLiteral, Op::Movlb},    // 00 0000 001k kkkk
+    {0x3F80, 0x3180, "MOVLP", Form::PclathLiteral, Op::Movlp},  // 11 0001 1kkk kkkk
+    {0x3F00, 0x3000, "MOVLW", Form::Literal, Op::Movlw},        // 11 0000 kkkk kkkk
     {0x3F00, 0x3C00, "SUBLW", Form::Literal},        // 11 1100 kkkk kkkk
     {0x3F00, 0x3A00, "XORLW", Form::Literal},        // 11 1010 kkkk kkkk
     // Control operations.
-    {0x3E00, 0x3200, "BRA", Form::Branch},           // 11 001k kkkk kkkk
-    {0x3FFF, 0x000B, "BRW", Form::Bare},             // 00 0000 0000 1011
-    {0x3800, 0x2000, "CALL", Form::Jump},            // 10 0kkk kkkk kkkk
+    {0x3E00, 0x3200, "BRA", Form::Branch, Op::Bra},           // 11 001k kkkk kkkk
+    {0x3FFF, 0x000B, "BRW", Form::Bare, Op::Return},             // 00 0000 0000 1011
+    {0x3800, 0x2000, "CALL", Form::Jump, Op::Call},            // 10 0kkk kkkk kkkk
     {0x3FFF, 0x000A, "CALLW", Form::Bare},           // 00 0000 0000 1010
-    {0x3800, 0x2800, "GOTO", Form::Jump},            // 10 1kkk kkkk kkkk
-    {0x3FFF, 0x0009, "RETFIE", Form::Bare},          // 00 0000 0000 1001
-    {0x3F00, 0x3400, "RETLW", Form::Literal},        // 11 0100 kkkk kkkk
-    {0x3FFF, 0x0008, "RETURN", Form::Bare},          // 00 0000 0000 1000
+    {0x3800, 0x2800, "GOTO", Form::Jump, Op::Goto},            // 10 1kkk kkkk kkkk
+    {0x3FFF, 0x0009, "RETFIE", Form::Bare, Op::Return},        // 00 0000 0000 1001
+    {0x3F00, 0x3400, "RETLW", Form::Literal, Op::Return},       // 11 0100 kkkk kkkk
+    {0x3FFF, 0x0008, "RETURN", Form::Bare, Op::Return},          // 00 0000 0000 1000
     // Inherent operations.
     {0x3FFF, 0x0064, "CLRWDT", Form::Bare},          // 00 0000 0110 0100
     {0x3FFF, 0x0000, "NOP", Form::Bare},             // 00 0000 0000 0000
     {0x3FFF, 0x0062, "OPTION", Form::Bare},          // 00 0000 0110 0010
-    {0x3FFF, 0x0001, "RESET", Form::Bare},           // 00 0000 0000 0001
+    {0x3FFF, 0x0001, "RESET", Form::Bare, Op::Return},           // 00 0000 0000 0001
     {0x3FFF, 0x0063, "SLEEP", Form::Bare},           // 00 0000 0110 0011
     {0x3FFF, 0x0065, "TRIS", Form::TrisOperand},     // 00 0000 0110 0101
     {0x3FFE, 0x0066, "TRIS", Form::TrisOperand},     // 00 0000 0110 011f
@@ -125,41 +121,44 @@ constexpr Row kEnhancedChain[] = {
 static_assert(sizeof kMidRangeChain / sizeof kMidRangeChain[0] <= DecodingTable::kMaxRows);
 static_assert(sizeof kEnhancedChain / sizeof kEnhancedChain[0] <= DecodingTable::kMaxRows);
 
-// The RowEffect flags of a row: its form, and for a few rows the instruction itself, told apart by
-// its match, which is the same on both cores.
+// The RowEffect flags of a row: the register its form names, and what its operation does.
 std::uint8_t EffectsOf(const Row& r) {
   unsigned e = 0;
-  switch (r.form) {
-    case Form::Register:
-    case Form::RegisterDest:
-    case Form::RegisterBit:
-      e |= kNamesRegister;
-      break;
-    case Form::Jump:
+  if (r.form == Form::Register || r.form == Form::RegisterDest || r.form == Form::RegisterBit) e |= kNamesRegister;
+  switch (r.op) {
+    case Op::Call:
       e |= kLabelsTarget;
       break;
-    case Form::Branch:
+    case Op::Goto:
+      e |= kLabelsTarget | kForgetsPages;
+      break;
+    case Op::Bra:
       e |= kLabelsTarget | kBranches | kForgetsPages;
       break;
-    case Form::BlankOnce:
-    case Form::Tris:
-    case Form::BankLiteral:
-    case Form::PclathLiteral:
+    case Op::Return:
+      e |= kForgetsPages;
+      break;
+    case Op::Movlw:
+      e |= kLoadsW;
+      break;
+    case Op::Bcf:
+      e |= kWritesBit;
+      break;
+    case Op::Bsf:
+      e |= kWritesBit | kSetsBit;
+      break;
+    case Op::FirstOne:
+    case Op::TrisRewrite:
+    case Op::Movlb:
+    case Op::Movlp:
       e |= kOwnStep;
       break;
-    default:
+    case Op::Plain:
+    case Op::Movwf:
+    case Op::Clrf:
+    case Op::Clrw:
       break;
   }
-  // PCLATH survives a CALL; after a GOTO, a return or BRW the words that follow are reached from
-  // elsewhere. RESET (0001) is a row of the enhanced core only: the mid-range 0001 is BlankOnce.
-  const bool returns = r.form == Form::Bare && (r.match == 0x0008 || r.match == 0x0009 || r.match == 0x000B ||
-                                                r.match == 0x0001);
-  if ((r.form == Form::Jump && r.match == 0x2800) || (r.form == Form::Literal && r.match == 0x3400) || returns) {
-    e |= kForgetsPages;
-  }
-  if (r.form == Form::Literal && r.match == 0x3000) e |= kLoadsW;
-  if (r.form == Form::RegisterBit && (r.match == 0x1000 || r.match == 0x1400)) e |= kWritesBit;
-  if (r.form == Form::RegisterBit && r.match == 0x1400) e |= kSetsBit;
   return static_cast<std::uint8_t>(e);
 }
 
@@ -387,7 +386,7 @@ bool WritesBackExactly(const Row& row, std::uint16_t bits) {
   const unsigned word = bits & 0x3FFFu;
   switch (row.form) {
     case Form::Bare:
-      return row.mnemonic != "CLRW" && word == row.match;
+      return row.op != Op::Clrw && word == row.match;
     case Form::Literal:
       return word == (row.match | (word & 0xFF));
     case Form::BlankOnce:

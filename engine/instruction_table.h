@@ -28,17 +28,39 @@ enum class Form : std::uint8_t {
   Branch,         // BRA: a label of the address + 1 + a signed 9-bit offset
 };
 
+// What a row's instruction does that the run keeps track of. Plain rows do nothing beyond naming
+// the register of their form (if any); every other operation is named, so that the tracker and
+// the listing know a row by what it is, never by its bit pattern or its place in the table.
+enum class Op : std::uint8_t {
+  Plain,
+  Call,         // labels its target; PCLATH survives it
+  Goto,         // labels its target; the words after it are reached from elsewhere
+  Bra,          // labels its target relative to its own address; as Goto otherwise
+  Return,       // RETURN, RETFIE, RETLW, BRW, RESET: the words after it are reached from elsewhere
+  Movlw,        // its literal may go on to PCLATH or BSR by the next word
+  Movwf,        // writes W to a register: PCLATH or BSR after MOVLW become known
+  Clrf,         // clears a register: PCLATH or BSR become 0
+  Clrw,         // clears W; gpasm and the chip maker's assembler write it as different words
+  Bcf,          // clears a bit: of PCLATH, or STATUS's bank bits
+  Bsf,          // sets a bit: of PCLATH, or STATUS's bank bits
+  Movlb,        // sets the bank
+  Movlp,        // sets PCLATH
+  FirstOne,     // the mid-range 0001 word: blank the first time in a run (Form::BlankOnce)
+  TrisRewrite,  // the mid-range TRIS, rewritten as MOVWF TRISx between bank lines
+};
+
 // One row of a decoding chain: the word matches when (bits AND mask) = match.
 struct Row {
   std::uint16_t mask;
   std::uint16_t match;
   std::string_view mnemonic;
   Form form;
+  Op op = Op::Plain;
 };
 
 // What decoding a word of a row does besides naming it, worked out once per row from its form
-// and match: the run's tracking of labels, PCLATH and banks reads these flags, so that a word costs
-// no comparison of rows (a program's words come in no order that would let such tests be
+// and operation: the run's tracking of labels, PCLATH and banks reads these flags, so that a word
+// costs no comparison of rows (a program's words come in no order that would let such tests be
 // predicted).
 enum RowEffect : std::uint8_t {
   kNamesRegister = 1 << 0,  // Register, RegisterDest, RegisterBit: a register named in the current bank
@@ -48,7 +70,7 @@ enum RowEffect : std::uint8_t {
   kLoadsW = 1 << 4,         // MOVLW: its literal may go on to PCLATH or BSR
   kWritesBit = 1 << 5,      // BCF and BSF
   kSetsBit = 1 << 6,        // BSF
-  kOwnStep = 1 << 7,        // BlankOnce, Tris, BankLiteral, PclathLiteral: a step of its own
+  kOwnStep = 1 << 7,        // FirstOne, TrisRewrite, Movlb, Movlp: a step of its own
 };
 
 // A decoding chain: its rows in the order they are tried, the first matching one deciding, and the
@@ -86,11 +108,6 @@ inline const DecodingTable& MidRangeTable() {
   static const DecodingTable& table = detail::MakeMidRangeTable();
   return table;
 }
-
-// The mid-range rows that the listing treats apart, by index, so that the body's test of every
-// word costs no lookup: the empty text of the first 0001 word, and the TRIS rewrite.
-inline constexpr std::uint8_t kMidRangeBlankOnceRow = 8;
-inline constexpr std::uint8_t kMidRangeTrisRow = 37;
 
 // The enhanced mid-range core's 49 instructions and OPTION and TRIS. Each word that the chip runs
 // has one row; rows do not overlap, so their order is the instruction set reference's.

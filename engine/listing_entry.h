@@ -10,7 +10,8 @@
 namespace hitaki {
 
 // A stored word of the body: enough to write both of its lines again, in 12 bytes (the largest
-// image stores 262,128 of them).
+// image stores 262,128 of them). The Instruction is packed: its kind and row in one byte, its bank,
+// core and the ORG mark in another.
 class ListingEntry {
  public:
   // `orgBefore`: an ORG line stands before it (OrgRule, followed once by the word step).
@@ -18,25 +19,40 @@ class ListingEntry {
       : address(address),
         bits(bits),
         target_(instruction.target),
-        kind_(instruction.kind),
-        flags_(static_cast<std::uint8_t>((instruction.bank & kBankBits) | (instruction.enhanced ? kEnhanced : 0) |
+        what_(static_cast<std::uint8_t>(instruction.kind == WordKind::Instruction
+                                            ? instruction.row
+                                            : kNotARow + static_cast<unsigned>(instruction.kind))),
+        flags_(static_cast<std::uint8_t>((instruction.bank & kBankBits) |
+                                         (static_cast<unsigned>(instruction.core) << kCoreShift) |
                                          (orgBefore ? kOrgBefore : 0))) {}
 
   std::uint16_t address;
   std::uint16_t bits;
   Instruction instruction() const {
-    return {kind_, static_cast<std::uint8_t>(flags_ & kBankBits), (flags_ & kEnhanced) != 0, target_};
+    Instruction i;
+    i.kind = what_ < kNotARow ? WordKind::Instruction : static_cast<WordKind>(what_ - kNotARow);
+    i.row = what_ < kNotARow ? what_ : 0;
+    i.bank = static_cast<std::uint8_t>(flags_ & kBankBits);
+    i.core = static_cast<Core>((flags_ >> kCoreShift) & 3);
+    i.target = target_;
+    return i;
   }
+  // The kind and row in one byte: with the bank and target, what the text depends on besides the
+  // bits (BodyTexts' key).
+  std::uint8_t what() const { return what_; }
+  std::uint8_t bank() const { return static_cast<std::uint8_t>(flags_ & kBankBits); }
+  std::uint16_t target() const { return target_; }
   bool orgBefore() const { return (flags_ & kOrgBefore) != 0; }
   // The reference of its kept text (BodyTexts); 0, none, until the texts are kept.
   std::uint32_t text = 0;
 
  private:
+  static constexpr unsigned kNotARow = DecodingTable::kMaxRows + 1;  // what_ from here on: a WordKind
   static constexpr std::uint8_t kBankBits = 31;  // banks 0-31 of the enhanced core
-  static constexpr std::uint8_t kEnhanced = 32;
-  static constexpr std::uint8_t kOrgBefore = 64;
+  static constexpr unsigned kCoreShift = 5;      // two bits of Core
+  static constexpr std::uint8_t kOrgBefore = 128;
   std::uint16_t target_;
-  std::uint8_t kind_;
+  std::uint8_t what_;
   std::uint8_t flags_;
 };
 static_assert(sizeof(ListingEntry) == 12);

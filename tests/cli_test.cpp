@@ -63,6 +63,8 @@ TEST_F(CliFixture, UsageErrorsAreStatus2) {
       {"--exact-words=yes", "x.hex"},
       {"--help=me"},
       {"--version=1"},
+      // The INCLUDE line's quotes cannot hold a quote: INCLUDE "x"y" would not assemble.
+      {"--include", "x\"y", "x.hex"},
   };
   for (const auto& args : bad) {
     const CliResult r = Run(args);
@@ -72,6 +74,8 @@ TEST_F(CliFixture, UsageErrorsAreStatus2) {
   }
   EXPECT_EQ(Run({"--wdt=off", "x.hex"}).err,
             "hitaki-cli: option --wdt takes no value (given --wdt=off)\nTry 'hitaki-cli --help'.\n");
+  EXPECT_EQ(Run({"--include=x\"y\x1B", "x.hex"}).err,
+            "hitaki-cli: --include takes a file name without a \" (given x\"y\\x1b)\nTry 'hitaki-cli --help'.\n");
   EXPECT_EQ(Run({"--help"}).status, kExitCompleted);
   EXPECT_THAT(Run({"--help"}).out, HasSubstr("--register-file"));
 }
@@ -114,10 +118,11 @@ TEST_F(CliFixture, StartUpWritesTheBuiltInFilesByTheDesktopProgramsRule) {
   EXPECT_EQ(program.Read("Disassembler.ini"), defaults);
   EXPECT_THAT(r.err, HasSubstr("hitaki-cli: kept the old register file as " + inc + ".bak\n"));
 
-  // A file with content is the user's: kept even when it lacks the device; good settings stay.
+  // A file with content is the user's: kept even when it lacks the device (and no include file
+  // gives its section); good settings stay.
   program.Write("INC.INC", "DEVICE=PMINE\r\n");
   program.Write("Disassembler.ini", own);
-  r = Run({input});
+  r = Run({"--header-dir", work.path(), input});
   EXPECT_EQ(r.status, kExitStopped);
   EXPECT_THAT(r.err, HasSubstr("レジスタ設定エラー"));
   EXPECT_EQ(program.Read("INC.INC"), "DEVICE=PMINE\r\n");

@@ -1,0 +1,214 @@
+#include "tracker.h"
+
+#include <string_view>
+
+#include "hex_text.h"
+#include "instruction_table.h"
+
+namespace hitaki {
+namespace {
+
+constexpr unsigned kPclath = 0x0A;
+constexpr unsigned kBsr = 0x08;
+
+int Utf8Length(std::string_view s) {
+  int n = 0;
+  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// Collects a default-named register for the EQU section; called once per address.
+void CollectUserRegister(unsigned address, const std::string& name, const RunState& state,
+                         RunLocals& locals) {
+  // Names of 4 characters or more are the device's own, except the default names from bank 2 on
+  // (A10C), whose 4 characters give back their address.
+  if (Utf8Length(name) >= 4 && (address < 0x100 || name != DefaultRegisterName(address))) return;
+  if (ReadAsHex(Utf8Mid(name, 2)) == 0) return;
+  if (name == "PCL") return;
+  if (state.registers.IsDeviceRegister(name)) return;
+  if (!locals.userRegisterNames.insert(name).second) return;
+  locals.UserRegisterList.push_back(name);
+}
+
+// PCLATH written by a register instruction: one bit by BCF and BSF, all by CLRF and by MOVWF right
+// after MOVLW; any other write leaves it unknown. PCLATH is register 0AH in every bank of both
+// cores.
+[[gnu::noinline]] void TrackPclathWrite(const Row& r, std::uint16_t bits, bool afterMovlw, PageTracking& pages) {
+  const unsigned bit = (bits >> 7) & 7;
+  if (r.op == Op::Bcf || r.op == Op::Bsf) {  // one bit
+    pages.known = static_cast<std::uint8_t>(pages.known | (1u << bit));
+    pages.value = static_cast<std::uint8_t>(r.op == Op::Bsf ? pages.value | (1u << bit) : pages.value & ~(1u << bit));
+  } else if (r.op == Op::Clrf) {
+    pages.known = 0xFF;
+    pages.value = 0;
+  } else if (r.op == Op::Movwf && afterMovlw) {  // MOVLW k, MOVWF PCLATH
+    pages.known = 0xFF;
+    pages.value = pages.literal;
+  } else if (r.form == Form::Register || (r.form == Form::RegisterDest && (bits & 0x80))) {
+    pages.Forget();  // any other write of PCLATH
+  }
+}
+
+// The first word that names a register address judges it, once: whether it needs an EQU line, and
+// whether it is STATUS, whose bits 5 and 6 switch the bank.
+[[gnu::noinline]] void JudgeRegister(unsigned address, const std::string& name, const RunState& state,
+                                     RunLocals& locals) {
+  const unsigned status = name == "STATUS" ? RunLocals::kIsStatus : 0;
+  locals.registerFacts[address] = static_cast<std::uint8_t>(RunLocals::kJudged | status);
+  CollectUserRegister(address, name, state, locals);
+}
+
+// The mid-range core's register operand: named in the bank that STATUS selects, which the
+// instruction itself may then change. RP0 (bit 5) selects bank 1; a device whose registers reach
+// banks 2 and 3 also has RP1 (bit 6), any other has one bank bit that either of the two sets. Run
+// for every word: a word whose row names no register changes nothing, and the steps are
+// selections rather than branches, since register and other words come in no predictable order.
+void MidRangeRegister(unsigned effects, std::uint16_t bits, RunState& state, RunLocals& locals,
+                      Instruction& instruction) {
+  const bool names = effects & kNamesRegister;
+  // BCF clears the flag and BSF sets it; every other word leaves it.
+  const bool writesBit = effects & kWritesBit;
+  const bool setsBit = effects & kSetsBit;
+  locals.LastBitOpWasBsf = (locals.LastBitOpWasBsf & !writesBit) | setsBit;
+  const bool twoBankBits = state.registers.namesBanks2And3;
+  const unsigned bank = static_cast<unsigned>(state.BankCounter) & (twoBankBits ? 3u : 1u);
+  instruction.bank = static_cast<std::uint8_t>(bank & (names ? 3u : 0u));
+  const unsigned registerAddress = bank * 128 + (bits & 0x7F);
+  if (names & !(locals.registerFacts[registerAddress] & RunLocals::kJudged)) {
+    JudgeRegister(registerAddress, state.registers.RegisterNameTable[registerAddress], state, locals);
+  }
+  // Bits 5 and 6 of STATUS switch the bank, only after the instruction itself has been named in
+  // the bank that held before it.
+  const unsigned v = (bits >> 7) & 7;
+  const bool bankBit = (0x60u >> v) & 1;  // v is 5 or 6
+  const bool status = locals.registerFacts[registerAddress] & RunLocals::kIsStatus;
+  if (!(names & bankBit & status)) return;
+  const unsigned set = locals.LastBitOpWasBsf ? 1 : 0;
+  if (!twoBankBits) {
+    state.BankCounter = static_cast<int>(set);
+  } else {
+    const unsigned bit = v == 5 ? 1u : 2u;
+    state.BankCounter = static_cast<int>(set ? (bank | bit) : (bank & ~bit));
+  }
+}
+
+// The enhanced core's register operand: named in the bank of the last MOVLB, or of CLRF BSR, or
+// of MOVLW k followed by MOVWF BSR. Run for every word, as MidRangeRegister.
+void EnhancedRegister(const Row& r, unsigned effects, std::uint16_t bits, bool afterMovlw, RunState& state,
+                      RunLocals& locals, Instruction& instruction) {
+  const bool names = effects & kNamesRegister;
+  const unsigned bank = static_cast<unsigned>(state.BankCounter) & 31;
+  instruction.bank = static_cast<std::uint8_t>(names ? bank : 0);
+  const unsigned registerAddress = EnhancedRegisterAddress(bank, bits);
+  if (names & !(locals.registerFacts[registerAddress] & RunLocals::kJudged)) {
+    JudgeRegister(registerAddress, state.registers.RegisterNameTable[registerAddress], state, locals);
+  }
+  if (!(names & ((bits & 0x7F) == kBsr))) return;
+  if (r.op == Op::Clrf) state.BankCounter = 0;                                      // CLRF BSR
+  if (r.op == Op::Movwf && afterMovlw) state.BankCounter = locals.pages.literal & 31;  // MOVLW k, MOVWF BSR
+}
+
+// The rows with a step of their own (kOwnStep), all rare in a program.
+[[gnu::noinline]] void OwnStep(const Row& r, std::uint16_t address, std::uint16_t bits, RunState& state,
+                               RunLocals& locals) {
+  switch (r.op) {
+    case Op::FirstOne:
+      locals.BlankWordSeen = true;
+      break;
+    case Op::Movlp:  // MOVLP k sets PCLATH exactly
+      locals.pages.known = 0xFF;
+      locals.pages.value = static_cast<std::uint8_t>(bits & 0x7F);
+      break;
+    case Op::Movlb:  // MOVLB k sets the bank exactly
+      state.BankCounter = bits & 0x1F;
+      break;
+    case Op::TrisRewrite:
+      locals.TrisAddressList.push_back(address);
+      ++state.MessageCount;
+      break;
+    default:
+      break;
+  }
+}
+
+// Only the first 0001 word of a mid-range run is blank; a later one goes on down the chain, and is
+// undefined when no later row takes it.
+[[gnu::noinline]] void NotTheFirstOne(Instruction& instruction, std::uint16_t bits) {
+  const DecodingTable& table = TableOf(instruction.core);
+  instruction.row = table.MatchFrom(bits, static_cast<std::uint8_t>(instruction.row + 1));
+  if (instruction.row == table.size()) instruction.kind = WordKind::Undefined;
+}
+
+// Tracks a word of program memory, or one outside it whose address leaves it to the table.
+[[gnu::always_inline]] inline void TrackWordAt(Instruction& instruction, std::uint16_t address, std::uint16_t bits,
+                                               RunState& state, RunLocals& locals) {
+  PageTracking& pages = locals.pages;
+  // MOVLW and MOVWF PCLATH (or BSR) count as a pair only when nothing stands between them.
+  const bool afterMovlw = pages.afterMovlw;
+  pages.afterMovlw = false;
+  if (instruction.kind == WordKind::Instruction && locals.BlankWordSeen &&
+      (TableOf(instruction.core).effects(instruction.row) & kOwnStep) && OpOf(instruction) == Op::FirstOne) {
+    NotTheFirstOne(instruction, bits);
+  }
+  if (instruction.kind != WordKind::Instruction) {
+    if (instruction.kind == WordKind::Undefined) ++state.ErrorCount;
+    return;
+  }
+  const bool enhanced = instruction.core == Core::Enhanced;
+  const DecodingTable& table = TableOf(instruction.core);
+  const unsigned effects = table.effects(instruction.row);
+  const Row& r = table.row(instruction.row);
+  if (effects & kOwnStep) OwnStep(r, address, bits, state, locals);
+
+  // The steps below run for every word and select by the row's effects: a word that the flags do
+  // not name leaves everything as it was.
+  // A label at the target of CALL and GOTO (the known PCLATH bits and the word's own page) or of
+  // BRA (relative); other words keep the target 0.
+  const std::uint16_t target =
+      (effects & kBranches) ? static_cast<std::uint16_t>((address + 1 + SignedField(bits, 9)) & 0x7FFF)
+                            : pages.Target(address, bits, enhanced ? PageTracking::kEnhancedPages
+                                                                   : PageTracking::kMidRangePages);
+  bool labels = effects & kLabelsTarget;
+  // A BRA whose target lies beyond either end of the 15-bit program counter, which wraps around
+  // there (from 0000 back to a boot loader at the top of memory, or from the top on to 0000): an
+  // assembler checks a label's offset without the wrap and refuses it, so the branch is written
+  // relative to its own address, which gives the word back, and has no label.
+  if (effects & kBranches) {
+    const int reached = address + 1 + SignedField(bits, 9);
+    if (reached < 0 || reached > 0x7FFF) [[unlikely]] {
+      instruction.kind = WordKind::BranchAround;
+      labels = false;
+    }
+  }
+  instruction.target = labels ? target : 0;
+  locals.LabelTargetList.InsertIf(target, labels);
+  const std::uint8_t kept = (effects & kForgetsPages) ? 0 : 0xFF;
+  pages.known &= kept;
+  pages.value &= kept;
+
+  const bool names = effects & kNamesRegister;
+  if (names & ((bits & 0x7F) == kPclath)) TrackPclathWrite(r, bits, afterMovlw, pages);
+  if (enhanced) {
+    EnhancedRegister(r, effects, bits, afterMovlw, state, locals, instruction);
+  } else {
+    MidRangeRegister(effects, bits, state, locals, instruction);
+  }
+  // The next word may pair with a MOVLW: every word leaves its low byte, which counts only after
+  // MOVLW.
+  pages.afterMovlw = effects & kLoadsW;
+  pages.literal = static_cast<std::uint8_t>(bits & 0xFF);
+}
+
+}  // namespace
+
+void TrackWord(Instruction& instruction, WordPlace place, std::uint16_t bits, RunState& state, RunLocals& locals) {
+  if (place.OutsideProgram(instruction.core)) [[unlikely]] {
+    const PageTracking pages = locals.pages;
+    TrackWordAt(instruction, place.address, bits, state, locals);
+    locals.pages = pages;
+    return;
+  }
+  TrackWordAt(instruction, place.address, bits, state, locals);
+}
+
+}  // namespace hitaki
