@@ -69,6 +69,16 @@ std::vector<std::string> Entries(const std::string& folder) {
   return names;
 }
 
+// A copy of hitaki-cli in `folder`, which is its program folder with both files in it: the build
+// tree's own program folder is shared by every test.
+std::string CliIn(const test::ScratchFolder& folder) {
+  folder.Write("INC.INC", DefaultRegisterFileBytes());
+  folder.Write("Disassembler.ini", SettingsFileBytes("0", "PIC16F84", "LP"));
+  const std::string copy = folder.path() + "hitaki-cli";
+  fs::copy_file(HITAKI_CLI, copy, fs::copy_options::overwrite_existing);
+  return copy;
+}
+
 // A header with a Register Files part of three registers.
 const std::string kSmallHeader =
     ";----- Register Files ----\n"
@@ -116,6 +126,7 @@ TEST(SharedRegisterFile, WritersWaitForALockOnlySoLongAndThenSaySo) {
   // for the bounded wait once.
   test::ScratchFolder program;
   test::ScratchFolder work;
+  test::ScratchFolder other;
   program.Write("INC.INC", "\r\n");  // start-up would replace it by the built-in file
   program.Write("Disassembler.ini", SettingsFileBytes("0", "PIC16F84", "LP"));
   const std::string header = work.Write("p16x100.inc", kSmallHeader);
@@ -137,7 +148,7 @@ TEST(SharedRegisterFile, WritersWaitForALockOnlySoLongAndThenSaySo) {
                              "startup.txt 2>&1; echo $? >> " + program.path() + "startup.txt; } &\n" +
                              // The run itself, whose program folder is free: its commit finds the
                              // output folder locked.
-                             "{ " + HITAKI_CLI + " --register-file " + mine + " " + input + " > " +
+                             "{ " + CliIn(other) + " --register-file " + mine + " " + input + " > " +
                              program.path() + "run.txt 2>&1; echo $? >> " + program.path() + "run.txt; } &\nwait\n";
   Shell(script);
   ::close(lockedProgram);
@@ -186,10 +197,10 @@ TEST(Signals, EndARunWithoutItsTemporaryFilesAndWithTheSignalsStatus) {
     work.Write("Disassembler.opa", "old opa");
     const int locked = ::open(work.path().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+    const std::string cli = CliIn(program);
     const pid_t pid = ::fork();
     if (pid == 0) {
-      ::execl(HITAKI_CLI, HITAKI_CLI, "--register-file", (program.path() + "INC.INC").c_str(), input.c_str(),
-              static_cast<char*>(nullptr));
+      ::execl(cli.c_str(), cli.c_str(), input.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     // Both temporary files appear within milliseconds; the run then waits up to 5 seconds.
@@ -215,8 +226,7 @@ TEST(Signals, AFileSizeLimitIsAWriteError) {
   const std::string input = work.Write("in.hex", kSixWords);
   work.Write("Disassembler.asm", "old asm");
   work.Write("Disassembler.opa", "old opa");
-  const int status = Shell("ulimit -f 1; " + std::string(HITAKI_CLI) + " --register-file " + program.path() +
-                           "INC.INC " + input + " 2> " + program.path() + "err.txt");
+  const int status = Shell("ulimit -f 1; " + CliIn(program) + " " + input + " 2> " + program.path() + "err.txt");
   EXPECT_EQ(status, kExitFileError);
   EXPECT_THAT(program.Read("err.txt"), HasSubstr(": File too large\n"));
   EXPECT_EQ(work.Read("Disassembler.asm"), "old asm");
@@ -355,7 +365,7 @@ TEST(OutOfMemory, IsStatus3WithAMessageAndKeepsTheOldListings) {
   work.Write("Disassembler.asm", "old asm");
   work.Write("Disassembler.opa", "old opa");
   const std::string command = "LD_PRELOAD=" + std::string(HITAKI_FAIL_MEMORY_LIB) +
-                              " ASAN_OPTIONS=verify_asan_link_order=0 " + HITAKI_CLI + " --register-file " +
+                              " ASAN_OPTIONS=verify_asan_link_order=0 " + CliIn(program) + " --register-file " +
                               program.path() + "INC.INC " + input + " > " + program.path() + "out.txt 2>&1";
   EXPECT_EQ(Shell(command), kExitFileError);
   EXPECT_EQ(program.Read("out.txt"), "hitaki-cli: out of memory: the run stopped; the old listing files are kept\n");
