@@ -360,10 +360,14 @@ const BadInput kBadInputs[] = {
      [](Folders& f) {
        f.work.Write("in.hex", SixWords("\r\n"));
        f.work.Write("empty.inc", "");
-       return std::vector<std::string>{"--register-file", "{work}empty.inc", "{work}in.hex"};
+       // A header folder without p16f84.inc: nothing to import the section from.
+       return std::vector<std::string>{"--register-file", "{work}empty.inc", "--header-dir", "{work}", "{work}in.hex"};
      },
      false, kExitStopped,
-     "hitaki-cli: {work}empty.inc: レジスタ設定エラー: INCLUDEファイルから指定されたデバイスのレジスタ設定が見つかりません\n",
+     "hitaki-cli: {work}empty.inc: レジスタ設定エラー: INCLUDEファイルから指定されたデバイスのレジスタ設定が見つかりません\n"
+     "hitaki-cli: no section DEVICE=P16F84 in {work}empty.inc, and no include file {work}p16f84.inc to import it "
+     "from; import a header with: hitaki-cli --import-registers HEADER (or name the folder of the include files "
+     "with --header-dir DIR)\n",
      "", true, [](const Folders& f) { EXPECT_EQ(f.work.Read("empty.inc"), ""); }},
     {"GiantRegisterFile",
      [](Folders& f) {
