@@ -33,17 +33,22 @@ ASM
 
 "$work/program/hitaki" "$work/pic/blink.hex" &
 program=$!
+# The viewer, found by its title (the listing's path) and given the keyboard by the window manager;
+# tried again while the server or the manager is slow to take it (a busy machine).
 viewer=""
+active=false
 for _ in $(seq 1 300); do
-  viewer="$(xdotool search --onlyvisible --name "Disassembler[.]asm" 2> /dev/null | head -n 1 || true)"
-  [ -n "$viewer" ] && break
+  viewer="$(xdotool search --onlyvisible --name "Disassembler[.]asm" 2> /dev/null | tail -n 1 || true)"
+  if [ -n "$viewer" ] && timeout 10 xdotool windowactivate --sync "$viewer" 2> /dev/null; then
+    active=true
+    break
+  fi
   sleep 0.1
 done
-[ -n "$viewer" ] || { echo "the viewer did not come up"; kill "$program"; exit 1; }
-xdotool windowactivate --sync "$viewer"
+$active || { echo "the viewer did not come up with the keyboard"; kill "$program"; exit 1; }
 sleep 1  # its first paint
 scrot -u -b -o "$out"
-xdotool key --window "$viewer" Escape
+xdotool key Escape
 status=0
 wait "$program" || status=$?
 [ "$status" -eq 0 ] || { echo "the program ended with status $status"; exit 1; }
