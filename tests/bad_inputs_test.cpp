@@ -277,6 +277,7 @@ const BadInput kBadInputs[] = {
      },
      false, kExitCompleted, "", kWrote, true,
      [](const Folders& f) { EXPECT_EQ(OpaWords(f.work.Read("Disassembler.opa")), 8u); }},
+    // Longer than 32767 of the longest record lines can fill: refused by its size, unread.
     {"AFileOf100MB",
      [](Folders& f) {
        const std::string line = Inhx8mRecord(0, {0, 0, 0, 0, 0, 0, 0, 0}) + "\r\n";
@@ -287,8 +288,18 @@ const BadInput kBadInputs[] = {
        return std::vector<std::string>{"{work}huge.hex"};
      },
      false, kExitFileError,
-     "hitaki-cli: Cannot read the input file {work}huge.hex: it has 2330169 lines; at most 32767 are read\n", "",
-     false, nullptr},
+     "hitaki-cli: Cannot read the input file {work}huge.hex: it is longer than the 33848314 bytes that 32767 lines "
+     "of records can fill; at most 32767 lines are read\n",
+     "", false, nullptr},
+    {"ASparseFileOf64GB",
+     [](Folders& f) {
+       fs::resize_file(f.work.Write("sparse.hex", ""), std::uintmax_t{64} << 30);
+       return std::vector<std::string>{"{work}sparse.hex"};
+     },
+     false, kExitFileError,
+     "hitaki-cli: Cannot read the input file {work}sparse.hex: it is longer than the 33848314 bytes that 32767 "
+     "lines of records can fill; at most 32767 lines are read\n",
+     "", false, nullptr},
     {"Lines32768",
      [](Folders& f) {
        std::string bytes;
