@@ -17,7 +17,10 @@ constexpr unsigned kBsr = 0x08;
 constexpr const char* kConfigComment_ =
     ";MPASMにはない拡張命令です．多分ｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの設定です．";
 
-const DecodingTable& TableOf(bool enhanced) { return enhanced ? EnhancedTable() : MidRangeTable(); }
+const DecodingTable& TableOf(Instruction instruction) {
+  if (instruction.baseline) return BaselineTable();
+  return instruction.enhanced ? EnhancedTable() : MidRangeTable();
+}
 
 int Utf8Length(std::string_view s) {
   int n = 0;
@@ -225,7 +228,7 @@ void AppendDw(std::string& out, std::uint16_t bits, std::string_view comment) {
 
 // The row of a decoded word, or nullptr for the kinds beyond the rows.
 const Row* RowOf(Instruction instruction) {
-  const DecodingTable& table = TableOf(instruction.enhanced);
+  const DecodingTable& table = TableOf(instruction);
   return instruction.kind < table.size() ? &table.row(instruction.kind) : nullptr;
 }
 
@@ -259,8 +262,9 @@ void AppendOwnText(std::string& out, Instruction instruction, const Row* row, st
   Operands operands;
   operands.bits = bits;
   operands.target = instruction.target;
-  const unsigned registerAddress = instruction.enhanced ? EnhancedRegisterAddress(instruction.bank, bits)
-                                                        : (instruction.bank & 3u) * 128 + (bits & 0x7F);
+  const unsigned registerAddress = instruction.baseline   ? BaselineRegisterAddress(instruction.bank, bits, registers)
+                                   : instruction.enhanced ? EnhancedRegisterAddress(instruction.bank, bits)
+                                                          : (instruction.bank & 3u) * 128 + (bits & 0x7F);
   operands.registerName = registers.RegisterNameTable[registerAddress];
   AppendRowText(out, *row, operands);
 }
@@ -275,7 +279,193 @@ void AppendOwnText(std::string& out, Instruction instruction, const Row* row, st
   AppendDw(out, bits, std::string_view(text).substr(0, text.find('\r')));
 }
 
+// --- The baseline core. ---
+
+constexpr unsigned kBaselineStatus = 0x03;  // PA0-PA2 in bits 5 to 7 choose the page
+constexpr unsigned kBaselineFsr = 0x04;     // bits 5 to 7 choose the bank on parts without MOVLB
+
+// The words of the baseline core beyond its program memory that the address decides: the
+// configuration word at 0FFF (its __CONFIG line at once, without a question: the window's options
+// name mid-range bits), the 4 ID words and the data flash ("DE" for a byte). False when the word
+// goes on to the table, as any word does that lies elsewhere (the image is read as it stands).
+bool BaselineAddressKind(std::uint16_t address, std::uint16_t bits, RunLocals& locals, DecodeResult& result) {
+  const BaselineDevice& device = *locals.baseline;
+  if (locals.beyond16Bits) {
+    result.instruction.kind = kDataWordDw;
+    return true;
+  }
+  if (address == kBaselineConfigAddress) {
+    locals.configLine = ComposeBaselineConfigLine(device, bits);
+    locals.ConfigLineWritten = true;
+    result.store = false;
+    result.instruction.kind = kConfigWord;
+    return true;
+  }
+  if (address >= device.idFirst && address < device.idFirst + 4) {
+    result.instruction.kind = kDataWordDw;
+    return true;
+  }
+  if (device.dataFlashLast != 0 && address >= device.dataFlashFirst && address <= device.dataFlashLast) {
+    result.instruction.kind = bits <= 0xFF ? kDataWord : kDataWordDw;
+    return true;
+  }
+  return false;
+}
+
+// The target of a baseline CALL (8 bits: the first half of a page) or GOTO (9 bits) at `address`:
+// its field in the page of 512 words that the known page bits choose, on top of the instruction's
+// own page. Page bits beyond the device's program counter do not count.
+std::uint16_t BaselineTarget(const BaselineDevice& device, const PageTracking& pages, const Row& r,
+                             std::uint16_t address, std::uint16_t bits) {
+  const unsigned own = (address >> 9) & 7;
+  const unsigned page = (own & ~pages.known) | (pages.value & pages.known);
+  const unsigned reach = std::bit_ceil(unsigned{device.programWords}) - 1;
+  return static_cast<std::uint16_t>((((page & 7) << 9) & reach) | (bits & ~r.mask & 0x1FF));
+}
+
+// What a baseline instruction that names STATUS or FSR writes there, from bit 5 up: a bit set or
+// cleared, all bits cleared, the literal of the MOVLW just before, or a value not followed.
+void BaselineSpecialWrite(const Row& r, unsigned effects, std::uint16_t bits, bool afterMovlw, RunState& state,
+                          RunLocals& locals) {
+  const BaselineDevice& device = *locals.baseline;
+  const unsigned f = bits & 0x1F;
+  const bool status = f == kBaselineStatus;
+  // FSR chooses the bank only on parts of more than one bank without a bank select register.
+  if (!status && (f != kBaselineFsr || device.movlb || device.banks == 1)) return;
+  PageTracking& pages = locals.pages;
+  const unsigned bankMask = device.banks - 1u;
+  const auto bank = static_cast<unsigned>(state.BankCounter);
+  if (effects & kWritesBit) {
+    const unsigned b = (bits >> 5) & 7;
+    if (b < 5) return;
+    const unsigned bit = 1u << (b - 5);
+    const bool set = effects & kSetsBit;
+    if (status) {
+      pages.known = static_cast<std::uint8_t>(pages.known | bit);
+      pages.value = static_cast<std::uint8_t>(set ? pages.value | bit : pages.value & ~bit);
+    } else {
+      state.BankCounter = static_cast<int>((set ? bank | bit : bank & ~bit) & bankMask);
+    }
+    return;
+  }
+  unsigned value = 0;
+  if (r.form == Form::FileRegister && r.match == 0x0060) {  // CLRF
+    value = 0;
+  } else if (r.form == Form::FileRegister && afterMovlw) {  // MOVLW k, MOVWF
+    value = pages.literal >> 5;
+  } else if (r.form == Form::FileRegister || (r.form == Form::FileRegisterDest && (bits & 0x20))) {
+    // Any other write: the page is no longer known, and the bank is taken as bank 0.
+    if (status) pages.Forget();
+    if (!status) state.BankCounter = 0;
+    return;
+  } else {
+    return;  // a read
+  }
+  if (status) {
+    pages.known = 7;
+    pages.value = static_cast<std::uint8_t>(value & 7);
+  } else {
+    state.BankCounter = static_cast<int>(value & bankMask);
+  }
+}
+
+// One word of the baseline core: the address kinds beyond program memory, then the table, with the
+// labels of CALL and GOTO in the page that STATUS chooses, the register operand named in the bank
+// that FSR (or MOVLB) chooses, and what the word writes into STATUS or FSR.
+DecodeResult DecodeBaselineWord(std::uint16_t address, std::uint16_t bits, RunState& state, RunLocals& locals) {
+  DecodeResult result;
+  result.instruction.baseline = true;
+  const BaselineDevice& device = *locals.baseline;
+  PageTracking& pages = locals.pages;
+  const bool afterMovlw = pages.afterMovlw;
+  pages.afterMovlw = false;
+  if ((address >= device.programWords || locals.beyond16Bits) && BaselineAddressKind(address, bits, locals, result)) {
+    return result;
+  }
+  const DecodingTable& table = BaselineTable();
+  std::uint8_t index = table.FirstRow(bits);
+  if (index >= kBaselineMovlbRows && !device.movlb) index = table.size();  // MOVLB, RETURN, RETFIE
+  if (index == table.size()) {
+    result.instruction.kind = kUndefined;
+    ++state.ErrorCount;
+    return result;
+  }
+  result.instruction.kind = index;
+  const Row& r = table.row(index);
+  const unsigned effects = table.effects(index);
+  if (effects & kOwnStep) state.BankCounter = static_cast<int>(bits & 7 & (device.banks - 1u));  // MOVLB k
+  // The reset vector, the last program word, runs with the page bits cleared.
+  if (address == device.programWords - 1u) {
+    pages.known = 7;
+    pages.value = 0;
+  }
+  if (effects & kLabelsTarget) {
+    result.instruction.target = BaselineTarget(device, pages, r, address, bits);
+    locals.LabelTargetList.Insert(result.instruction.target);
+  }
+  if (effects & kForgetsPages) pages.Forget();
+  if (effects & kNamesRegister) {
+    // TRIS names its port in bank 0 whatever the bank.
+    const unsigned bank = r.form == Form::TrisRegister ? 0 : static_cast<unsigned>(state.BankCounter) & (device.banks - 1u);
+    result.instruction.bank = static_cast<std::uint8_t>(bank);
+    const unsigned registerAddress = BaselineRegisterAddress(bank, bits, state.registers);
+    if (!(locals.registerFacts[registerAddress] & RunLocals::kJudged)) {
+      JudgeRegister(registerAddress, state.registers.RegisterNameTable[registerAddress], state, locals);
+    }
+    if (r.form != Form::TrisRegister) BaselineSpecialWrite(r, effects, bits, afterMovlw, state, locals);
+  }
+  pages.afterMovlw = effects & kLoadsW;
+  pages.literal = static_cast<std::uint8_t>(bits & 0xFF);
+  return result;
+}
+
 }  // namespace
+
+unsigned BaselineRegisterAddress(unsigned bank, std::uint16_t bits, const RegisterTables& registers) {
+  const unsigned f = bits & 0x1F;
+  const unsigned own = (bank & 7) * 0x20 + f;
+  if (f >= 0x10 || bank == 0) return own;
+  return registers.IsDeviceRegister(registers.RegisterNameTable[own]) ? own : f;
+}
+
+std::string ComposeBaselineConfigLine(const BaselineDevice& device, std::uint16_t bits) {
+  const unsigned word = bits & 0x0FFFu;
+  std::string line = "__CONFIG                  ";
+  if (!device.config.empty()) {
+    // One symbol of each setting: the first whose bits of the setting are the word's.
+    unsigned named = 0x0FFF;
+    std::string symbols;
+    bool allFound = true;
+    for (unsigned group = 0; allFound; ++group) {
+      unsigned mask = 0;
+      bool any = false;
+      for (const BaselineConfigSymbol& s : device.config) {
+        if (s.group != group) continue;
+        any = true;
+        mask |= ~s.value & 0x0FFFu;
+      }
+      if (!any) break;
+      const BaselineConfigSymbol* chosen = nullptr;
+      for (const BaselineConfigSymbol& s : device.config) {
+        if (s.group == group && (s.value & mask) == (word & mask)) {
+          chosen = &s;
+          break;
+        }
+      }
+      if (!chosen) {
+        allFound = false;
+        break;
+      }
+      named &= chosen->value;
+      if (!symbols.empty()) symbols += " & ";
+      symbols += chosen->name;
+    }
+    if (allFound && named == word) return line + symbols;
+  }
+  AppendHex(line, "0", kBaselineConfigAddress, 4, "H, ");
+  AppendHex(line, "0", word, 4, "H");
+  return line;
+}
 
 std::string ComposeConfigLine(const RunOptions& options, std::string_view deviceName, std::string_view oscillatorName) {
   // Full protection has the name the device's header gives it: _CP_ON exists on few of them.
@@ -327,6 +517,7 @@ std::string ComposeConfigLine(std::uint16_t address, std::uint16_t bits, const s
 
 DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& state,
                         RunLocals& locals, const RunOptions& options, UserInterface& ui) {
+  if (locals.core == Core::Baseline) return DecodeBaselineWord(address, bits, state, locals);
   DecodeResult result;
   const bool enhanced = locals.core == Core::Enhanced;
   result.instruction.enhanced = enhanced;
@@ -343,7 +534,7 @@ DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& sta
     return result;
   }
 
-  const DecodingTable& table = TableOf(enhanced);
+  const DecodingTable& table = enhanced ? EnhancedTable() : MidRangeTable();
   std::uint8_t index = table.FirstRow(bits);
   unsigned effects = table.effects(index);  // none for size(), the undefined word
   // Only the first 0001 word of a mid-range run is blank; a later one goes on down the chain.

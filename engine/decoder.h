@@ -79,6 +79,7 @@ struct PageTracking {
 struct RunLocals {
   std::string DeviceName;                     // the device box's text as the run began
   Core core = Core::MidRange;                 // the device's instruction set
+  const BaselineDevice* baseline = nullptr;   // on the baseline core, the device's memory and symbols
   AddressSet LabelTargetList;                 // CALL, GOTO and BRA targets
   std::vector<std::string> UserRegisterList;  // default-named registers that need EQU lines
   std::unordered_set<std::string> userRegisterNames;  // the same names, for "not yet listed"
@@ -105,6 +106,7 @@ struct Instruction {
   std::uint8_t bank = 0;     // the bank that named its register operand
   bool enhanced = false;     // a row of the enhanced core's table
   std::uint16_t target = 0;  // the label target of a CALL, GOTO or BRA
+  bool baseline = false;     // a row of the baseline core's table
 };
 
 // Kinds beyond the rows of either table.
@@ -134,6 +136,11 @@ constexpr unsigned EnhancedRegisterAddress(unsigned bank, std::uint16_t bits) {
   return (f < 0x0C || f >= 0x70) ? f : (bank & 31) * 0x80 + f;
 }
 
+// The register address that a baseline instruction's 5-bit file address names in `bank` (banks of
+// 20H): 10-1F are the bank's own; 00-0F are the bank's own where the device names that address
+// (EECON at 21H of the PIC12F519), and otherwise bank 0's, which every bank shares.
+unsigned BaselineRegisterAddress(unsigned bank, std::uint16_t bits, const RegisterTables& registers);
+
 // Appends the InstructionText of a decoded word: the one printer of both tables. The register
 // names are read as they stand, which is as they stood when the word was decoded, since a run
 // never changes them. With `exactWords`, a word that the assemblers would not both write back from
@@ -149,14 +156,14 @@ std::string InstructionText(Instruction instruction, std::uint16_t bits,
 // FF80-FF87 and the empty text of the first 0001 word (unless `exactWords` writes it as DW).
 inline bool WritesAWord(Instruction instruction, bool exactWords) {
   if (instruction.kind == kConfigComment || instruction.kind == kConfigWord) return false;
-  if (!instruction.enhanced && instruction.kind == kMidRangeBlankOnceRow) return exactWords;
+  if (!instruction.enhanced && !instruction.baseline && instruction.kind == kMidRangeBlankOnceRow) return exactWords;
   return true;
 }
 
 // True when the word's text is a TRIS rewrite that the listing wraps in bank lines; with
 // `exactWords` the TRIS word is a DW line and gets none. The enhanced core keeps TRIS as it is.
 inline bool IsTrisRewrite(Instruction instruction, bool exactWords) {
-  return !exactWords && !instruction.enhanced && instruction.kind == kMidRangeTrisRow;
+  return !exactWords && !instruction.enhanced && !instruction.baseline && instruction.kind == kMidRangeTrisRow;
 }
 
 // The __CONFIG line from the window's options and `oscillatorName` (OscillatorNameFrom). Code
@@ -168,6 +175,12 @@ std::string ComposeConfigLine(const RunOptions& options, std::string_view device
 // device list when those symbols give the word back, otherwise the address and the word's 14 bits
 // ("__CONFIG 02007H, 03FEDH").
 std::string ComposeConfigLine(std::uint16_t address, std::uint16_t bits, const std::string& deviceName);
+
+// The __CONFIG line of a baseline configuration word (at 0FFF), its low 12 bits: one symbol of each
+// setting of the device's header, in the header's order and the first of a setting's names, when
+// the symbols ANDed give the word back; otherwise the address and the value
+// ("__CONFIG 00FFFH, 00FF9H"), as for a part without symbols.
+std::string ComposeBaselineConfigLine(const BaselineDevice& device, std::uint16_t bits);
 
 // The fixed texts of the configuration-word question.
 inline constexpr const char* kConfigQuestionTitle = "HEXファイルからｺﾝﾌｨｷﾞｭﾚｰｼｮﾝの設定を検出しました";

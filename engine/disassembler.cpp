@@ -56,12 +56,13 @@ class ListingEntry {
         target_(instruction.target),
         kind_(instruction.kind),
         flags_(static_cast<std::uint8_t>((instruction.bank & kBankBits) | (instruction.enhanced ? kEnhanced : 0) |
-                                         (orgBefore ? kOrgBefore : 0))) {}
+                                         (orgBefore ? kOrgBefore : 0) | (instruction.baseline ? kBaseline : 0))) {}
 
   std::uint16_t address;
   std::uint16_t bits;
   Instruction instruction() const {
-    return {kind_, static_cast<std::uint8_t>(flags_ & kBankBits), (flags_ & kEnhanced) != 0, target_};
+    return {kind_, static_cast<std::uint8_t>(flags_ & kBankBits), (flags_ & kEnhanced) != 0, target_,
+            (flags_ & kBaseline) != 0};
   }
   bool orgBefore() const { return (flags_ & kOrgBefore) != 0; }
   // The reference of its kept text (BodyTexts); 0, none, until the texts are kept.
@@ -71,6 +72,7 @@ class ListingEntry {
   static constexpr std::uint8_t kBankBits = 31;  // banks 0-31 of the enhanced core
   static constexpr std::uint8_t kEnhanced = 32;
   static constexpr std::uint8_t kOrgBefore = 64;
+  static constexpr std::uint8_t kBaseline = 128;
   std::uint16_t target_;
   std::uint8_t kind_;
   std::uint8_t flags_;
@@ -429,10 +431,18 @@ class BodyLine {
   }();
   static constexpr std::uint64_t kSpaces = 0x2020202020202020u;
 
-  // The opa start into out[0] to out[63] (the first kOpaStart bytes count).
-  static void PutOpaStart(char* out, std::uint16_t address, std::uint16_t bits) {
+  // The opa start into out[0] to out[63] (the first kOpaStart bytes count). A baseline word has 12
+  // bits: they stand where the 14 stand, and two more spaces keep the text in its column.
+  static void PutOpaStart(char* out, std::uint16_t address, std::uint16_t bits, bool twelveBits) {
     std::memcpy(out, kOpaTemplate.data(), kOpaTemplate.size());
     PutHex4(out + 1, address);
+    if (twelveBits) {
+      std::memcpy(out + 25, &kSevenBitsAndSpace[(bits >> 5) & 0x7F], 8);
+      std::memcpy(out + 32, &kSevenBitsAndSpace[(bits << 2) & 0x7C], 8);
+      out[37] = ' ';
+      out[38] = ' ';
+      return;
+    }
     std::memcpy(out + 25, &kSevenBitsAndSpace[(bits >> 7) & 0x7F], 8);
     std::memcpy(out + 32, &kSevenBitsAndSpace[bits & 0x7F], 8);
   }
@@ -454,17 +464,18 @@ class BodyLine {
   // at most kBlock bytes goes straight into the file's buffer, any other is appended as it is. A
   // file without a buffer (none was created) gets nothing, as with ListingFile::Append.
   template <typename File>
-  static void Opa(File& file, std::uint16_t address, std::uint16_t bits, std::string_view text, bool kept) {
+  static void Opa(File& file, std::uint16_t address, std::uint16_t bits, std::string_view text, bool kept,
+                  bool twelveBits) {
     if (kept && text.size() <= kBlock) {
       char* const out = file.Room(kOpaStart + kBlock);
       if (!out) return;
-      PutOpaStart(out, address, bits);
+      PutOpaStart(out, address, bits, twelveBits);
       std::memcpy(out + kOpaStart, text.data(), kBlock);
       file.Advance(kOpaStart + text.size());
       return;
     }
     char start[64];
-    PutOpaStart(start, address, bits);
+    PutOpaStart(start, address, bits, twelveBits);
     file.AppendLine({start, kOpaStart}, text);
   }
 
@@ -508,6 +519,7 @@ void WriteBodyLines(OpaFile* opa, AsmFile* asmFile, BodyPosition& at, std::size_
   const auto& tris = locals.TrisAddressList;
   BodyTexts::Scratch scratch;
   const CoreAddresses addresses{locals.core};
+  const bool twelveBits = locals.core == Core::Baseline;
   OrgLine orgLine;
   AddressSet& labels = at.labels;
   // The addresses that make an entry other than plain: the next TRIS word, and the word left out.
@@ -520,7 +532,7 @@ void WriteBodyLines(OpaFile* opa, AsmFile* asmFile, BodyPosition& at, std::size_
     if (!entry.orgBefore() && a != nextTris && a != leftOut) {
       const std::string_view kept = texts.Kept(entry);
       if (!kept.empty()) {
-        if (opa) BodyLine::Opa(*opa, a, entry.bits, kept, true);
+        if (opa) BodyLine::Opa(*opa, a, entry.bits, kept, true, twelveBits);
         if (asmFile) BodyLine::Asm(*asmFile, a, labels.Take(a), kept, true);
         continue;
       }
@@ -541,7 +553,7 @@ void WriteBodyLines(OpaFile* opa, AsmFile* asmFile, BodyPosition& at, std::size_
     if (bankLines) both(kBank1Line);
 
     const std::string_view textAndLineEnd = texts.Get(entry, scratch);
-    if (opa) BodyLine::Opa(*opa, a, entry.bits, textAndLineEnd, false);
+    if (opa) BodyLine::Opa(*opa, a, entry.bits, textAndLineEnd, false, twelveBits);
     if (asmFile) BodyLine::Asm(*asmFile, a, labels.Take(a), textAndLineEnd, false);
 
     if (bankLines) both(kBank0Line);
@@ -780,6 +792,7 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   const int fileType = (options.FileT1 || options.Check4) ? 1 : 0;
 
   locals.core = CoreOf(deviceName);
+  locals.baseline = FindBaselineDevice(deviceName);
   LargeVector<ListingEntry> entries;
   entries.reserve(input.size() * 8);
   std::size_t failedLine = 0;
@@ -819,7 +832,9 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
 
   listing.Both(";  ＭＥＳＳＡＧＥ ：" + std::to_string(state.MessageCount));
   listing.Both(";  ＥＲＲＯＲ     ：" + std::to_string(state.ErrorCount));
-  if (!locals.ConfigLineWritten) {
+  // The window's options name mid-range bits: a baseline image without a configuration word gets no
+  // __CONFIG line, and so reassembles without one.
+  if (!locals.ConfigLineWritten && locals.core != Core::Baseline) {
     state.OscillatorName = OscillatorNameFrom(options, state.OscillatorName);
     listing.Both(std::string(28, ' ') + ComposeConfigLine(options, deviceName, state.OscillatorName));
   }

@@ -122,7 +122,57 @@ constexpr Row kEnhancedChain[] = {
     {0x3F80, 0x3F80, "MOVWI", Form::IndexedOffset},  // 11 1111 1nkk kkkk
 };
 
+// The baseline (12-bit) core, f a 5-bit file address, d the destination, b a bit and k a literal;
+// the masks cover bits 13 and 12, so no row takes a word above 0FFF. TRIS takes the port addresses
+// 5 to 7 only (gpasm writes TRIS 0 to 4 over NOP, OPTION, SLEEP and CLRWDT). The last three rows
+// are the instructions of the parts with a bank select register.
+constexpr Row kBaselineChain[] = {
+    // Byte-oriented file register operations.
+    {0x3FC0, 0x01C0, "ADDWF", Form::FileRegisterDest},   // 0001 11df ffff
+    {0x3FC0, 0x0140, "ANDWF", Form::FileRegisterDest},   // 0001 01df ffff
+    {0x3FE0, 0x0060, "CLRF", Form::FileRegister},        // 0000 011f ffff
+    {0x3FFF, 0x0040, "CLRW", Form::Bare},                // 0000 0100 0000
+    {0x3FC0, 0x0240, "COMF", Form::FileRegisterDest},    // 0010 01df ffff
+    {0x3FC0, 0x00C0, "DECF", Form::FileRegisterDest},    // 0000 11df ffff
+    {0x3FC0, 0x02C0, "DECFSZ", Form::FileRegisterDest},  // 0010 11df ffff
+    {0x3FC0, 0x0280, "INCF", Form::FileRegisterDest},    // 0010 10df ffff
+    {0x3FC0, 0x03C0, "INCFSZ", Form::FileRegisterDest},  // 0011 11df ffff
+    {0x3FC0, 0x0100, "IORWF", Form::FileRegisterDest},   // 0001 00df ffff
+    {0x3FC0, 0x0200, "MOVF", Form::FileRegisterDest},    // 0010 00df ffff
+    {0x3FE0, 0x0020, "MOVWF", Form::FileRegister},       // 0000 001f ffff
+    {0x3FFF, 0x0000, "NOP", Form::Bare},                 // 0000 0000 0000
+    {0x3FC0, 0x0340, "RLF", Form::FileRegisterDest},     // 0011 01df ffff
+    {0x3FC0, 0x0300, "RRF", Form::FileRegisterDest},     // 0011 00df ffff
+    {0x3FC0, 0x0080, "SUBWF", Form::FileRegisterDest},   // 0000 10df ffff
+    {0x3FC0, 0x0380, "SWAPF", Form::FileRegisterDest},   // 0011 10df ffff
+    {0x3FC0, 0x0180, "XORWF", Form::FileRegisterDest},   // 0001 10df ffff
+    // Bit-oriented file register operations.
+    {0x3F00, 0x0400, "BCF", Form::FileRegisterBit},      // 0100 bbbf ffff
+    {0x3F00, 0x0500, "BSF", Form::FileRegisterBit},      // 0101 bbbf ffff
+    {0x3F00, 0x0600, "BTFSC", Form::FileRegisterBit},    // 0110 bbbf ffff
+    {0x3F00, 0x0700, "BTFSS", Form::FileRegisterBit},    // 0111 bbbf ffff
+    // Literal and control operations.
+    {0x3F00, 0x0E00, "ANDLW", Form::Literal},            // 1110 kkkk kkkk
+    {0x3F00, 0x0900, "CALL", Form::Jump},                // 1001 kkkk kkkk
+    {0x3FFF, 0x0004, "CLRWDT", Form::Bare},              // 0000 0000 0100
+    {0x3E00, 0x0A00, "GOTO", Form::Jump},                // 101k kkkk kkkk
+    {0x3F00, 0x0D00, "IORLW", Form::Literal},            // 1101 kkkk kkkk
+    {0x3F00, 0x0C00, "MOVLW", Form::Literal},            // 1100 kkkk kkkk
+    {0x3FFF, 0x0002, "OPTION", Form::Bare},              // 0000 0000 0010
+    {0x3F00, 0x0800, "RETLW", Form::Literal},            // 1000 kkkk kkkk
+    {0x3FFF, 0x0003, "SLEEP", Form::Bare},               // 0000 0000 0011
+    {0x3FFF, 0x0005, "TRIS", Form::TrisRegister},        // 0000 0000 0101
+    {0x3FFE, 0x0006, "TRIS", Form::TrisRegister},        // 0000 0000 011f
+    {0x3F00, 0x0F00, "XORLW", Form::Literal},            // 1111 kkkk kkkk
+    // The parts with a bank select register (PIC12F529T39A, PIC16F527, PIC16F570).
+    {0x3FF8, 0x0010, "MOVLB", Form::ShortBankLiteral},   // 0000 0001 0kkk
+    {0x3FFF, 0x001E, "RETURN", Form::Bare},              // 0000 0001 1110
+    {0x3FFF, 0x001F, "RETFIE", Form::Bare},              // 0000 0001 1111
+};
+
 static_assert(sizeof kMidRangeChain / sizeof kMidRangeChain[0] <= DecodingTable::kMaxRows);
+static_assert(sizeof kBaselineChain / sizeof kBaselineChain[0] == kBaselineMovlbRows + 3);
+static_assert(kBaselineChain[kBaselineMovlbRows].form == Form::ShortBankLiteral);
 static_assert(sizeof kEnhancedChain / sizeof kEnhancedChain[0] <= DecodingTable::kMaxRows);
 
 // The RowEffect flags of a row: its form, and for a few rows the instruction itself, told apart by
@@ -160,6 +210,34 @@ std::uint8_t EffectsOf(const Row& r) {
   if (r.form == Form::Literal && r.match == 0x3000) e |= kLoadsW;
   if (r.form == Form::RegisterBit && (r.match == 0x1000 || r.match == 0x1400)) e |= kWritesBit;
   if (r.form == Form::RegisterBit && r.match == 0x1400) e |= kSetsBit;
+  return static_cast<std::uint8_t>(e);
+}
+
+// The RowEffect flags of a baseline row, by its form and mnemonic: the core's words share no match
+// value with the 14-bit rows.
+std::uint8_t BaselineEffectsOf(const Row& r) {
+  unsigned e = 0;
+  switch (r.form) {
+    case Form::FileRegister:
+    case Form::FileRegisterDest:
+    case Form::FileRegisterBit:
+    case Form::TrisRegister:  // named in bank 0, and given an EQU line where the device has no name
+      e |= kNamesRegister;
+      break;
+    case Form::Jump:
+      e |= kLabelsTarget;
+      break;
+    case Form::ShortBankLiteral:
+      e |= kOwnStep;
+      break;
+    default:
+      break;
+  }
+  const std::string_view m = r.mnemonic;
+  if (m == "GOTO" || m == "RETLW" || m == "RETURN" || m == "RETFIE") e |= kForgetsPages;
+  if (m == "MOVLW") e |= kLoadsW;
+  if (m == "BCF" || m == "BSF") e |= kWritesBit;
+  if (m == "BSF") e |= kSetsBit;
   return static_cast<std::uint8_t>(e);
 }
 
@@ -265,9 +343,9 @@ class TextPieces {
 
 }  // namespace
 
-DecodingTable::DecodingTable(const Row* rows, std::uint8_t count)
+DecodingTable::DecodingTable(const Row* rows, std::uint8_t count, std::uint8_t (*effectsOf)(const Row&))
     : rows_(rows), count_(count), effects_{}, first_{} {
-  for (std::uint8_t r = 0; r < count; ++r) effects_[r] = EffectsOf(rows[r]);
+  for (std::uint8_t r = 0; r < count; ++r) effects_[r] = effectsOf(rows[r]);
   // Every row writes its index over the words it takes, the last row first, so each word keeps
   // the first row that takes it: a few thousand writes for each row in place of trying the chain
   // on all 16,384 words, which every run would pay for at its start.
@@ -292,12 +370,18 @@ std::uint8_t DecodingTable::MatchFrom(std::uint16_t bits, std::uint8_t from) con
 namespace detail {
 
 const DecodingTable& MakeMidRangeTable() {
-  static const DecodingTable table(kMidRangeChain, sizeof kMidRangeChain / sizeof kMidRangeChain[0]);
+  static const DecodingTable table(kMidRangeChain, sizeof kMidRangeChain / sizeof kMidRangeChain[0], EffectsOf);
   return table;
 }
 
 const DecodingTable& MakeEnhancedTable() {
-  static const DecodingTable table(kEnhancedChain, sizeof kEnhancedChain / sizeof kEnhancedChain[0]);
+  static const DecodingTable table(kEnhancedChain, sizeof kEnhancedChain / sizeof kEnhancedChain[0], EffectsOf);
+  return table;
+}
+
+const DecodingTable& MakeBaselineTable() {
+  static const DecodingTable table(kBaselineChain, sizeof kBaselineChain / sizeof kBaselineChain[0],
+                                   BaselineEffectsOf);
   return table;
 }
 
@@ -378,6 +462,22 @@ void AppendRowText(std::string& out, const Row& row, const Operands& operands) {
         text.Put(',');
         text.Put(static_cast<char>('0' + ((bits >> 7) & 7)));
       }
+      break;
+    case Form::FileRegister:
+    case Form::FileRegisterDest:
+    case Form::FileRegisterBit:
+    case Form::TrisRegister:
+      text.Field(row.mnemonic);
+      text.Put(operands.registerName);
+      if (row.form == Form::FileRegisterDest) text.Put((bits & 0x20) ? ",F" : ",W");
+      if (row.form == Form::FileRegisterBit) {
+        text.Put(',');
+        text.Put(static_cast<char>('0' + ((bits >> 5) & 7)));
+      }
+      break;
+    case Form::ShortBankLiteral:
+      text.Field(row.mnemonic);
+      text.Literal(bits & 0x07);
       break;
   }
   text.Finish();

@@ -26,6 +26,12 @@ enum class Form : std::uint8_t {
   IndexedOffset,  // MOVIW/MOVWI k[FSRn]: a signed 6-bit literal and "[FSRn]"
   IndexedMode,    // MOVIW/MOVWI with ++FSRn, --FSRn, FSRn++ or FSRn--
   Branch,         // BRA: a label of the address + 1 + a signed 9-bit offset
+  // The baseline core's operands: a 5-bit file address, d in bit 5, the bit number in bits 7-5.
+  FileRegister,      // a register operand (CLRF, MOVWF)
+  FileRegisterDest,  // a register operand and ",W" or ",F"
+  FileRegisterBit,   // a register operand, "," and the bit number
+  TrisRegister,      // TRIS as it stands, the port register's name ("TRIS GPIO")
+  ShortBankLiteral,  // the baseline MOVLB k: the 3-bit bank number as a literal
 };
 
 // One row of a decoding chain: the word matches when (bits AND mask) = match.
@@ -55,7 +61,8 @@ enum RowEffect : std::uint8_t {
 // first matching row of every 14-bit value worked out once, so a word costs one lookup.
 class DecodingTable {
  public:
-  DecodingTable(const Row* rows, std::uint8_t count);
+  // `effectsOf` gives the RowEffect flags of a row.
+  DecodingTable(const Row* rows, std::uint8_t count, std::uint8_t (*effectsOf)(const Row&));
 
   // The first row at or after `from` that takes `bits`; size() when none does.
   std::uint8_t MatchFrom(std::uint16_t bits, std::uint8_t from) const;
@@ -77,6 +84,7 @@ class DecodingTable {
 namespace detail {
 const DecodingTable& MakeMidRangeTable();
 const DecodingTable& MakeEnhancedTable();
+const DecodingTable& MakeBaselineTable();
 }  // namespace detail
 
 // The mid-range core: the decoding chain's tests 4 to 41 in the order they run; rows overlap and
@@ -98,6 +106,15 @@ inline const DecodingTable& EnhancedTable() {
   static const DecodingTable& table = detail::MakeEnhancedTable();
   return table;
 }
+
+// The baseline core's 33 instructions, and after them MOVLB, RETURN and RETFIE of the parts that
+// have them (kBaselineMovlbRows on). Each row takes exactly the words of its instruction, so a word
+// above 0FFF, or a 12-bit word no instruction has, is undefined.
+inline const DecodingTable& BaselineTable() {
+  static const DecodingTable& table = detail::MakeBaselineTable();
+  return table;
+}
+inline constexpr std::uint8_t kBaselineMovlbRows = 34;
 
 // What the printer reads of a decoded word besides its row.
 struct Operands {

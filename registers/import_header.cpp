@@ -180,6 +180,12 @@ bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, Hea
     section.banks = highest->address / 0x80 + 1;
     return true;
   }
+  // The baseline core names 00-0F of every bank through bank 0 where the header has no register of
+  // the bank's own there, so no register is repeated; its banks are 20H each.
+  if (section.core == Core::Baseline) {
+    section.banks = highest->address / 0x20 + 1;
+    return true;
+  }
   section.banks = highest->address >= 0x100 ? 4 : 2;
   for (unsigned bank = 1; bank < section.banks; ++bank) {
     for (const Taken& t : taken) {
@@ -264,6 +270,7 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
                banks(1, section.banks - 1);
   }
   if (section.core == Core::Enhanced) message += " (enhanced mid-range core)";
+  if (section.core == Core::Baseline) message += " (baseline 12-bit core)";
   return {ImportOutcome::Added, message + "; disassemble with --device " + device};
 }
 
