@@ -32,7 +32,7 @@ constexpr bool IsListedDevice(std::string_view deviceName) {
 enum class Core { MidRange, Enhanced, Baseline };
 
 // The core of a device, by its name as the chip maker numbers it: the parts of the baseline table
-// (kBaselineDevices, and the device list's "PIC16C5x") are baseline; PIC12F1nnn and PIC16F1nnn
+// (kBaselineDevices, and the device list's PIC16C5x) are baseline; PIC12F1nnn and PIC16F1nnn
 // (three digits or more after the 1, any suffix after them) and their LF twins are enhanced, which
 // holds for every enhanced part that gputils knows and for none of its mid-range ones. Like the
 // register file's section, the rule reads the name from its 4th character on, case and all.

@@ -147,13 +147,13 @@ TEST_F(CliFixture, FileErrorsAreStatus3AndNameTheFile) {
 TEST_F(CliFixture, FlagsStandForTheWindowsControls) {
   const std::string input = work.Write("a.hex", ":02400E00F13F80\r\n:00000001FF\r\n");
   // The settings file gives the defaults; flags win.
-  program.Write("Disassembler.ini", "1\r\nPIC16C5x\r\nRC\r\n");
+  program.Write("Disassembler.ini", "1\r\nPIC16C71\r\nRC\r\n");
   EXPECT_EQ(Run({"--format", "inhx8m", "--config", "window", "--osc", "HS", "--code-protect", "--wdt",
                  "--power-reset", "--subtitle", "S", "--include", "I.inc", input})
                 .status,
             kExitCompleted);
   auto lines = Asm();
-  EXPECT_EQ(lines[7].substr(53), "P=16C5x");
+  EXPECT_EQ(lines[7].substr(53), "P=16C71");
   EXPECT_EQ(lines[6].substr(53), "\"<S>\"");
   EXPECT_EQ(lines[8].substr(53), "\"I.inc\"");
   EXPECT_EQ(lines[10].substr(28), "__CONFIG                  _CP_ON & _WDT_ON & _PWRTE_ON & _HS_OSC");
