@@ -44,11 +44,11 @@ inline constexpr const char* kRegisterFailureTitle = "レジスタ設定エラ�
 inline constexpr const char* kRegisterFailureText =
     "INCLUDEファイルから指定されたデバイスのレジスタ設定が見つかりません";
 
-// Whether a long run reads its input ahead and writes its two listing files on threads of their
-// own. Auto, the default, does so while the machine has a core to spare; the listing is the same
-// either way. Tests and measurements fix it.
-enum class RunThreads { Auto, One, Two };
-void SetRunThreads(RunThreads threads);
+// The rule of RunThreads::Auto: a second thread pays only when a core is free for it. On a busy
+// machine it takes its time from the other work and adds its own (docs/performance.md). Free means
+// the last minute's load average, which counts the run itself, below the number of cores less one
+// half.
+bool TwoThreadsPay();
 
 // Performs one run of `request` with `state` as the last run left it. The input and the register
 // file are read before any listing file is touched, so a file error there leaves the old listings

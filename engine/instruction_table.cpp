@@ -15,20 +15,20 @@ constexpr Row kMidRangeChain[] = {
     {0x3E00, 0x3E00, "ADDLW", Form::Literal},        // 11 111x kkkk kkkk
     {0x3F00, 0x3900, "ANDLW", Form::Literal},        // 11 1001 kkkk kkkk
     {0x3F00, 0x3800, "IORLW", Form::Literal},        // 11 1000 kkkk kkkk
-    {0x3C00, 0x3000, "MOVLW", Form::Literal},        // 11 00xx kkkk kkkk
-    {0x3C00, 0x3400, "RETLW", Form::Literal},        // 11 01xx kkkk kkkk
+    {0x3C00, 0x3000, "MOVLW", Form::Literal, Op::Movlw},        // 11 00xx kkkk kkkk
+    {0x3C00, 0x3400, "RETLW", Form::Literal, Op::Return},       // 11 01xx kkkk kkkk
     {0x3E00, 0x3C00, "SUBLW", Form::Literal},        // 11 110x kkkk kkkk
     {0x3F00, 0x3A00, "XORLW", Form::Literal},        // 11 1010 kkkk kkkk
-    {0x3FFF, 0x0001, "", Form::BlankOnce},           // 00 0000 0000 0001, once per run
+    {0x3FFF, 0x0001, "", Form::BlankOnce, Op::FirstOne},      // 00 0000 0000 0001, once per run
     {0x3FFF, 0x0064, "CLRWDT", Form::Bare},          // 00 0000 0110 0100
-    {0x3FFF, 0x0009, "RETFIE", Form::Bare},          // 00 0000 0000 1001
-    {0x3FFF, 0x0008, "RETURN", Form::Bare},          // 00 0000 0000 1000
+    {0x3FFF, 0x0009, "RETFIE", Form::Bare, Op::Return},        // 00 0000 0000 1001
+    {0x3FFF, 0x0008, "RETURN", Form::Bare, Op::Return},        // 00 0000 0000 1000
     {0x3FFF, 0x0063, "SLEEP", Form::Bare},           // 00 0000 0110 0011
-    {0x3F80, 0x0100, "CLRW", Form::Bare},            // 00 0001 0xxx xxxx
-    {0x3F80, 0x0180, "CLRF", Form::Register},        // 00 0001 1fff ffff
+    {0x3F80, 0x0100, "CLRW", Form::Bare, Op::Clrw},            // 00 0001 0xxx xxxx
+    {0x3F80, 0x0180, "CLRF", Form::Register, Op::Clrf},        // 00 0001 1fff ffff
     {0x3F9F, 0x0000, "NOP", Form::Bare},             // 00 0000 0xx0 0000
-    {0x3800, 0x2000, "CALL", Form::Jump},            // 10 0kkk kkkk kkkk
-    {0x3800, 0x2800, "GOTO", Form::Jump},            // 10 1kkk kkkk kkkk
+    {0x3800, 0x2000, "CALL", Form::Jump, Op::Call},            // 10 0kkk kkkk kkkk
+    {0x3800, 0x2800, "GOTO", Form::Jump, Op::Goto},            // 10 1kkk kkkk kkkk
     {0x3F00, 0x0700, "ADDWF", Form::RegisterDest},   // 00 0111 dfff ffff
     {0x3F00, 0x0500, "ANDWF", Form::RegisterDest},   // 00 0101 dfff ffff
     {0x3F00, 0x0900, "COMF", Form::RegisterDest},    // 00 1001 dfff ffff
@@ -38,22 +38,18 @@ constexpr Row kMidRangeChain[] = {
     {0x3F00, 0x0F00, "INCFSZ", Form::RegisterDest},  // 00 1111 dfff ffff
     {0x3F00, 0x0400, "IORWF", Form::RegisterDest},   // 00 0100 dfff ffff
     {0x3F00, 0x0800, "MOVF", Form::RegisterDest},    // 00 1000 dfff ffff
-    {0x3F80, 0x0080, "MOVWF", Form::Register},       // 00 0000 1fff ffff
+    {0x3F80, 0x0080, "MOVWF", Form::Register, Op::Movwf},       // 00 0000 1fff ffff
     {0x3F00, 0x0D00, "RLF", Form::RegisterDest},     // 00 1101 dfff ffff
     {0x3F00, 0x0C00, "RRF", Form::RegisterDest},     // 00 1100 dfff ffff
     {0x3F00, 0x0200, "SUBWF", Form::RegisterDest},   // 00 0010 dfff ffff
     {0x3F00, 0x0E00, "SWAPF", Form::RegisterDest},   // 00 1110 dfff ffff
     {0x3F00, 0x0600, "XORWF", Form::RegisterDest},   // 00 0110 dfff ffff
-    {0x3C00, 0x1000, "BCF", Form::RegisterBit},      // 01 00bb bfff ffff
-    {0x3C00, 0x1400, "BSF", Form::RegisterBit},      // 01 01bb bfff ffff
+    {0x3C00, 0x1000, "BCF", Form::RegisterBit, Op::Bcf},       // 01 00bb bfff ffff
+    {0x3C00, 0x1400, "BSF", Form::RegisterBit, Op::Bsf},       // 01 01bb bfff ffff
     {0x3C00, 0x1800, "BTFSC", Form::RegisterBit},    // 01 10bb bfff ffff
     {0x3C00, 0x1C00, "BTFSS", Form::RegisterBit},    // 01 11bb bfff ffff
-    {0x3FE0, 0x0060, "MOVWF", Form::Tris},           // 00 0000 011x xxxx
+    {0x3FE0, 0x0060, "MOVWF", Form::Tris, Op::TrisRewrite},    // 00 0000 011x xxxx
 };
-
-static_assert(kMidRangeChain[kMidRangeBlankOnceRow].form == Form::BlankOnce);
-static_assert(kMidRangeChain[kMidRangeTrisRow].form == Form::Tris);
-static_assert(sizeof kMidRangeChain / sizeof kMidRangeChain[0] == kMidRangeTrisRow + 1);
 
 // The enhanced mid-range core, f a 7-bit file address, d the destination, b a bit, k a literal and
 // n the FSR. Words that no row takes are undefined: 0002-0007, 000C-000F, 0040-0061, 0068-007F
@@ -66,14 +62,14 @@ constexpr Row kEnhancedChain[] = {
     {0x3F00, 0x3700, "ASRF", Form::RegisterDest},    // 11 0111 dfff ffff
     {0x3F00, 0x3500, "LSLF", Form::RegisterDest},    // 11 0101 dfff ffff
     {0x3F00, 0x3600, "LSRF", Form::RegisterDest},    // 11 0110 dfff ffff
-    {0x3F80, 0x0180, "CLRF", Form::Register},        // 00 0001 1fff ffff
-    {0x3FFC, 0x0100, "CLRW", Form::Bare},            // 00 0001 0000 00xx
+    {0x3F80, 0x0180, "CLRF", Form::Register, Op::Clrf},        // 00 0001 1fff ffff
+    {0x3FFC, 0x0100, "CLRW", Form::Bare, Op::Clrw},            // 00 0001 0000 00xx
     {0x3F00, 0x0900, "COMF", Form::RegisterDest},    // 00 1001 dfff ffff
     {0x3F00, 0x0300, "DECF", Form::RegisterDest},    // 00 0011 dfff ffff
     {0x3F00, 0x0A00, "INCF", Form::RegisterDest},    // 00 1010 dfff ffff
     {0x3F00, 0x0400, "IORWF", Form::RegisterDest},   // 00 0100 dfff ffff
     {0x3F00, 0x0800, "MOVF", Form::RegisterDest},    // 00 1000 dfff ffff
-    {0x3F80, 0x0080, "MOVWF", Form::Register},       // 00 0000 1fff ffff
+    {0x3F80, 0x0080, "MOVWF", Form::Register, Op::Movwf},       // 00 0000 1fff ffff
     {0x3F00, 0x0D00, "RLF", Form::RegisterDest},     // 00 1101 dfff ffff
     {0x3F00, 0x0C00, "RRF", Form::RegisterDest},     // 00 1100 dfff ffff
     {0x3F00, 0x0200, "SUBWF", Form::RegisterDest},   // 00 0010 dfff ffff
@@ -84,33 +80,33 @@ constexpr Row kEnhancedChain[] = {
     {0x3F00, 0x0B00, "DECFSZ", Form::RegisterDest},  // 00 1011 dfff ffff
     {0x3F00, 0x0F00, "INCFSZ", Form::RegisterDest},  // 00 1111 dfff ffff
     // Bit-oriented file register operations and skips.
-    {0x3C00, 0x1000, "BCF", Form::RegisterBit},      // 01 00bb bfff ffff
-    {0x3C00, 0x1400, "BSF", Form::RegisterBit},      // 01 01bb bfff ffff
+    {0x3C00, 0x1000, "BCF", Form::RegisterBit, Op::Bcf},       // 01 00bb bfff ffff
+    {0x3C00, 0x1400, "BSF", Form::RegisterBit, Op::Bsf},       // 01 01bb bfff ffff
     {0x3C00, 0x1800, "BTFSC", Form::RegisterBit},    // 01 10bb bfff ffff
     {0x3C00, 0x1C00, "BTFSS", Form::RegisterBit},    // 01 11bb bfff ffff
     // Literal operations.
     {0x3F00, 0x3E00, "ADDLW", Form::Literal},        // 11 1110 kkkk kkkk
     {0x3F00, 0x3900, "ANDLW", Form::Literal},        // 11 1001 kkkk kkkk
     {0x3F00, 0x3800, "IORLW", Form::Literal},        // 11 1000 kkkk kkkk
-    {0x3FE0, 0x0020, "MOVLB", Form::BankLiteral},    // 00 0000 001k kkkk
-    {0x3F80, 0x3180, "MOVLP", Form::PclathLiteral},  // 11 0001 1kkk kkkk
-    {0x3F00, 0x3000, "MOVLW", Form::Literal},        // 11 0000 kkkk kkkk
+    {0x3FE0, 0x0020, "MOVLB", Form::BankLiteral, Op::Movlb},    // 00 0000 001k kkkk
+    {0x3F80, 0x3180, "MOVLP", Form::PclathLiteral, Op::Movlp},  // 11 0001 1kkk kkkk
+    {0x3F00, 0x3000, "MOVLW", Form::Literal, Op::Movlw},        // 11 0000 kkkk kkkk
     {0x3F00, 0x3C00, "SUBLW", Form::Literal},        // 11 1100 kkkk kkkk
     {0x3F00, 0x3A00, "XORLW", Form::Literal},        // 11 1010 kkkk kkkk
     // Control operations.
-    {0x3E00, 0x3200, "BRA", Form::Branch},           // 11 001k kkkk kkkk
-    {0x3FFF, 0x000B, "BRW", Form::Bare},             // 00 0000 0000 1011
-    {0x3800, 0x2000, "CALL", Form::Jump},            // 10 0kkk kkkk kkkk
+    {0x3E00, 0x3200, "BRA", Form::Branch, Op::Bra},           // 11 001k kkkk kkkk
+    {0x3FFF, 0x000B, "BRW", Form::Bare, Op::Return},             // 00 0000 0000 1011
+    {0x3800, 0x2000, "CALL", Form::Jump, Op::Call},            // 10 0kkk kkkk kkkk
     {0x3FFF, 0x000A, "CALLW", Form::Bare},           // 00 0000 0000 1010
-    {0x3800, 0x2800, "GOTO", Form::Jump},            // 10 1kkk kkkk kkkk
-    {0x3FFF, 0x0009, "RETFIE", Form::Bare},          // 00 0000 0000 1001
-    {0x3F00, 0x3400, "RETLW", Form::Literal},        // 11 0100 kkkk kkkk
-    {0x3FFF, 0x0008, "RETURN", Form::Bare},          // 00 0000 0000 1000
+    {0x3800, 0x2800, "GOTO", Form::Jump, Op::Goto},            // 10 1kkk kkkk kkkk
+    {0x3FFF, 0x0009, "RETFIE", Form::Bare, Op::Return},        // 00 0000 0000 1001
+    {0x3F00, 0x3400, "RETLW", Form::Literal, Op::Return},       // 11 0100 kkkk kkkk
+    {0x3FFF, 0x0008, "RETURN", Form::Bare, Op::Return},          // 00 0000 0000 1000
     // Inherent operations.
     {0x3FFF, 0x0064, "CLRWDT", Form::Bare},          // 00 0000 0110 0100
     {0x3FFF, 0x0000, "NOP", Form::Bare},             // 00 0000 0000 0000
     {0x3FFF, 0x0062, "OPTION", Form::Bare},          // 00 0000 0110 0010
-    {0x3FFF, 0x0001, "RESET", Form::Bare},           // 00 0000 0000 0001
+    {0x3FFF, 0x0001, "RESET", Form::Bare, Op::Return},           // 00 0000 0000 0001
     {0x3FFF, 0x0063, "SLEEP", Form::Bare},           // 00 0000 0110 0011
     {0x3FFF, 0x0065, "TRIS", Form::TrisOperand},     // 00 0000 0110 0101
     {0x3FFE, 0x0066, "TRIS", Form::TrisOperand},     // 00 0000 0110 011f
@@ -123,121 +119,111 @@ constexpr Row kEnhancedChain[] = {
 };
 
 // The baseline (12-bit) core, f a 5-bit file address, d the destination, b a bit and k a literal;
-// the masks cover bits 13 and 12, so no row takes a word above 0FFF. TRIS takes the port addresses
-// 5 to 7 only (gpasm writes TRIS 0 to 4 over NOP, OPTION, SLEEP and CLRWDT). The last three rows
-// are the instructions of the parts with a bank select register.
+// the masks cover bits 13 and 12, so no row takes a word above 0FFF. Each row takes exactly the
+// words of its instruction (CLRW is 040 alone, which both assemblers write). TRIS takes the port
+// addresses 5 to 7 only (gpasm writes TRIS 0 to 4 over NOP, OPTION, SLEEP and CLRWDT). The last
+// three rows are the instructions of the parts with a bank select register; the table of the other
+// parts leaves them out.
 constexpr Row kBaselineChain[] = {
     // Byte-oriented file register operations.
-    {0x3FC0, 0x01C0, "ADDWF", Form::FileRegisterDest},   // 0001 11df ffff
-    {0x3FC0, 0x0140, "ANDWF", Form::FileRegisterDest},   // 0001 01df ffff
-    {0x3FE0, 0x0060, "CLRF", Form::FileRegister},        // 0000 011f ffff
-    {0x3FFF, 0x0040, "CLRW", Form::Bare},                // 0000 0100 0000
-    {0x3FC0, 0x0240, "COMF", Form::FileRegisterDest},    // 0010 01df ffff
-    {0x3FC0, 0x00C0, "DECF", Form::FileRegisterDest},    // 0000 11df ffff
-    {0x3FC0, 0x02C0, "DECFSZ", Form::FileRegisterDest},  // 0010 11df ffff
-    {0x3FC0, 0x0280, "INCF", Form::FileRegisterDest},    // 0010 10df ffff
-    {0x3FC0, 0x03C0, "INCFSZ", Form::FileRegisterDest},  // 0011 11df ffff
-    {0x3FC0, 0x0100, "IORWF", Form::FileRegisterDest},   // 0001 00df ffff
-    {0x3FC0, 0x0200, "MOVF", Form::FileRegisterDest},    // 0010 00df ffff
-    {0x3FE0, 0x0020, "MOVWF", Form::FileRegister},       // 0000 001f ffff
-    {0x3FFF, 0x0000, "NOP", Form::Bare},                 // 0000 0000 0000
-    {0x3FC0, 0x0340, "RLF", Form::FileRegisterDest},     // 0011 01df ffff
-    {0x3FC0, 0x0300, "RRF", Form::FileRegisterDest},     // 0011 00df ffff
-    {0x3FC0, 0x0080, "SUBWF", Form::FileRegisterDest},   // 0000 10df ffff
-    {0x3FC0, 0x0380, "SWAPF", Form::FileRegisterDest},   // 0011 10df ffff
-    {0x3FC0, 0x0180, "XORWF", Form::FileRegisterDest},   // 0001 10df ffff
+    {0x3FC0, 0x01C0, "ADDWF", Form::FileRegisterDest},              // 0001 11df ffff
+    {0x3FC0, 0x0140, "ANDWF", Form::FileRegisterDest},              // 0001 01df ffff
+    {0x3FE0, 0x0060, "CLRF", Form::FileRegister, Op::Clrf},         // 0000 011f ffff
+    {0x3FFF, 0x0040, "CLRW", Form::Bare},                           // 0000 0100 0000
+    {0x3FC0, 0x0240, "COMF", Form::FileRegisterDest},               // 0010 01df ffff
+    {0x3FC0, 0x00C0, "DECF", Form::FileRegisterDest},               // 0000 11df ffff
+    {0x3FC0, 0x02C0, "DECFSZ", Form::FileRegisterDest},             // 0010 11df ffff
+    {0x3FC0, 0x0280, "INCF", Form::FileRegisterDest},               // 0010 10df ffff
+    {0x3FC0, 0x03C0, "INCFSZ", Form::FileRegisterDest},             // 0011 11df ffff
+    {0x3FC0, 0x0100, "IORWF", Form::FileRegisterDest},              // 0001 00df ffff
+    {0x3FC0, 0x0200, "MOVF", Form::FileRegisterDest},               // 0010 00df ffff
+    {0x3FE0, 0x0020, "MOVWF", Form::FileRegister, Op::Movwf},       // 0000 001f ffff
+    {0x3FFF, 0x0000, "NOP", Form::Bare},                            // 0000 0000 0000
+    {0x3FC0, 0x0340, "RLF", Form::FileRegisterDest},                // 0011 01df ffff
+    {0x3FC0, 0x0300, "RRF", Form::FileRegisterDest},                // 0011 00df ffff
+    {0x3FC0, 0x0080, "SUBWF", Form::FileRegisterDest},              // 0000 10df ffff
+    {0x3FC0, 0x0380, "SWAPF", Form::FileRegisterDest},              // 0011 10df ffff
+    {0x3FC0, 0x0180, "XORWF", Form::FileRegisterDest},              // 0001 10df ffff
     // Bit-oriented file register operations.
-    {0x3F00, 0x0400, "BCF", Form::FileRegisterBit},      // 0100 bbbf ffff
-    {0x3F00, 0x0500, "BSF", Form::FileRegisterBit},      // 0101 bbbf ffff
-    {0x3F00, 0x0600, "BTFSC", Form::FileRegisterBit},    // 0110 bbbf ffff
-    {0x3F00, 0x0700, "BTFSS", Form::FileRegisterBit},    // 0111 bbbf ffff
+    {0x3F00, 0x0400, "BCF", Form::FileRegisterBit, Op::Bcf},        // 0100 bbbf ffff
+    {0x3F00, 0x0500, "BSF", Form::FileRegisterBit, Op::Bsf},        // 0101 bbbf ffff
+    {0x3F00, 0x0600, "BTFSC", Form::FileRegisterBit},               // 0110 bbbf ffff
+    {0x3F00, 0x0700, "BTFSS", Form::FileRegisterBit},               // 0111 bbbf ffff
     // Literal and control operations.
-    {0x3F00, 0x0E00, "ANDLW", Form::Literal},            // 1110 kkkk kkkk
-    {0x3F00, 0x0900, "CALL", Form::Jump},                // 1001 kkkk kkkk
-    {0x3FFF, 0x0004, "CLRWDT", Form::Bare},              // 0000 0000 0100
-    {0x3E00, 0x0A00, "GOTO", Form::Jump},                // 101k kkkk kkkk
-    {0x3F00, 0x0D00, "IORLW", Form::Literal},            // 1101 kkkk kkkk
-    {0x3F00, 0x0C00, "MOVLW", Form::Literal},            // 1100 kkkk kkkk
-    {0x3FFF, 0x0002, "OPTION", Form::Bare},              // 0000 0000 0010
-    {0x3F00, 0x0800, "RETLW", Form::Literal},            // 1000 kkkk kkkk
-    {0x3FFF, 0x0003, "SLEEP", Form::Bare},               // 0000 0000 0011
-    {0x3FFF, 0x0005, "TRIS", Form::TrisRegister},        // 0000 0000 0101
-    {0x3FFE, 0x0006, "TRIS", Form::TrisRegister},        // 0000 0000 011f
-    {0x3F00, 0x0F00, "XORLW", Form::Literal},            // 1111 kkkk kkkk
-    // The parts with a bank select register (PIC12F529T39A, PIC16F527, PIC16F570).
-    {0x3FF8, 0x0010, "MOVLB", Form::ShortBankLiteral},   // 0000 0001 0kkk
-    {0x3FFF, 0x001E, "RETURN", Form::Bare},              // 0000 0001 1110
-    {0x3FFF, 0x001F, "RETFIE", Form::Bare},              // 0000 0001 1111
+    {0x3F00, 0x0E00, "ANDLW", Form::Literal},                       // 1110 kkkk kkkk
+    {0x3F00, 0x0900, "CALL", Form::Jump, Op::Call},                 // 1001 kkkk kkkk
+    {0x3FFF, 0x0004, "CLRWDT", Form::Bare},                         // 0000 0000 0100
+    {0x3E00, 0x0A00, "GOTO", Form::Jump, Op::Goto},                 // 101k kkkk kkkk
+    {0x3F00, 0x0D00, "IORLW", Form::Literal},                       // 1101 kkkk kkkk
+    {0x3F00, 0x0C00, "MOVLW", Form::Literal, Op::Movlw},            // 1100 kkkk kkkk
+    {0x3FFF, 0x0002, "OPTION", Form::Bare},                         // 0000 0000 0010
+    {0x3F00, 0x0800, "RETLW", Form::Literal, Op::Return},           // 1000 kkkk kkkk
+    {0x3FFF, 0x0003, "SLEEP", Form::Bare},                          // 0000 0000 0011
+    {0x3FFF, 0x0005, "TRIS", Form::TrisRegister},                   // 0000 0000 0101
+    {0x3FFE, 0x0006, "TRIS", Form::TrisRegister},                   // 0000 0000 011f
+    {0x3F00, 0x0F00, "XORLW", Form::Literal},                       // 1111 kkkk kkkk
+    // The parts with a bank select register (PIC12F529T39A/T48A, PIC16F527, PIC16F570).
+    {0x3FF8, 0x0010, "MOVLB", Form::ShortBankLiteral, Op::Movlb},   // 0000 0001 0kkk
+    {0x3FFF, 0x001E, "RETURN", Form::Bare, Op::Return},             // 0000 0001 1110
+    {0x3FFF, 0x001F, "RETFIE", Form::Bare, Op::Return},             // 0000 0001 1111
 };
+constexpr std::uint8_t kBaselineRows = sizeof kBaselineChain / sizeof kBaselineChain[0];
+constexpr std::uint8_t kBaselineBsrRows = 3;  // the last rows, of the parts with a bank select register
+static_assert(kBaselineChain[kBaselineRows - kBaselineBsrRows].op == Op::Movlb);
 
 static_assert(sizeof kMidRangeChain / sizeof kMidRangeChain[0] <= DecodingTable::kMaxRows);
-static_assert(sizeof kBaselineChain / sizeof kBaselineChain[0] == kBaselineMovlbRows + 3);
-static_assert(kBaselineChain[kBaselineMovlbRows].form == Form::ShortBankLiteral);
 static_assert(sizeof kEnhancedChain / sizeof kEnhancedChain[0] <= DecodingTable::kMaxRows);
 
-// The RowEffect flags of a row: its form, and for a few rows the instruction itself, told apart by
-// its match, which is the same on both cores.
+// The RowEffect flags of a row: the register its form names, and what its operation does.
 std::uint8_t EffectsOf(const Row& r) {
   unsigned e = 0;
   switch (r.form) {
     case Form::Register:
     case Form::RegisterDest:
     case Form::RegisterBit:
-      e |= kNamesRegister;
-      break;
-    case Form::Jump:
-      e |= kLabelsTarget;
-      break;
-    case Form::Branch:
-      e |= kLabelsTarget | kBranches | kForgetsPages;
-      break;
-    case Form::BlankOnce:
-    case Form::Tris:
-    case Form::BankLiteral:
-    case Form::PclathLiteral:
-      e |= kOwnStep;
-      break;
-    default:
-      break;
-  }
-  // PCLATH survives a CALL; after a GOTO, a return or BRW the words that follow are reached from
-  // elsewhere. RESET (0001) is a row of the enhanced core only: the mid-range 0001 is BlankOnce.
-  const bool returns = r.form == Form::Bare && (r.match == 0x0008 || r.match == 0x0009 || r.match == 0x000B ||
-                                                r.match == 0x0001);
-  if ((r.form == Form::Jump && r.match == 0x2800) || (r.form == Form::Literal && r.match == 0x3400) || returns) {
-    e |= kForgetsPages;
-  }
-  if (r.form == Form::Literal && r.match == 0x3000) e |= kLoadsW;
-  if (r.form == Form::RegisterBit && (r.match == 0x1000 || r.match == 0x1400)) e |= kWritesBit;
-  if (r.form == Form::RegisterBit && r.match == 0x1400) e |= kSetsBit;
-  return static_cast<std::uint8_t>(e);
-}
-
-// The RowEffect flags of a baseline row, by its form and mnemonic: the core's words share no match
-// value with the 14-bit rows.
-std::uint8_t BaselineEffectsOf(const Row& r) {
-  unsigned e = 0;
-  switch (r.form) {
     case Form::FileRegister:
     case Form::FileRegisterDest:
     case Form::FileRegisterBit:
-    case Form::TrisRegister:  // named in bank 0, and given an EQU line where the device has no name
+    case Form::TrisRegister:  // the baseline TRIS names its port (in bank 0), with an EQU line where needed
       e |= kNamesRegister;
-      break;
-    case Form::Jump:
-      e |= kLabelsTarget;
-      break;
-    case Form::ShortBankLiteral:
-      e |= kOwnStep;
       break;
     default:
       break;
   }
-  const std::string_view m = r.mnemonic;
-  if (m == "GOTO" || m == "RETLW" || m == "RETURN" || m == "RETFIE") e |= kForgetsPages;
-  if (m == "MOVLW") e |= kLoadsW;
-  if (m == "BCF" || m == "BSF") e |= kWritesBit;
-  if (m == "BSF") e |= kSetsBit;
+  switch (r.op) {
+    case Op::Call:
+      e |= kLabelsTarget;
+      break;
+    case Op::Goto:
+      e |= kLabelsTarget | kForgetsPages;
+      break;
+    case Op::Bra:
+      e |= kLabelsTarget | kBranches | kForgetsPages;
+      break;
+    case Op::Return:
+      e |= kForgetsPages;
+      break;
+    case Op::Movlw:
+      e |= kLoadsW;
+      break;
+    case Op::Bcf:
+      e |= kWritesBit;
+      break;
+    case Op::Bsf:
+      e |= kWritesBit | kSetsBit;
+      break;
+    case Op::FirstOne:
+    case Op::TrisRewrite:
+    case Op::Movlb:
+    case Op::Movlp:
+      e |= kOwnStep;
+      break;
+    case Op::Plain:
+    case Op::Movwf:
+    case Op::Clrf:
+    case Op::Clrw:
+      break;
+  }
   return static_cast<std::uint8_t>(e);
 }
 
@@ -343,9 +329,9 @@ class TextPieces {
 
 }  // namespace
 
-DecodingTable::DecodingTable(const Row* rows, std::uint8_t count, std::uint8_t (*effectsOf)(const Row&))
+DecodingTable::DecodingTable(const Row* rows, std::uint8_t count)
     : rows_(rows), count_(count), effects_{}, first_{} {
-  for (std::uint8_t r = 0; r < count; ++r) effects_[r] = effectsOf(rows[r]);
+  for (std::uint8_t r = 0; r < count; ++r) effects_[r] = EffectsOf(rows[r]);
   // Every row writes its index over the words it takes, the last row first, so each word keeps
   // the first row that takes it: a few thousand writes for each row in place of trying the chain
   // on all 16,384 words, which every run would pay for at its start.
@@ -370,19 +356,19 @@ std::uint8_t DecodingTable::MatchFrom(std::uint16_t bits, std::uint8_t from) con
 namespace detail {
 
 const DecodingTable& MakeMidRangeTable() {
-  static const DecodingTable table(kMidRangeChain, sizeof kMidRangeChain / sizeof kMidRangeChain[0], EffectsOf);
+  static const DecodingTable table(kMidRangeChain, sizeof kMidRangeChain / sizeof kMidRangeChain[0]);
   return table;
 }
 
 const DecodingTable& MakeEnhancedTable() {
-  static const DecodingTable table(kEnhancedChain, sizeof kEnhancedChain / sizeof kEnhancedChain[0], EffectsOf);
+  static const DecodingTable table(kEnhancedChain, sizeof kEnhancedChain / sizeof kEnhancedChain[0]);
   return table;
 }
 
-const DecodingTable& MakeBaselineTable() {
-  static const DecodingTable table(kBaselineChain, sizeof kBaselineChain / sizeof kBaselineChain[0],
-                                   BaselineEffectsOf);
-  return table;
+const DecodingTable& MakeBaselineTable(bool bankSelect) {
+  static const DecodingTable withBsr(kBaselineChain, kBaselineRows);
+  static const DecodingTable withoutBsr(kBaselineChain, kBaselineRows - kBaselineBsrRows);
+  return bankSelect ? withBsr : withoutBsr;
 }
 
 }  // namespace detail
@@ -487,7 +473,7 @@ bool WritesBackExactly(const Row& row, std::uint16_t bits) {
   const unsigned word = bits & 0x3FFFu;
   switch (row.form) {
     case Form::Bare:
-      return row.mnemonic != "CLRW" && word == row.match;
+      return row.op != Op::Clrw && word == row.match;
     case Form::Literal:
       return word == (row.match | (word & 0xFF));
     case Form::BlankOnce:

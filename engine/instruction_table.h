@@ -34,17 +34,39 @@ enum class Form : std::uint8_t {
   ShortBankLiteral,  // the baseline MOVLB k: the 3-bit bank number as a literal
 };
 
+// What a row's instruction does that the run keeps track of. Plain rows do nothing beyond naming
+// the register of their form (if any); every other operation is named, so that the tracker and
+// the listing know a row by what it is, never by its bit pattern or its place in the table.
+enum class Op : std::uint8_t {
+  Plain,
+  Call,         // labels its target; PCLATH survives it
+  Goto,         // labels its target; the words after it are reached from elsewhere
+  Bra,          // labels its target relative to its own address; as Goto otherwise
+  Return,       // RETURN, RETFIE, RETLW, BRW, RESET: the words after it are reached from elsewhere
+  Movlw,        // its literal may go on to PCLATH or BSR by the next word
+  Movwf,        // writes W to a register: PCLATH or BSR after MOVLW become known
+  Clrf,         // clears a register: PCLATH or BSR become 0
+  Clrw,         // clears W; gpasm and the chip maker's assembler write it as different words
+  Bcf,          // clears a bit: of PCLATH, or STATUS's bank bits
+  Bsf,          // sets a bit: of PCLATH, or STATUS's bank bits
+  Movlb,        // sets the bank
+  Movlp,        // sets PCLATH
+  FirstOne,     // the mid-range 0001 word: blank the first time in a run (Form::BlankOnce)
+  TrisRewrite,  // the mid-range TRIS, rewritten as MOVWF TRISx between bank lines
+};
+
 // One row of a decoding chain: the word matches when (bits AND mask) = match.
 struct Row {
   std::uint16_t mask;
   std::uint16_t match;
   std::string_view mnemonic;
   Form form;
+  Op op = Op::Plain;
 };
 
 // What decoding a word of a row does besides naming it, worked out once per row from its form
-// and match: the run's tracking of labels, PCLATH and banks reads these flags, so that a word costs
-// no comparison of rows (a program's words come in no order that would let such tests be
+// and operation: the run's tracking of labels, PCLATH and banks reads these flags, so that a word
+// costs no comparison of rows (a program's words come in no order that would let such tests be
 // predicted).
 enum RowEffect : std::uint8_t {
   kNamesRegister = 1 << 0,  // Register, RegisterDest, RegisterBit: a register named in the current bank
@@ -54,15 +76,14 @@ enum RowEffect : std::uint8_t {
   kLoadsW = 1 << 4,         // MOVLW: its literal may go on to PCLATH or BSR
   kWritesBit = 1 << 5,      // BCF and BSF
   kSetsBit = 1 << 6,        // BSF
-  kOwnStep = 1 << 7,        // BlankOnce, Tris, BankLiteral, PclathLiteral: a step of its own
+  kOwnStep = 1 << 7,        // FirstOne, TrisRewrite, Movlb, Movlp: a step of its own
 };
 
 // A decoding chain: its rows in the order they are tried, the first matching one deciding, and the
 // first matching row of every 14-bit value worked out once, so a word costs one lookup.
 class DecodingTable {
  public:
-  // `effectsOf` gives the RowEffect flags of a row.
-  DecodingTable(const Row* rows, std::uint8_t count, std::uint8_t (*effectsOf)(const Row&));
+  DecodingTable(const Row* rows, std::uint8_t count);
 
   // The first row at or after `from` that takes `bits`; size() when none does.
   std::uint8_t MatchFrom(std::uint16_t bits, std::uint8_t from) const;
@@ -84,7 +105,7 @@ class DecodingTable {
 namespace detail {
 const DecodingTable& MakeMidRangeTable();
 const DecodingTable& MakeEnhancedTable();
-const DecodingTable& MakeBaselineTable();
+const DecodingTable& MakeBaselineTable(bool bankSelect);
 }  // namespace detail
 
 // The mid-range core: the decoding chain's tests 4 to 41 in the order they run; rows overlap and
@@ -95,11 +116,6 @@ inline const DecodingTable& MidRangeTable() {
   return table;
 }
 
-// The mid-range rows that the listing treats apart, by index, so that the body's test of every
-// word costs no lookup: the empty text of the first 0001 word, and the TRIS rewrite.
-inline constexpr std::uint8_t kMidRangeBlankOnceRow = 8;
-inline constexpr std::uint8_t kMidRangeTrisRow = 37;
-
 // The enhanced mid-range core's 49 instructions and OPTION and TRIS. Each word that the chip runs
 // has one row; rows do not overlap, so their order is the instruction set reference's.
 inline const DecodingTable& EnhancedTable() {
@@ -107,14 +123,15 @@ inline const DecodingTable& EnhancedTable() {
   return table;
 }
 
-// The baseline core's 33 instructions, and after them MOVLB, RETURN and RETFIE of the parts that
-// have them (kBaselineMovlbRows on). Each row takes exactly the words of its instruction, so a word
-// above 0FFF, or a 12-bit word no instruction has, is undefined.
-inline const DecodingTable& BaselineTable() {
-  static const DecodingTable& table = detail::MakeBaselineTable();
-  return table;
+// The baseline core's 33 instructions, and with `bankSelect` after them MOVLB, RETURN and RETFIE
+// of the parts with a bank select register; the rows they share have the same places in both
+// tables. Each row takes exactly the words of its instruction, so a word above 0FFF, or a 12-bit
+// word no instruction has, is undefined.
+inline const DecodingTable& BaselineTable(bool bankSelect = true) {
+  static const DecodingTable& with = detail::MakeBaselineTable(true);
+  static const DecodingTable& without = detail::MakeBaselineTable(false);
+  return bankSelect ? with : without;
 }
-inline constexpr std::uint8_t kBaselineMovlbRows = 34;
 
 // What the printer reads of a decoded word besides its row.
 struct Operands {

@@ -36,6 +36,10 @@ inline std::string OscillatorNameFrom(const RunOptions& options, const std::stri
   return i >= 0 && i < 4 ? kOscillatorCaptions[i] : current;
 }
 
+// How many threads write a long body (the listing is the same either way): Auto leaves it to the
+// machine's load (TwoThreadsPay); tests and measurements fix it.
+enum class RunThreads { Auto, One, Two };
+
 // One run's request: which files, and the window's controls as they stand.
 struct RunRequest {
   std::string InputPath;
@@ -44,6 +48,7 @@ struct RunRequest {
   // No program folder could be had: the run reads the built-in register file from memory.
   bool BuiltInRegisters = false;
   RunOptions options;
+  RunThreads threads = RunThreads::Auto;
 };
 
 // What outlives a run. One object lives as long as the program; a run that stops at a reported

@@ -31,6 +31,9 @@ constexpr bool IsListedDevice(std::string_view deviceName) {
 // core.
 enum class Core { MidRange, Enhanced, Baseline };
 
+// The bits of a program word on `core`: 12 on the baseline core, 14 on the others.
+constexpr int BitsPerWord(Core core) { return core == Core::Baseline ? 12 : 14; }
+
 // The core of a device, by its name as the chip maker numbers it: the parts of the baseline table
 // (kBaselineDevices, and the device list's PIC16C5x) are baseline; PIC12F1nnn and PIC16F1nnn
 // (three digits or more after the 1, any suffix after them) and their LF twins are enhanced, which

@@ -500,7 +500,7 @@ TEST_F(RunFixture, LongBodyIsTheShortBodyRepeated) {
     return text;
   };
   for (const RunThreads threads : {RunThreads::One, RunThreads::Two}) {
-    SetRunThreads(threads);
+    request.threads = threads;
     for (const ListingEncoding encoding : {ListingEncoding::Cp932, ListingEncoding::Utf8}) {
       SCOPED_TRACE(threads == RunThreads::One ? "one thread" : "two threads");
       options.encoding = encoding;
@@ -515,7 +515,6 @@ TEST_F(RunFixture, LongBodyIsTheShortBodyRepeated) {
       EXPECT_TRUE(withoutLabels(longAsm) == withoutLabels(shortAsm + shortAsm + shortAsm));
     }
   }
-  SetRunThreads(RunThreads::Auto);
 }
 
 // A long body that the disk takes only in part (here a limit on the file size, as a full disk
@@ -540,13 +539,12 @@ TEST_F(RunFixture, LongBodyThatCannotBeWrittenLeavesTheOldListing) {
     SCOPED_TRACE(threads == RunThreads::One ? "one thread" : "two threads");
     for (const rlim_t bytes : {rlim_t{200} << 10, rlim_t{1800} << 10}) {
       SCOPED_TRACE(bytes);
-      SetRunThreads(threads);
+      request.threads = threads;
       struct rlimit small = limit;
       small.rlim_cur = bytes;
       ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
       const RunOutcome outcome = Disassembler(request, state, ui);
       ::setrlimit(RLIMIT_FSIZE, &limit);
-      SetRunThreads(RunThreads::Auto);
       EXPECT_EQ(outcome.kind, RunOutcome::FileError);
       EXPECT_EQ(outcome.failure, RunFailure::ListingNotWritten);
       EXPECT_EQ(folder.Read("Disassembler.asm"), "old asm");
@@ -569,7 +567,7 @@ TEST_F(RunFixture, LongInputStopsAfterTheWordsBeforeItsFailure) {
   // The configuration word, then BSF STATUS,5, an undefined 3B00 and a TRIS on a line whose
   // checksum is wrong (or a line without its record mark); after it more words that must not count.
   const std::string after = test::Inhx8mRecord(0x2007, {0x3FF1}) + "\r\n" + test::Inhx8mRecord(0, {0x0065}) + "\r\n";
-  SetRunThreads(RunThreads::Two);
+  request.threads = RunThreads::Two;
   for (const auto& [failing, title] : std::vector<std::pair<std::string, std::string>>{
            {":060000008316003B650000\r\n", "チェックサムによる確認作業失敗！"},
            {":060000008316003B6500C1\r\nX\r\n", "ﾚｺｰﾄﾞ検出失敗"}}) {
@@ -582,7 +580,6 @@ TEST_F(RunFixture, LongInputStopsAfterTheWordsBeforeItsFailure) {
     EXPECT_EQ(ui.questions.size(), 1u);
     ExpectStoppedAfterTheBadLine();
   }
-  SetRunThreads(RunThreads::Auto);
 }
 
 TEST_F(RunFixture, PiceeAndDefaultsForPic16C5x) {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "ascii_bytes.h"
+
 namespace hitaki {
 namespace {
 
@@ -27,20 +29,6 @@ class Iconv {
  private:
   iconv_t cd_;
 };
-
-bool IsAscii(unsigned char c) { return c < 0x80; }
-
-// The end of the run of ASCII bytes that begins at `pos`, tested eight bytes at a time.
-std::size_t AsciiRunEnd(std::string_view s, std::size_t pos) {
-  while (pos + 8 <= s.size()) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, s.data() + pos, 8);
-    if (chunk & 0x8080808080808080u) break;
-    pos += 8;
-  }
-  while (pos < s.size() && IsAscii(static_cast<unsigned char>(s[pos]))) ++pos;
-  return pos;
-}
 
 // The code page 932 bytes of the characters that the program's own texts hold (the listing's
 // header, default subtitle, comments and messages), in the form of a Cp932Memo slot and sorted by
@@ -207,26 +195,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
-// The bytes are tested eight at a time, the last eight overlapping the ones before, without a test
-// per byte.
-bool IsAsciiText(std::string_view s) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  const char* p = s.data();
-  const std::size_t n = s.size();
-  if (n < 8) {
-    unsigned any = 0;
-    for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
-    return any < 0x80;
-  }
-  std::uint64_t any = 0;
-  std::uint64_t chunk;
-  for (std::size_t i = 0; i + 8 < n; i += 8) {
-    std::memcpy(&chunk, p + i, 8);
-    any |= chunk;
-  }
-  std::memcpy(&chunk, p + n - 8, 8);
-  return ((any | chunk) & kHighBits) == 0;
-}
+bool IsAsciiText(std::string_view s) { return ascii::IsAscii(s); }
 
 std::u16string KnownCp932Characters() {
   std::u16string characters;
@@ -241,7 +210,7 @@ std::u16string DecodeCp932(std::string_view bytes) {
   while (pos < bytes.size()) {
     // Plain ASCII needs no converter: code page 932 keeps 00-7F as they are. A HEX file is all
     // ASCII, so its runs are widened in one go.
-    const std::size_t run = AsciiRunEnd(bytes, pos);
+    const std::size_t run = ascii::AsciiRunEnd(bytes, pos);
     if (run > pos) {
       const std::size_t at = out.size();
       out.resize(at + (run - pos));
@@ -284,7 +253,7 @@ namespace {
 [[gnu::noinline]] void AppendCp932Mixed(std::string& out, std::string_view utf8) {
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    const std::size_t run = AsciiRunEnd(utf8, pos);
+    const std::size_t run = ascii::AsciiRunEnd(utf8, pos);
     out.append(utf8.data() + pos, run - pos);
     pos = run;
     if (pos >= utf8.size()) break;

@@ -1,0 +1,66 @@
+// The body of the listing: for every stored word a line in each file, with the ORG lines and the
+// TRIS rewrite's bank lines between them. The rule is PlainBodyLine and BodyWriter's plain way;
+// the fast way writes the same bytes (a test holds them to it).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "body_texts.h"
+#include "large_buffer.h"
+#include "listing.h"
+#include "listing_entry.h"
+#include "register_table.h"
+#include "tracker.h"
+
+namespace hitaki {
+
+// The two lines of one word, as the rule reads, each without its CR LF:
+//   Disassembler.opa: "B", the address's 4 digits, 20 spaces, the word's `width` bits (14, or 12
+//                     on the baseline core) as "0" and "1", spaces up to 34 characters after the
+//                     address (20 after 14 bits), the text;
+//   Disassembler.asm: "LBL" and the address's 4 digits where the word is a label target, else 7
+//                     spaces; 18 spaces; the text.
+std::string PlainOpaLine(std::uint16_t address, std::uint16_t bits, std::string_view text, int width = 14);
+std::string PlainAsmLine(std::uint16_t address, bool label, std::string_view text);
+
+// From this many words on, the body keeps its texts (BodyTexts) and may be written by two threads.
+inline constexpr std::size_t kLongBody = 16384;
+
+// Room for the texts of a long body. The room is address space: only the pages written are
+// touched (docs/performance.md).
+inline constexpr std::size_t kTextRoom = std::size_t{3} << 20;
+
+// How the body is written: the plain way, line by line as the rule reads (a test's reference), or
+// the fast way, which the run takes.
+enum class BodyWay { Plain, Fast };
+
+// What the body is written from: the stored words, what the tracker collected (the TRIS list, the
+// label targets, the core), the register names and the kept texts.
+class BodyWriter {
+ public:
+  BodyWriter(const LargeVector<ListingEntry>& entries, const RunLocals& locals, const RegisterTables& registers,
+             const BodyTexts& texts, bool exactWords)
+      : entries_(entries), locals_(locals), registers_(registers), texts_(texts), exactWords_(exactWords) {}
+
+  // Writes the body to both files of `listing`. The fast way writes a long body with two threads
+  // when `twoThreads`; the bytes are the same every way.
+  void Write(Listing& listing, BodyWay way, bool twoThreads) const;
+
+ private:
+  struct Position;
+  void WritePlain(Listing& listing) const;
+  void WriteFast(Listing& listing, bool twoThreads) const;
+  template <typename OpaFile, typename AsmFile>
+  void FastLines(OpaFile* opa, AsmFile* asmFile, Position& at, std::size_t end) const;
+
+  const LargeVector<ListingEntry>& entries_;
+  const RunLocals& locals_;
+  const RegisterTables& registers_;
+  const BodyTexts& texts_;
+  bool exactWords_;
+};
+
+}  // namespace hitaki

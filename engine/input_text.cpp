@@ -1,0 +1,94 @@
+#include "input_text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "ascii_bytes.h"
+#include "file_io.h"
+
+namespace hitaki {
+
+namespace {
+
+// Finds the lines of ASCII text, as SplitLines would: stores the start of each of the first `room`
+// lines and, after the last one stored, the end of the text. Gives the number of lines, or npos at
+// the first byte beyond ASCII. Eight bytes are tested at a time for a byte beyond ASCII or below
+// 0E (CR and LF are 0D and 0A); the first such byte is looked at alone.
+std::size_t FindAsciiLines(const char* text, std::size_t n, std::size_t* starts, std::size_t room) {
+  std::size_t count = 0;
+  std::size_t lineStart = 0;
+  std::size_t i = 0;
+  const auto endLine = [&](std::size_t next) {
+    if (count < room) starts[count] = lineStart;
+    ++count;
+    lineStart = next;
+  };
+  while (i < n) {
+    if (i + 8 <= n) {
+      const std::uint64_t chunk = ascii::Load8(text + i);
+      if (ascii::AnyBeyondAscii8(chunk)) return std::string_view::npos;
+      const std::uint64_t low = ascii::LanesBelow8(chunk, 0x0E);
+      if (low == 0) {
+        i += 8;
+        continue;
+      }
+      i += static_cast<std::size_t>(__builtin_ctzll(low)) / 8;
+    }
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) return std::string_view::npos;
+    if (c == '\n') {
+      endLine(i + 1);
+    } else if (c == '\r') {
+      if (i + 1 < n && text[i + 1] == '\n') ++i;
+      endLine(i + 1);
+    }
+    ++i;
+  }
+  if (lineStart < n) endLine(n);
+  if (count <= room) starts[count] = n;
+  return count;
+}
+
+std::string TooManyLines(std::size_t count) {
+  return "it has " + std::to_string(count) + " lines; at most " + std::to_string(kMaxInputLines) + " are read";
+}
+
+}  // namespace
+
+bool ReadInput(const std::string& path, InputText& input, std::string& error) {
+  input = InputText();
+  // The line index goes after the bytes, on an 8-byte boundary: one start per line the run takes,
+  // and the end of the text. Every line holds a byte, so a short file has as many lines at most as
+  // bytes, and its index is as short: a tiny input takes a few bytes of the heap, not the room of
+  // 32767 lines, which would be a mapping of its own and a large page to clear.
+  const auto indexBytes = [](std::size_t room) {
+    return 7 + (std::min(room, kMaxInputLines) + 1) * sizeof(std::size_t);
+  };
+  LargeBuffer buffer;
+  std::size_t length = 0;
+  if (!ReadFileBuffer(path, buffer, length, indexBytes, error)) return false;
+  const std::size_t indexAt = (length + 7) / 8 * 8;
+  auto* const starts = reinterpret_cast<std::size_t*>(buffer.data() + indexAt);
+  const std::size_t count = FindAsciiLines(buffer.data(), length, starts, std::min(length, kMaxInputLines));
+  if (count != std::string_view::npos) {
+    if (count > kMaxInputLines) {
+      error = TooManyLines(count);
+      return false;
+    }
+    input.bytes_.buffer_ = std::move(buffer);
+    input.bytes_.starts_ = starts;
+    input.bytes_.count_ = count;
+    return true;
+  }
+  input.ascii_ = false;
+  input.decoded_ = SplitLines(DecodeCp932(std::string_view(buffer.data(), length)));
+  if (input.decoded_.size() > kMaxInputLines) {
+    error = TooManyLines(input.decoded_.size());
+    input = InputText();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace hitaki

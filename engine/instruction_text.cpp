@@ -1,0 +1,86 @@
+#include "instruction_text.h"
+
+#include <string_view>
+
+#include "hex_text.h"
+#include "instruction_table.h"
+#include "tracker.h"
+
+namespace hitaki {
+namespace {
+
+constexpr const char* kConfigComment = ";MPASMにはない拡張命令です．多分ｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの設定です．";
+
+// "DW", its field, the 14 bits as "0" and 4 digits and "H", then "  ;" and the comment if any.
+void AppendDw(std::string& out, std::uint16_t bits, std::string_view comment) {
+  AppendHex(out, "DW                       0", bits & 0x3FFFu, 4, "H");
+  if (comment.empty()) return;
+  out += "  ;";
+  out += comment;
+}
+
+// The text of a word that is no instruction.
+[[gnu::noinline]] void AppendKindText(std::string& out, Instruction instruction, std::uint16_t bits) {
+  switch (instruction.kind) {
+    case WordKind::Undefined:
+      AppendDw(out, bits, "Undefined Instruction");
+      return;
+    case WordKind::ConfigComment:
+      out += kConfigComment;
+      return;
+    case WordKind::DataByte:
+      AppendHex(out, "DE                       0", bits, 2, "H");
+      return;
+    case WordKind::DataWord:
+      AppendDw(out, bits, {});
+      return;
+    case WordKind::ConfigWord:  // its line is in the header
+    case WordKind::Instruction:
+      return;
+  }
+}
+
+// The text of a decoded word, whose row is `row` (RowOf).
+void AppendOwnText(std::string& out, Instruction instruction, const Row* row, std::uint16_t bits,
+                   const RegisterTables& registers) {
+  if (!row) {
+    AppendKindText(out, instruction, bits);
+    return;
+  }
+  Operands operands;
+  operands.bits = bits;
+  operands.target = instruction.target;
+  operands.registerName = registers.RegisterNameTable[RegisterAddressOf(instruction, bits)];
+  AppendRowText(out, *row, operands);
+}
+
+// With exact words, a word that the assemblers would not both write back from its text: the word
+// itself, and its text as a comment: its first line (a TRIS rewrite's note about the rewrite no
+// longer applies).
+[[gnu::noinline]] void AppendExactWord(std::string& out, Instruction instruction, const Row* row, std::uint16_t bits,
+                                       const RegisterTables& registers) {
+  std::string text;
+  AppendOwnText(text, instruction, row, bits, registers);
+  AppendDw(out, bits, std::string_view(text).substr(0, text.find('\r')));
+}
+
+}  // namespace
+
+void AppendInstructionText(std::string& out, Instruction instruction, std::uint16_t bits,
+                           const RegisterTables& registers, bool exactWords) {
+  const Row* row = RowOf(instruction);
+  if (!exactWords || !row || WritesBackExactly(*row, bits)) {
+    AppendOwnText(out, instruction, row, bits, registers);
+  } else {
+    AppendExactWord(out, instruction, row, bits, registers);
+  }
+}
+
+std::string InstructionText(Instruction instruction, std::uint16_t bits,
+                            const RegisterTables& registers, bool exactWords) {
+  std::string out;
+  AppendInstructionText(out, instruction, bits, registers, exactWords);
+  return out;
+}
+
+}  // namespace hitaki

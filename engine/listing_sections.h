@@ -1,0 +1,36 @@
+// The listing's lines around the body: the header, the counts, the __CONFIG line, the EQU lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "decoder.h"
+#include "hitaki_version.h"
+#include "listing.h"
+
+namespace hitaki {
+
+inline const std::string kHeader[] = {
+    std::string(";ＰＩＣマイコン用 逆アセンブラー 鶲（Hitaki) ver") + kVersionPadded,
+    ";  Hitaki: a disassembler for the PIC16 family (14-bit core), Linux edition",
+    ";  Written and maintained by the Hitaki developers",
+    ";※注意①:本ソフトの使用によっていかなる損害が生じても作者はその責任を負いません｡",
+    ";※注意②:このソフトは完璧なものではありません．",
+};
+inline constexpr const char* kDefaultSubtitle = "制作者：鶲";
+inline constexpr const char* kEndLine = "                         END";
+
+// The EQU lines of the default-named registers, in ascending order of address.
+void WriteEquSection(Listing& listing, std::vector<std::string>& names);
+
+// A configuration word's __CONFIG line, which goes into the header at once; apart from the word
+// step, which stays small.
+void WriteConfigLine(Listing& listing, const std::string& configLine);
+
+// EQU lines for the label targets where no written entry stands (a call into memory the image does
+// not hold), so that every label the body uses is defined; in ascending order of address.
+// `written`: the addresses of the entries that have a body line (every stored word but those left
+// out), which the word step collects.
+void WriteLabelEquLines(Listing& listing, const AddressSet& written, const AddressSet& targets);
+
+}  // namespace hitaki

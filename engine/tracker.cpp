@@ -1,0 +1,290 @@
+#include "tracker.h"
+
+#include <string_view>
+
+#include "hex_text.h"
+#include "instruction_table.h"
+
+namespace hitaki {
+namespace {
+
+constexpr unsigned kPclath = 0x0A;
+constexpr unsigned kBsr = 0x08;
+
+int Utf8Length(std::string_view s) {
+  int n = 0;
+  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// Collects a default-named register for the EQU section; called once per address.
+void CollectUserRegister(unsigned address, const std::string& name, const RunState& state,
+                         RunLocals& locals) {
+  // Names of 4 characters or more are the device's own, except the default names from bank 2 on
+  // (A10C), whose 4 characters give back their address.
+  if (Utf8Length(name) >= 4 && (address < 0x100 || name != DefaultRegisterName(address))) return;
+  if (ReadAsHex(Utf8Mid(name, 2)) == 0) return;
+  if (name == "PCL") return;
+  if (state.registers.IsDeviceRegister(name)) return;
+  if (!locals.userRegisterNames.insert(name).second) return;
+  locals.UserRegisterList.push_back(name);
+}
+
+// PCLATH written by a register instruction: one bit by BCF and BSF, all by CLRF and by MOVWF right
+// after MOVLW; any other write leaves it unknown. PCLATH is register 0AH in every bank of both
+// cores.
+[[gnu::noinline]] void TrackPclathWrite(const Row& r, std::uint16_t bits, bool afterMovlw, PageTracking& pages) {
+  const unsigned bit = (bits >> 7) & 7;
+  if (r.op == Op::Bcf || r.op == Op::Bsf) {  // one bit
+    pages.known = static_cast<std::uint8_t>(pages.known | (1u << bit));
+    pages.value = static_cast<std::uint8_t>(r.op == Op::Bsf ? pages.value | (1u << bit) : pages.value & ~(1u << bit));
+  } else if (r.op == Op::Clrf) {
+    pages.known = 0xFF;
+    pages.value = 0;
+  } else if (r.op == Op::Movwf && afterMovlw) {  // MOVLW k, MOVWF PCLATH
+    pages.known = 0xFF;
+    pages.value = pages.literal;
+  } else if (r.form == Form::Register || (r.form == Form::RegisterDest && (bits & 0x80))) {
+    pages.Forget();  // any other write of PCLATH
+  }
+}
+
+// The first word that names a register address judges it, once: whether it needs an EQU line, and
+// whether it is STATUS, whose bits 5 and 6 switch the bank.
+[[gnu::noinline]] void JudgeRegister(unsigned address, const std::string& name, const RunState& state,
+                                     RunLocals& locals) {
+  const unsigned status = name == "STATUS" ? RunLocals::kIsStatus : 0;
+  locals.registerFacts[address] = static_cast<std::uint8_t>(RunLocals::kJudged | status);
+  CollectUserRegister(address, name, state, locals);
+}
+
+// The mid-range core's register operand: named in the bank that STATUS selects, which the
+// instruction itself may then change. RP0 (bit 5) selects bank 1; a device whose registers reach
+// banks 2 and 3 also has RP1 (bit 6), any other has one bank bit that either of the two sets. Run
+// for every word: a word whose row names no register changes nothing, and the steps are
+// selections rather than branches, since register and other words come in no predictable order.
+void MidRangeRegister(unsigned effects, std::uint16_t bits, RunState& state, RunLocals& locals,
+                      Instruction& instruction) {
+  const bool names = effects & kNamesRegister;
+  // BCF clears the flag and BSF sets it; every other word leaves it.
+  const bool writesBit = effects & kWritesBit;
+  const bool setsBit = effects & kSetsBit;
+  locals.LastBitOpWasBsf = (locals.LastBitOpWasBsf & !writesBit) | setsBit;
+  const bool twoBankBits = state.registers.namesBanks2And3;
+  const unsigned bank = static_cast<unsigned>(state.BankCounter) & (twoBankBits ? 3u : 1u);
+  instruction.bank = static_cast<std::uint8_t>(bank & (names ? 3u : 0u));
+  const unsigned registerAddress = bank * 128 + (bits & 0x7F);
+  if (names & !(locals.registerFacts[registerAddress] & RunLocals::kJudged)) {
+    JudgeRegister(registerAddress, state.registers.RegisterNameTable[registerAddress], state, locals);
+  }
+  // Bits 5 and 6 of STATUS switch the bank, only after the instruction itself has been named in
+  // the bank that held before it.
+  const unsigned v = (bits >> 7) & 7;
+  const bool bankBit = (0x60u >> v) & 1;  // v is 5 or 6
+  const bool status = locals.registerFacts[registerAddress] & RunLocals::kIsStatus;
+  if (!(names & bankBit & status)) return;
+  const unsigned set = locals.LastBitOpWasBsf ? 1 : 0;
+  if (!twoBankBits) {
+    state.BankCounter = static_cast<int>(set);
+  } else {
+    const unsigned bit = v == 5 ? 1u : 2u;
+    state.BankCounter = static_cast<int>(set ? (bank | bit) : (bank & ~bit));
+  }
+}
+
+// The enhanced core's register operand: named in the bank of the last MOVLB, or of CLRF BSR, or
+// of MOVLW k followed by MOVWF BSR. Run for every word, as MidRangeRegister.
+void EnhancedRegister(const Row& r, unsigned effects, std::uint16_t bits, bool afterMovlw, RunState& state,
+                      RunLocals& locals, Instruction& instruction) {
+  const bool names = effects & kNamesRegister;
+  const unsigned bank = static_cast<unsigned>(state.BankCounter) & 31;
+  instruction.bank = static_cast<std::uint8_t>(names ? bank : 0);
+  const unsigned registerAddress = EnhancedRegisterAddress(bank, bits);
+  if (names & !(locals.registerFacts[registerAddress] & RunLocals::kJudged)) {
+    JudgeRegister(registerAddress, state.registers.RegisterNameTable[registerAddress], state, locals);
+  }
+  if (!(names & ((bits & 0x7F) == kBsr))) return;
+  if (r.op == Op::Clrf) state.BankCounter = 0;                                      // CLRF BSR
+  if (r.op == Op::Movwf && afterMovlw) state.BankCounter = locals.pages.literal & 31;  // MOVLW k, MOVWF BSR
+}
+
+// The rows with a step of their own (kOwnStep), all rare in a program.
+[[gnu::noinline]] void OwnStep(const Row& r, std::uint16_t address, std::uint16_t bits, RunState& state,
+                               RunLocals& locals) {
+  switch (r.op) {
+    case Op::FirstOne:
+      locals.BlankWordSeen = true;
+      break;
+    case Op::Movlp:  // MOVLP k sets PCLATH exactly
+      locals.pages.known = 0xFF;
+      locals.pages.value = static_cast<std::uint8_t>(bits & 0x7F);
+      break;
+    case Op::Movlb:  // MOVLB k sets the bank exactly
+      state.BankCounter = bits & 0x1F;
+      break;
+    case Op::TrisRewrite:
+      locals.TrisAddressList.push_back(address);
+      ++state.MessageCount;
+      break;
+    default:
+      break;
+  }
+}
+
+// Only the first 0001 word of a mid-range run is blank; a later one goes on down the chain, and is
+// undefined when no later row takes it.
+[[gnu::noinline]] void NotTheFirstOne(Instruction& instruction, std::uint16_t bits) {
+  const DecodingTable& table = TableOf(instruction.core);
+  instruction.row = table.MatchFrom(bits, static_cast<std::uint8_t>(instruction.row + 1));
+  if (instruction.row == table.size()) instruction.kind = WordKind::Undefined;
+}
+
+// --- The baseline core. ---
+
+constexpr unsigned kBaselineStatus = 0x03;  // PA0-PA2 in bits 5 to 7 choose the page
+constexpr unsigned kBaselineFsr = 0x04;     // bits 5 to 7 choose the bank on parts without MOVLB
+
+// The target of a baseline CALL (8 bits: the first half of a page) or GOTO (9 bits) at `address`:
+// its field in the page of 512 words that the known page bits choose, on top of the instruction's
+// own page. Page bits beyond the part's program counter do not count.
+std::uint16_t BaselineTarget(const BaselineDevice& device, const PageTracking& pages, const Row& r,
+                             std::uint16_t address, std::uint16_t bits) {
+  const unsigned own = (address >> 9) & 7;
+  const unsigned page = (own & ~pages.known) | (pages.value & pages.known);
+  const unsigned reach = std::bit_ceil(unsigned{device.programWords}) - 1;
+  return static_cast<std::uint16_t>((((page & 7) << 9) & reach) | (bits & ~r.mask & 0x1FF));
+}
+
+// What a baseline instruction that names STATUS or FSR writes there from bit 5 up: one bit (BCF,
+// BSF), all of them cleared (CLRF), the literal of the MOVLW just before (MOVWF), or a value not
+// followed (any other write), after which the page is unknown and the bank taken as bank 0.
+[[gnu::noinline]] void BaselineSpecialWrite(const Row& r, std::uint16_t bits, bool afterMovlw, RunState& state,
+                                            RunLocals& locals) {
+  const BaselineDevice& device = *locals.baseline;
+  const unsigned f = bits & 0x1F;
+  const bool status = f == kBaselineStatus;
+  // FSR chooses the bank only on the parts of more than one bank without a bank select register.
+  if (!status && (f != kBaselineFsr || device.movlb || device.banks == 1)) return;
+  PageTracking& pages = locals.pages;
+  const unsigned bankMask = device.banks - 1u;
+  const auto bank = static_cast<unsigned>(state.BankCounter);
+  if (r.op == Op::Bcf || r.op == Op::Bsf) {
+    const unsigned b = (bits >> 5) & 7;
+    if (b < 5) return;
+    const unsigned bit = 1u << (b - 5);
+    const bool set = r.op == Op::Bsf;
+    if (status) {
+      pages.known = static_cast<std::uint8_t>(pages.known | bit);
+      pages.value = static_cast<std::uint8_t>(set ? pages.value | bit : pages.value & ~bit);
+    } else {
+      state.BankCounter = static_cast<int>((set ? bank | bit : bank & ~bit) & bankMask);
+    }
+    return;
+  }
+  const bool writes = r.form == Form::FileRegister || (r.form == Form::FileRegisterDest && (bits & 0x20));
+  if (!writes) return;
+  const bool known = r.op == Op::Clrf || (r.op == Op::Movwf && afterMovlw);
+  const unsigned value = r.op == Op::Clrf ? 0u : pages.literal >> 5u;
+  if (status) {
+    pages.known = known ? 7 : 0;
+    pages.value = static_cast<std::uint8_t>(known ? value & 7 : 0);
+  } else {
+    state.BankCounter = static_cast<int>(known ? value & bankMask : 0);
+  }
+}
+
+// A baseline instruction: MOVLB's bank; the label of CALL and GOTO in the page that STATUS chooses
+// (the reset vector, the last program word, runs with the page bits cleared); the register operand
+// in the bank that FSR or MOVLB chooses, where 00-0F are bank 0's unless the part names a register
+// of the bank's own there (EECON at 21H), and TRIS names its port in bank 0; then what the word
+// writes into STATUS or FSR.
+void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t bits, bool afterMovlw,
+                  RunState& state, RunLocals& locals) {
+  const BaselineDevice& device = *locals.baseline;
+  const DecodingTable& table = TableOf(Core::Baseline);
+  const unsigned effects = table.effects(instruction.row);
+  const Row& r = table.row(instruction.row);
+  PageTracking& pages = locals.pages;
+  const unsigned bankMask = device.banks - 1u;
+  if (r.op == Op::Movlb) state.BankCounter = static_cast<int>(bits & 7 & bankMask);
+  if (address == device.programWords - 1u) {
+    pages.known = 7;
+    pages.value = 0;
+  }
+  if (effects & kLabelsTarget) {
+    instruction.target = BaselineTarget(device, pages, r, address, bits);
+    locals.LabelTargetList.Insert(instruction.target);
+  }
+  if (effects & kForgetsPages) pages.Forget();
+  if (effects & kNamesRegister) {
+    const bool tris = r.form == Form::TrisRegister;
+    const unsigned bank = tris ? 0 : static_cast<unsigned>(state.BankCounter) & bankMask;
+    const unsigned f = bits & 0x1Fu;
+    const bool shared = f < 0x10 && bank != 0 &&
+                        !state.registers.IsDeviceRegister(state.registers.RegisterNameTable[bank * 0x20 + f]);
+    instruction.bank = static_cast<std::uint8_t>(shared ? 0 : bank);
+    const unsigned registerAddress = RegisterAddressOf(instruction, bits);
+    if (!(locals.registerFacts[registerAddress] & RunLocals::kJudged)) {
+      JudgeRegister(registerAddress, state.registers.RegisterNameTable[registerAddress], state, locals);
+    }
+    if (!tris) BaselineSpecialWrite(r, bits, afterMovlw, state, locals);
+  }
+  pages.afterMovlw = effects & kLoadsW;
+  pages.literal = static_cast<std::uint8_t>(bits & 0xFF);
+}
+
+}  // namespace
+
+void TrackWord(Instruction& instruction, std::uint16_t address, std::uint16_t bits, RunState& state,
+               RunLocals& locals) {
+  PageTracking& pages = locals.pages;
+  // MOVLW and MOVWF PCLATH (or BSR) count as a pair only when nothing stands between them.
+  const bool afterMovlw = pages.afterMovlw;
+  pages.afterMovlw = false;
+  if (instruction.kind == WordKind::Instruction && locals.BlankWordSeen &&
+      (TableOf(instruction.core).effects(instruction.row) & kOwnStep) && OpOf(instruction) == Op::FirstOne) {
+    NotTheFirstOne(instruction, bits);
+  }
+  if (instruction.kind != WordKind::Instruction) {
+    if (instruction.kind == WordKind::Undefined) ++state.ErrorCount;
+    return;
+  }
+  if (instruction.core == Core::Baseline) {
+    BaselineWord(instruction, address, bits, afterMovlw, state, locals);
+    return;
+  }
+  const bool enhanced = instruction.core == Core::Enhanced;
+  const DecodingTable& table = TableOf(instruction.core);
+  const unsigned effects = table.effects(instruction.row);
+  const Row& r = table.row(instruction.row);
+  if (effects & kOwnStep) OwnStep(r, address, bits, state, locals);
+
+  // The steps below run for every word and select by the row's effects: a word that the flags do
+  // not name leaves everything as it was.
+  // A label at the target of CALL and GOTO (the known PCLATH bits and the word's own page) or of
+  // BRA (relative); other words keep the target 0.
+  const std::uint16_t target =
+      (effects & kBranches) ? static_cast<std::uint16_t>((address + 1 + SignedField(bits, 9)) & 0x7FFF)
+                            : pages.Target(address, bits, enhanced ? PageTracking::kEnhancedPages
+                                                                   : PageTracking::kMidRangePages);
+  const bool labels = effects & kLabelsTarget;
+  instruction.target = labels ? target : 0;
+  locals.LabelTargetList.InsertIf(target, labels);
+  const std::uint8_t kept = (effects & kForgetsPages) ? 0 : 0xFF;
+  pages.known &= kept;
+  pages.value &= kept;
+
+  const bool names = effects & kNamesRegister;
+  if (names & ((bits & 0x7F) == kPclath)) TrackPclathWrite(r, bits, afterMovlw, pages);
+  if (enhanced) {
+    EnhancedRegister(r, effects, bits, afterMovlw, state, locals, instruction);
+  } else {
+    MidRangeRegister(effects, bits, state, locals, instruction);
+  }
+  // The next word may pair with a MOVLW: every word leaves its low byte, which counts only after
+  // MOVLW.
+  pages.afterMovlw = effects & kLoadsW;
+  pages.literal = static_cast<std::uint8_t>(bits & 0xFF);
+}
+
+}  // namespace hitaki

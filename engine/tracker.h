@@ -1,0 +1,128 @@
+// The tracker: what the words before a word have made known (bank, PCLATH, the first 0001 word),
+// applied to its Instruction, and what the listing collects from the words (labels, the EQU names
+// of default-named registers, the TRIS list, the counts). One function per core applies the
+// core's own rules; the rest is shared.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "device_list.h"
+#include "register_table.h"
+#include "run_state.h"
+#include "word_lookup.h"
+
+namespace hitaki {
+
+// A set of program-memory addresses over the whole 16-bit address space, one bit each.
+class AddressSet {
+ public:
+  AddressSet() : bits_(kWords, 0) {}
+  void Insert(std::uint16_t a) { bits_[a >> 6] |= std::uint64_t{1} << (a & 63); }
+  bool Contains(std::uint16_t a) const { return (bits_[a >> 6] >> (a & 63)) & 1; }
+  // Contains, then takes `a` out of the set, without a branch on the answer.
+  bool Take(std::uint16_t a) {
+    std::uint64_t& word = bits_[a >> 6];
+    const bool had = (word >> (a & 63)) & 1;
+    word &= ~(std::uint64_t{1} << (a & 63));
+    return had;
+  }
+  std::size_t Count() const {
+    std::size_t n = 0;
+    for (const std::uint64_t w : bits_) n += static_cast<std::size_t>(std::popcount(w));
+    return n;
+  }
+  // Inserts `a` when `yes`, without a branch: the decoder labels a target for about one word in
+  // five, in no order that could be predicted.
+  void InsertIf(std::uint16_t a, bool yes) { bits_[a >> 6] |= std::uint64_t{yes} << (a & 63); }
+  // Calls `f(address)` for every address of the set, in ascending order.
+  template <typename F>
+  void ForEach(F&& f) const {
+    for (std::size_t w = 0; w < kWords; ++w) {
+      for (std::uint64_t rest = bits_[w]; rest != 0; rest &= rest - 1) {
+        f(static_cast<std::uint16_t>(w * 64 + static_cast<unsigned>(std::countr_zero(rest))));
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kWords = 65536 / 64;
+  std::vector<std::uint64_t> bits_;
+};
+
+// What the words before a CALL or GOTO have made known of PCLATH, whose upper bits select the page
+// of its target: bits 4 and 3 on the mid-range core, bits 6 to 3 on the enhanced core; on the
+// baseline core the page bits PA0 to PA2 of STATUS (bits 5 to 7), kept as bits 0 to 2. Updated by
+// the decoder at every word and forgotten where an ORG line starts a new block (Forget, called by
+// the run's word step).
+struct PageTracking {
+  static constexpr std::uint16_t kMidRangePages = 0x1800;  // the address bits that PCLATH supplies
+  static constexpr std::uint16_t kEnhancedPages = 0x7800;
+  std::uint8_t known = 0;  // PCLATH bits whose value is known
+  std::uint8_t value = 0;  // their values
+  bool afterMovlw = false;  // the word before was MOVLW `literal`
+  std::uint8_t literal = 0;  // the low byte of the word before: its literal after MOVLW
+
+  void Forget() { known = 0; value = 0; afterMovlw = false; }
+  // The target of a CALL or GOTO at `address` with the 11-bit field `k`: the known PCLATH bits on
+  // top of the instruction's own page, `pageMask` choosing the address bits that come from them.
+  std::uint16_t Target(std::uint16_t address, std::uint16_t k, std::uint16_t pageMask = kMidRangePages) const {
+    const unsigned own = (address & pageMask) >> 8;
+    const unsigned pclath = (own & ~known) | (value & known);
+    return static_cast<std::uint16_t>(((pclath << 8) & pageMask) | (k & 0x7FF));
+  }
+};
+
+// What the tracker collects during one run for the listing; created empty with every run.
+struct RunLocals {
+  std::string DeviceName;                     // the device box's text as the run began
+  Core core = Core::MidRange;                 // the device's instruction set
+  const BaselineDevice* baseline = nullptr;   // on the baseline core, the part's memory and banks
+  AddressSet LabelTargetList;                 // CALL, GOTO and BRA targets
+  std::vector<std::string> UserRegisterList;  // default-named registers that need EQU lines
+  std::unordered_set<std::string> userRegisterNames;  // the same names, for "not yet listed"
+  std::vector<std::uint16_t> TrisAddressList;
+  bool BlankWordSeen = false;
+  bool LastBitOpWasBsf = false;
+  bool ConfigLineWritten = false;
+  PageTracking pages;
+  // What the first word that named each register address found out (the RegisterFact flags): the
+  // collection judges an address once, and the bank switch needs to know whether it is STATUS.
+  std::array<std::uint8_t, kRegisterAddresses> registerFacts{};
+  enum RegisterFact : std::uint8_t { kJudged = 1, kIsStatus = 2 };
+  // The __CONFIG line of the last configuration word, which the word step writes at once.
+  std::string configLine;
+  // The word being decoded lies beyond byte address FFFF (set by the run's word step from the
+  // walk): on the mid-range core it has no memory there, and is kept as a "DW" line.
+  bool beyond16Bits = false;
+};
+
+// Applies what the run knows to a looked-up word and collects from it: for an instruction its
+// register operand's bank and its label target, the bank, PCLATH, labels, EQU names and the TRIS
+// list; an undefined word counts as an error. The mid-range 0001 word after the first becomes what
+// the rest of the table makes of it. A configuration word (whose line config_word.h makes) only
+// parts a MOVLW from the word after it.
+void TrackWord(Instruction& instruction, std::uint16_t address, std::uint16_t bits, RunState& state,
+               RunLocals& locals);
+
+// The register address that an enhanced instruction's file address names in `bank`: the core
+// registers (00-0B) and the common RAM (70-7F) are the same in every bank.
+constexpr unsigned EnhancedRegisterAddress(unsigned bank, std::uint16_t bits) {
+  const unsigned f = bits & 0x7F;
+  return (f < 0x0C || f >= 0x70) ? f : (bank & 31) * 0x80 + f;
+}
+
+// The register address that a decoded word's register operand names. On the baseline core a bank
+// is 20H and the file address 5 bits; the tracker gives a register of 00-0F that every bank shares
+// bank 0.
+constexpr unsigned RegisterAddressOf(Instruction instruction, std::uint16_t bits) {
+  if (instruction.core == Core::Baseline) return (instruction.bank & 7u) * 0x20 + (bits & 0x1F);
+  return instruction.core == Core::Enhanced ? EnhancedRegisterAddress(instruction.bank, bits)
+                                            : (instruction.bank & 3u) * 128 + (bits & 0x7F);
+}
+
+}  // namespace hitaki

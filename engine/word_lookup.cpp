@@ -1,0 +1,106 @@
+#include "word_lookup.h"
+
+namespace hitaki {
+namespace {
+
+// The mid-range words that the address decides. Beyond the 16-bit byte addresses (an enhanced
+// image's ID and configuration words read under a mid-range name) a word is no instruction of this
+// core: it keeps its address and its bits. FF80-FF87 are a comment. 2007 is always the
+// configuration word, also when its bits 13 to 8 are 0 (full code protection on a PIC16F84), and so
+// is 2008 outside the device list. From 2000 up, a word whose bits 13 to 8 are 0 is a data byte.
+// False when the word goes on to the table.
+bool MidRangeAddressKind(std::string_view deviceName, WordPlace place, std::uint16_t bits, Instruction& word) {
+  const std::uint16_t address = place.address;
+  if (place.beyond16Bits) {
+    word.kind = WordKind::DataWord;
+    return true;
+  }
+  if (address >= 0xFF80 && address <= 0xFF87) {
+    word.kind = WordKind::ConfigComment;
+    return true;
+  }
+  if (address == 0x2007 || (address == 0x2008 && !IsListedDevice(deviceName))) {
+    word.kind = WordKind::ConfigWord;
+    return true;
+  }
+  // One test of the three, not a chain of branches: the word's bits come in no predictable order.
+  if ((static_cast<std::int16_t>(address) > 0x1FFF) & ((bits & 0x3F00) == 0) & (address != 0x2008)) {
+    word.kind = WordKind::DataByte;
+    return true;
+  }
+  return false;
+}
+
+// The words of the enhanced core above its program memory (0000-7FFF): ID words at 8000-8003,
+// configuration words at 8007-800B, data EEPROM at F000-F0FF. EEPROM bytes are "DE" lines; every
+// other word keeps its 14 bits as a "DW" line.
+bool EnhancedAddressKind(WordPlace place, std::uint16_t bits, Instruction& word) {
+  const std::uint16_t address = place.address;
+  if (address < 0x8000) return false;
+  if (address >= 0x8007 && address <= 0x800B) {
+    word.kind = WordKind::ConfigWord;
+    return true;
+  }
+  const bool eepromByte = address >= 0xF000 && address <= 0xF0FF && bits <= 0xFF;
+  word.kind = eepromByte ? WordKind::DataByte : WordKind::DataWord;
+  return true;
+}
+
+// The words of a baseline part beyond its program memory that the address decides: the
+// configuration word at 0FFF, the 4 ID words, the data flash (a byte there is "DE"). False when the
+// word goes on to the table, as any other word does (the image is read as it stands).
+bool BaselineAddressKind(const BaselineDevice& device, WordPlace place, std::uint16_t bits, Instruction& word) {
+  const std::uint16_t address = place.address;
+  if (place.beyond16Bits) {
+    word.kind = WordKind::DataWord;
+    return true;
+  }
+  if (address < device.programWords) return false;
+  if (address == kBaselineConfigAddress) {
+    word.kind = WordKind::ConfigWord;
+    return true;
+  }
+  if (address >= device.idFirst && address < device.idFirst + 4u) {
+    word.kind = WordKind::DataWord;
+    return true;
+  }
+  if (device.dataFlashLast != 0 && address >= device.dataFlashFirst && address <= device.dataFlashLast) {
+    word.kind = bits <= 0xFF ? WordKind::DataByte : WordKind::DataWord;
+    return true;
+  }
+  return false;
+}
+
+// A word of a baseline part: its table has MOVLB, RETURN and RETFIE where the part has them.
+Instruction LookUpBaselineWord(std::string_view deviceName, WordPlace place, std::uint16_t bits) {
+  Instruction word;
+  word.core = Core::Baseline;
+  const BaselineDevice& device = *FindBaselineDevice(deviceName);
+  if (BaselineAddressKind(device, place, bits, word)) return word;
+  const DecodingTable& table = BaselineTable(device.movlb);
+  word.row = table.FirstRow(bits);
+  if (word.row == table.size()) word.kind = WordKind::Undefined;
+  return word;
+}
+
+}  // namespace
+
+Instruction LookUpWord(Core core, std::string_view deviceName, WordPlace place, std::uint16_t bits) {
+  if (core == Core::Baseline) return LookUpBaselineWord(deviceName, place, bits);
+  Instruction word;
+  word.core = core;
+  const bool enhanced = core == Core::Enhanced;
+  // Below 2000 (8000 on the enhanced core) the address decides nothing: one test sends nearly
+  // every word of a program straight to the table.
+  const bool addressMayDecide = place.address >= (enhanced ? 0x8000 : 0x2000) || place.beyond16Bits;
+  if (addressMayDecide && (enhanced ? EnhancedAddressKind(place, bits, word)
+                                    : MidRangeAddressKind(deviceName, place, bits, word))) {
+    return word;
+  }
+  const DecodingTable& table = TableOf(core);
+  word.row = table.FirstRow(bits);
+  if (word.row == table.size()) word.kind = WordKind::Undefined;
+  return word;
+}
+
+}  // namespace hitaki
