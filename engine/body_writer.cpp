@@ -82,7 +82,7 @@ void BodyWriter::WritePlain(Listing& listing) const {
     const ListingEntry& entry = entries_[at.entry];
     const std::uint16_t a = entry.address;
     // The TRIS list holds the TRIS words' addresses in the order the walk met them.
-    const bool isTris = at.trisPosition < tris.size() && tris[at.trisPosition] == a;
+    const bool isTris = at.trisPosition < tris.size() && tris[at.trisPosition] == a && IsTrisWord(entry.instruction());
     if (isTris) ++at.trisPosition;
     if (addresses.IsLeftOut(a)) continue;
     if (entry.orgBefore()) listing.Both(PlainOrgLine(a));
@@ -240,7 +240,9 @@ void BodyWriter::FastLines(OpaFile* opa, AsmFile* asmFile, Position& at, std::si
         continue;
       }
     }
-    const bool isTris = a == nextTris;
+    // Where entries share an address (records that overlap, PICEE lines), the TRIS word is the
+    // entry of the TRIS row, whichever of them was stored first.
+    const bool isTris = a == nextTris && IsTrisWord(entry.instruction());
     if (addresses.IsLeftOut(a)) {
       // A TRIS word here still moves the read position on, or every later TRIS word would lose
       // its bank lines.

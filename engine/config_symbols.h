@@ -65,4 +65,22 @@ constexpr const ConfigSymbols* ConfigSymbolsOf(std::string_view deviceName) {
   return nullptr;
 }
 
+// The mid-range devices whose gputils header lacks a symbol of the window options' __CONFIG line
+// as it stands by default (_CP_OFF & _WDT_OFF & _PWRTE_OFF & _LP_OSC): no _WDT_OFF or no _LP_OSC,
+// and on the PIC14000 no _CP_OFF. By the name from its 4th character, as LIST P= gives it to the
+// assembler.
+inline constexpr std::string_view kWithoutWindowConfigSymbols[] = {
+    "10F320", "10F322", "10LF320", "10LF322", "12F752",  "12HV752",  "14000",   "16C745",
+    "16C765", "16F720", "16F721",  "16F753",  "16HV753", "16LF720", "16LF721",
+};
+
+// False for a device whose header does not define the symbols of the window options' line.
+constexpr bool HasWindowConfigSymbols(std::string_view deviceName) {
+  const std::string_view name = deviceName.size() > 3 ? deviceName.substr(3) : std::string_view{};
+  for (const std::string_view without : kWithoutWindowConfigSymbols) {
+    if (without == name) return false;
+  }
+  return true;
+}
+
 }  // namespace hitaki

@@ -5,13 +5,14 @@ namespace hitaki {
 DecodeResult DecodeWord(std::uint16_t address, std::uint16_t bits, RunState& state, RunLocals& locals,
                         const RunOptions& options, UserInterface& ui) {
   DecodeResult result;
-  result.instruction = LookUpWord(locals.core, locals.DeviceName, {address, locals.beyond16Bits}, bits);
+  const WordPlace place{address, locals.beyond16Bits};
+  result.instruction = LookUpWord(locals.core, locals.DeviceName, place, bits);
   if (result.instruction.kind == WordKind::ConfigWord) {
     locals.configLine = ConfigLineOf(locals.core, address, bits, locals.DeviceName, state, options, ui);
     locals.ConfigLineWritten = true;
     result.store = false;
   }
-  TrackWord(result.instruction, address, bits, state, locals);
+  TrackWord(result.instruction, place, bits, state, locals);
   return result;
 }
 

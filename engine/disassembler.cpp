@@ -11,6 +11,7 @@
 
 #include "body_texts.h"
 #include "body_writer.h"
+#include "config_symbols.h"
 #include "file_io.h"
 #include "hex_reader.h"
 #include "input_text.h"
@@ -207,18 +208,22 @@ std::optional<RunOutcome> WalkAndDecode(Run& run, WordStep& step) {
 }
 
 // Step 6: the lines between the header and the body: the counts, the __CONFIG line from the
-// window's options where no configuration word gave one (not on the baseline core), the EQU lines of the default-named
+// window's options where no configuration word gave one, the EQU lines of the default-named
 // registers and of the labels outside the image.
 void WriteCountsConfigAndEqu(Run& run, const WordStep& step) {
   Listing& listing = run.listing;
   RunState& state = run.state;
   listing.Both(";  ＭＥＳＳＡＧＥ ：" + std::to_string(state.MessageCount));
   listing.Both(";  ＥＲＲＯＲ     ：" + std::to_string(state.ErrorCount));
-  // The window's options name mid-range bits: a baseline image without a configuration word gets no
-  // __CONFIG line, and so reassembles without one.
-  if (!run.locals.ConfigLineWritten && run.locals.core != Core::Baseline) {
+  if (!run.locals.ConfigLineWritten) {
     state.OscillatorName = OscillatorNameFrom(run.options, state.OscillatorName);
-    listing.Both(std::string(28, ' ') + ComposeConfigLine(run.options, run.locals.DeviceName, state.OscillatorName));
+    // The options name mid-range bits: the enhanced and baseline cores' headers define none of
+    // their symbols (the baseline ones have no _PWRTE_ON), and a few mid-range headers lack one.
+    // There the image without a configuration word gets no __CONFIG line, as gpasm and the
+    // compilers write none, and the listing reassembles to it.
+    if (run.locals.core == Core::MidRange && HasWindowConfigSymbols(run.locals.DeviceName)) {
+      listing.Both(std::string(28, ' ') + ComposeConfigLine(run.options, run.locals.DeviceName, state.OscillatorName));
+    }
   }
   WriteEquSection(listing, run.locals.UserRegisterList);
   WriteLabelEquLines(listing, step.withBodyLine, run.locals.LabelTargetList);

@@ -34,6 +34,14 @@ void AppendDw(std::string& out, std::uint16_t bits, std::string_view comment) {
     case WordKind::DataWord:
       AppendDw(out, bits, {});
       return;
+    case WordKind::BranchAround: {
+      // "$" is the word's own address, and BRA goes to the address after it plus the offset.
+      const int distance = 1 + SignedField(bits, 9);
+      const unsigned magnitude = static_cast<unsigned>(distance < 0 ? -distance : distance);
+      AppendHex(out, distance < 0 ? "BRA                      $-0" : "BRA                      $+0", magnitude,
+                magnitude > 0xFF ? 3 : 2, "H");
+      return;
+    }
     case WordKind::ConfigWord:  // its line is in the header
     case WordKind::Instruction:
       return;
@@ -60,6 +68,19 @@ void AppendOwnText(std::string& out, Instruction instruction, const Row* row, st
 [[gnu::noinline]] void AppendExactWord(std::string& out, Instruction instruction, const Row* row, std::uint16_t bits,
                                        const RegisterTables& registers) {
   std::string text;
+  if (row->op == Op::TrisRewrite) {
+    // The TRIS word as the chip reads it: the rewrite's "MOVWF TRISB" would read as another word
+    // (0086H) beside the DW of this one.
+    const unsigned port = bits & 0x1F;
+    if (port >= 5 && port <= 7) {
+      text = "TRIS                     PORT";
+      text += static_cast<char>('A' + (port - 5));
+    } else {
+      AppendHex(text, "TRIS                     0", port, 2, "H");
+    }
+    AppendDw(out, bits, text);
+    return;
+  }
   AppendOwnText(text, instruction, row, bits, registers);
   AppendDw(out, bits, std::string_view(text).substr(0, text.find('\r')));
 }

@@ -233,10 +233,9 @@ void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t
   pages.literal = static_cast<std::uint8_t>(bits & 0xFF);
 }
 
-}  // namespace
-
-void TrackWord(Instruction& instruction, std::uint16_t address, std::uint16_t bits, RunState& state,
-               RunLocals& locals) {
+// Tracks a word of program memory, or one outside it whose address leaves it to the table.
+[[gnu::always_inline]] inline void TrackWordAt(Instruction& instruction, std::uint16_t address, std::uint16_t bits,
+                                               RunState& state, RunLocals& locals) {
   PageTracking& pages = locals.pages;
   // MOVLW and MOVWF PCLATH (or BSR) count as a pair only when nothing stands between them.
   const bool afterMovlw = pages.afterMovlw;
@@ -267,7 +266,18 @@ void TrackWord(Instruction& instruction, std::uint16_t address, std::uint16_t bi
       (effects & kBranches) ? static_cast<std::uint16_t>((address + 1 + SignedField(bits, 9)) & 0x7FFF)
                             : pages.Target(address, bits, enhanced ? PageTracking::kEnhancedPages
                                                                    : PageTracking::kMidRangePages);
-  const bool labels = effects & kLabelsTarget;
+  bool labels = effects & kLabelsTarget;
+  // A BRA whose target lies beyond either end of the 15-bit program counter, which wraps around
+  // there (from 0000 back to a boot loader at the top of memory, or from the top on to 0000): an
+  // assembler checks a label's offset without the wrap and refuses it, so the branch is written
+  // relative to its own address, which gives the word back, and has no label.
+  if (effects & kBranches) {
+    const int reached = address + 1 + SignedField(bits, 9);
+    if (reached < 0 || reached > 0x7FFF) [[unlikely]] {
+      instruction.kind = WordKind::BranchAround;
+      labels = false;
+    }
+  }
   instruction.target = labels ? target : 0;
   locals.LabelTargetList.InsertIf(target, labels);
   const std::uint8_t kept = (effects & kForgetsPages) ? 0 : 0xFF;
@@ -285,6 +295,18 @@ void TrackWord(Instruction& instruction, std::uint16_t address, std::uint16_t bi
   // MOVLW.
   pages.afterMovlw = effects & kLoadsW;
   pages.literal = static_cast<std::uint8_t>(bits & 0xFF);
+}
+
+}  // namespace
+
+void TrackWord(Instruction& instruction, WordPlace place, std::uint16_t bits, RunState& state, RunLocals& locals) {
+  if (place.OutsideProgram(instruction.core)) [[unlikely]] {
+    const PageTracking pages = locals.pages;
+    TrackWordAt(instruction, place.address, bits, state, locals);
+    locals.pages = pages;
+    return;
+  }
+  TrackWordAt(instruction, place.address, bits, state, locals);
 }
 
 }  // namespace hitaki

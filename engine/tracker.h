@@ -104,10 +104,10 @@ struct RunLocals {
 // Applies what the run knows to a looked-up word and collects from it: for an instruction its
 // register operand's bank and its label target, the bank, PCLATH, labels, EQU names and the TRIS
 // list; an undefined word counts as an error. The mid-range 0001 word after the first becomes what
-// the rest of the table makes of it. A configuration word (whose line config_word.h makes) only
-// parts a MOVLW from the word after it.
-void TrackWord(Instruction& instruction, std::uint16_t address, std::uint16_t bits, RunState& state,
-               RunLocals& locals);
+// the rest of the table makes of it. A word outside program memory takes no part in the page
+// tracking: it is never run between two words of the program. A configuration word's line is
+// config_word.h's.
+void TrackWord(Instruction& instruction, WordPlace place, std::uint16_t bits, RunState& state, RunLocals& locals);
 
 // The register address that an enhanced instruction's file address names in `bank`: the core
 // registers (00-0B) and the common RAM (70-7F) are the same in every bank.

@@ -92,7 +92,7 @@ Instruction LookUpWord(Core core, std::string_view deviceName, WordPlace place, 
   const bool enhanced = core == Core::Enhanced;
   // Below 2000 (8000 on the enhanced core) the address decides nothing: one test sends nearly
   // every word of a program straight to the table.
-  const bool addressMayDecide = place.address >= (enhanced ? 0x8000 : 0x2000) || place.beyond16Bits;
+  const bool addressMayDecide = place.OutsideProgram(core);
   if (addressMayDecide && (enhanced ? EnhancedAddressKind(place, bits, word)
                                     : MidRangeAddressKind(deviceName, place, bits, word))) {
     return word;

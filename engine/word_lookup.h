@@ -18,6 +18,7 @@ enum class WordKind : std::uint8_t {
   DataByte,       // a data EEPROM byte: "DE" and its low byte
   DataWord,       // an ID word, a word outside program memory: "DW" and its 14 bits
   ConfigWord,     // a configuration word: a __CONFIG line in the header, no body line
+  BranchAround,   // a BRA past either end of the program counter: "$-05FH", no label (the tracker's)
 };
 
 // How a word reads: its kind, and for an instruction the row of its core's table and the fields
@@ -54,6 +55,14 @@ struct WordPlace {
   // Beyond byte address FFFF (an extended address record put it there): the mid-range core has no
   // memory there.
   bool beyond16Bits = false;
+
+  // Outside program memory (ID locations, configuration words, EEPROM, FF80-FF87, beyond FFFF):
+  // from 2000 on the mid-range core, from 8000 on the enhanced core, from 1000 on the baseline core
+  // (whose ID, data flash and configuration words below 1000 are no instructions anyway).
+  bool OutsideProgram(Core core) const {
+    const unsigned end = core == Core::Enhanced ? 0x8000 : core == Core::Baseline ? 0x1000 : 0x2000;
+    return address >= end || beyond16Bits;
+  }
 };
 
 // The kind of the word at `place` on `core`, and its row for an instruction: first the addresses

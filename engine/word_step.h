@@ -31,13 +31,14 @@ class WordStep {
     const bool inBody = addresses_.InBody(address, beyond16Bits);
     const bool orgBefore = inBody && blocks_.NeedsOrg(address);
     if (orgBefore) locals_.pages.Forget();
-    Instruction word = LookUpWord(locals_.core, locals_.DeviceName, {address, beyond16Bits}, bits);
+    const WordPlace place{address, beyond16Bits};
+    Instruction word = LookUpWord(locals_.core, locals_.DeviceName, place, bits);
     if (word.kind == WordKind::ConfigWord) {
       ConfigWord(address, bits);
-      TrackWord(word, address, bits, state_, locals_);
+      TrackWord(word, place, bits, state_, locals_);
       return;
     }
-    TrackWord(word, address, bits, state_, locals_);
+    TrackWord(word, place, bits, state_, locals_);
     entries.push_back({address, bits, word, orgBefore});
     if (!addresses_.IsLeftOut(address)) withBodyLine.Insert(address);
     if (inBody && WritesAWord(word, options_.exactWords)) blocks_.Written(address);

@@ -11,7 +11,7 @@ namespace {
 using Register = std::pair<const char*, unsigned>;
 using RegisterList = std::initializer_list<Register>;
 
-// The fourteen register lists; each device's section names one of them.
+// The thirteen register lists; each device's section names one of them.
 const RegisterList kList1 = {
     {"INDF", 0x00},   {"TMR0", 0x01},   {"PCL", 0x02},    {"STATUS", 0x03},     {"FSR", 0x04},
     {"PORTA", 0x05},  {"PORTB", 0x06},  {"EEDATA", 0x08}, {"EEADR", 0x09},      {"PCLATH", 0x0A},
@@ -40,17 +40,7 @@ const RegisterList kList5 = {
     {"CCPR2L", 0x1B},  {"CCPR2H", 0x1C},  {"CCP2CON", 0x1D}, {"OPTION_REG", 0x81}, {"TRISA", 0x85},
     {"TRISB", 0x86},   {"TRISC", 0x87},   {"PIE1", 0x8C},    {"PIE2", 0x8D},    {"PCON", 0x8E},
     {"PR2", 0x92},     {"SSPADD", 0x93},  {"SSPSTAT", 0x94}, {"TXSTA", 0x98},   {"SPBRG", 0x99}};
-// List 5 with CON where list 5 has CCP1CON.
 const RegisterList kList6 = {
-    {"INDF", 0x00},    {"TMR0", 0x01},    {"PCL", 0x02},     {"STATUS", 0x03},  {"FSR", 0x04},
-    {"PORTA", 0x05},   {"PORTB", 0x06},   {"PORTC", 0x07},   {"PCLATH", 0x0A},  {"INTCON", 0x0B},
-    {"PIR1", 0x0C},    {"PIR2", 0x0D},    {"TMR1L", 0x0E},   {"TMR1H", 0x0F},   {"T1CON", 0x10},
-    {"TMR2", 0x11},    {"T2CON", 0x12},   {"SSPBUF", 0x13},  {"SSPCON", 0x14},  {"CCPR1L", 0x15},
-    {"CCPR1H", 0x16},  {"CON", 0x17},     {"RCSTA", 0x18},   {"TXREG", 0x19},   {"RCREG", 0x1A},
-    {"CCPR2L", 0x1B},  {"CCPR2H", 0x1C},  {"CCP2CON", 0x1D}, {"OPTION_REG", 0x81}, {"TRISA", 0x85},
-    {"TRISB", 0x86},   {"TRISC", 0x87},   {"PIE1", 0x8C},    {"PIE2", 0x8D},    {"PCON", 0x8E},
-    {"PR2", 0x92},     {"SSPADD", 0x93},  {"SSPSTAT", 0x94}, {"TXSTA", 0x98},   {"SPBRG", 0x99}};
-const RegisterList kList7 = {
     {"INDF", 0x00},    {"TMR0", 0x01},    {"PCL", 0x02},     {"STATUS", 0x03},  {"FSR", 0x04},
     {"PORTA", 0x05},   {"PORTB", 0x06},   {"PORTC", 0x07},   {"PORTD", 0x08},   {"PORTE", 0x09},
     {"PCLATH", 0x0A},  {"INTCON", 0x0B},  {"PIR1", 0x0C},    {"TMR1L", 0x0E},   {"TMR1H", 0x0F},
@@ -58,7 +48,7 @@ const RegisterList kList7 = {
     {"CCPR1L", 0x15},  {"CCPR1H", 0x16},  {"CCP1CON", 0x17}, {"OPTION_REG", 0x81}, {"TRISA", 0x85},
     {"TRISB", 0x86},   {"TRISC", 0x87},   {"TRISD", 0x88},   {"TRISE", 0x89},   {"PIE1", 0x8C},
     {"PCON", 0x8E},    {"PR2", 0x92},     {"SSPADD", 0x93},  {"SSPSTAT", 0x94}};
-const RegisterList kList8 = {
+const RegisterList kList7 = {
     {"INDF", 0x00},    {"TMR0", 0x01},    {"PCL", 0x02},     {"STATUS", 0x03},  {"FSR", 0x04},
     {"PORTA", 0x05},   {"PORTB", 0x06},   {"PORTC", 0x07},   {"PORTD", 0x08},   {"PORTE", 0x09},
     {"PCLATH", 0x0A},  {"INTCON", 0x0B},  {"PIR1", 0x0C},    {"PIR2", 0x0D},    {"TMR1L", 0x0E},
@@ -68,23 +58,23 @@ const RegisterList kList8 = {
     {"OPTION_REG", 0x81}, {"TRISA", 0x85}, {"TRISB", 0x86},  {"TRISC", 0x87},   {"TRISD", 0x88},
     {"TRISE", 0x89},   {"PIE1", 0x8C},    {"PIE2", 0x8D},    {"PCON", 0x8E},    {"PR2", 0x92},
     {"SSPADD", 0x93},  {"SSPSTAT", 0x94}, {"TXSTA", 0x98},   {"SPBRG", 0x99}};
-const RegisterList kList9 = {
+const RegisterList kList8 = {
     {"INDF", 0x00},   {"TMR0", 0x01},   {"PCL", 0x02},        {"STATUS", 0x03}, {"FSR", 0x04},
     {"PORTA", 0x05},  {"PORTB", 0x06},  {"ADCON0", 0x08},     {"ADRES", 0x09},  {"PCLATH", 0x0A},
     {"INTCON", 0x0B}, {"OPTION_REG", 0x81}, {"TRISA", 0x85},  {"TRISB", 0x86},  {"PCON", 0x87},
     {"ADCON1", 0x88}};
-// List 9 without PCON.
-const RegisterList kList10 = {
+// List 8 without PCON.
+const RegisterList kList9 = {
     {"INDF", 0x00},   {"TMR0", 0x01},   {"PCL", 0x02},        {"STATUS", 0x03}, {"FSR", 0x04},
     {"PORTA", 0x05},  {"PORTB", 0x06},  {"ADCON0", 0x08},     {"ADRES", 0x09},  {"PCLATH", 0x0A},
     {"INTCON", 0x0B}, {"OPTION_REG", 0x81}, {"TRISA", 0x85},  {"TRISB", 0x86},  {"ADCON1", 0x88}};
-const RegisterList kList11 = {
+const RegisterList kList10 = {
     {"INDF", 0x00},    {"TMR0", 0x01},   {"PCL", 0x02},    {"STATUS", 0x03}, {"FSR", 0x04},
     {"PORTA", 0x05},   {"PORTB", 0x06},  {"PORTC", 0x07},  {"PCLATH", 0x0A}, {"INTCON", 0x0B},
     {"PIR1", 0x0C},    {"TMR1L", 0x0E},  {"TMR1H", 0x0F},  {"T1CON", 0x10},  {"TMR2", 0x11},
     {"T2CON", 0x12},   {"SSPBUF", 0x13}, {"SSPCON", 0x14}, {"CCPR1L", 0x15}, {"CCPR1H", 0x16},
     {"CCP1CON", 0x17}, {"ADRES", 0x1E},  {"ADCON0", 0x1F}};
-const RegisterList kList12 = {
+const RegisterList kList11 = {
     {"INDF", 0x00},    {"TMR0", 0x01},    {"PCL", 0x02},     {"STATUS", 0x03},  {"FSR", 0x04},
     {"PORTA", 0x05},   {"PORTB", 0x06},   {"PORTC", 0x07},   {"PCLATH", 0x0A},  {"INTCON", 0x0B},
     {"PIR1", 0x0C},    {"PIR2", 0x0D},    {"TMR1L", 0x0E},   {"TMR1H", 0x0F},   {"T1CON", 0x10},
@@ -94,7 +84,7 @@ const RegisterList kList12 = {
     {"OPTION_REG", 0x81}, {"TRISA", 0x85}, {"TRISB", 0x86},  {"TRISC", 0x87},   {"PIE1", 0x8C},
     {"PIE2", 0x8D},    {"PCON", 0x8E},    {"PR2", 0x92},     {"SSPADD", 0x93},  {"SSPSTAT", 0x94},
     {"TXSTA", 0x98},   {"SPBRG", 0x99},   {"ADCON1", 0x9F}};
-const RegisterList kList13 = {
+const RegisterList kList12 = {
     {"INDF", 0x00},    {"TMR0", 0x01},    {"PCL", 0x02},     {"STATUS", 0x03},  {"FSR", 0x04},
     {"PORTA", 0x05},   {"PORTB", 0x06},   {"PORTC", 0x07},   {"PORTD", 0x08},   {"PORTE", 0x09},
     {"PCLATH", 0x0A},  {"INTCON", 0x0B},  {"PIR1", 0x0C},    {"PIR2", 0x0D},    {"TMR1L", 0x0E},
@@ -105,7 +95,7 @@ const RegisterList kList13 = {
     {"TRISC", 0x87},   {"TRISD", 0x88},   {"TRISE", 0x89},   {"PIE1", 0x8C},    {"PIE2", 0x8D},
     {"PCON", 0x8E},    {"PR2", 0x92},     {"SSPADD", 0x93},  {"SSPSTAT", 0x94}, {"TXSTA", 0x98},
     {"SPBRG", 0x99},   {"ADCON1", 0x9F}};
-const RegisterList kList14 = {
+const RegisterList kList13 = {
     {"INDF", 0x00},   {"TMR0", 0x01},   {"PCL", 0x02},        {"STATUS", 0x03}, {"FSR", 0x04},
     {"PORTA", 0x05},  {"PORTB", 0x06},  {"EEDATA", 0x08},     {"EEADR", 0x09},  {"PCLATH", 0x0A},
     {"INTCON", 0x0B}, {"OPTION_REG", 0x81}, {"TRISA", 0x85},  {"TRISB", 0x86},  {"EECON1", 0x88},
@@ -119,12 +109,12 @@ struct Section {
 // In the order of the device list.
 const Section kSections[] = {
     {"P16F84", &kList1},    {"P16C84", &kList1},    {"P16C5x", &kList2},    {"P16C61", &kList3},
-    {"P16C62", &kList4},    {"P16C62B", &kList4},   {"P16C63", &kList5},    {"P16C63A", &kList6},
-    {"P16C64", &kList7},    {"P16C64A", &kList7},   {"P16C65", &kList8},    {"P16C65A", &kList8},
-    {"P16C65B", &kList8},   {"P16C66", &kList5},    {"P16C67", &kList8},    {"P16C70", &kList9},
-    {"P16C71", &kList10},   {"P16C71A", &kList9},   {"P16C72", &kList11},   {"P16C72A", &kList11},
-    {"P16C73", &kList12},   {"P16C73A", &kList12},  {"P16C74", &kList13},   {"P16C74A", &kList13},
-    {"P16C74B", &kList13},  {"P16C76", &kList12},   {"P16C77", &kList13},   {"P16F83", &kList14},
+    {"P16C62", &kList4},    {"P16C62B", &kList4},   {"P16C63", &kList5},    {"P16C63A", &kList5},
+    {"P16C64", &kList6},    {"P16C64A", &kList6},   {"P16C65", &kList7},    {"P16C65A", &kList7},
+    {"P16C65B", &kList7},   {"P16C66", &kList5},    {"P16C67", &kList7},    {"P16C70", &kList8},
+    {"P16C71", &kList9},    {"P16C71A", &kList8},   {"P16C72", &kList10},   {"P16C72A", &kList10},
+    {"P16C73", &kList11},   {"P16C73A", &kList11},  {"P16C74", &kList12},   {"P16C74A", &kList12},
+    {"P16C74B", &kList12},  {"P16C76", &kList11},   {"P16C77", &kList12},   {"P16F83", &kList13},
 };
 
 const char* const kHead[] = {

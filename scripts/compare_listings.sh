@@ -107,6 +107,7 @@ for input in "$work"/in/*.hex; do
 done
 
 inputs="$(ls "$work"/in/*.hex | wc -l)"
+completed="$(cat "$work"/out/*/new.*/status | grep -c '^0$' || true)"
 bytes="$(cat "$work"/out/*/new.*/Disassembler.* 2>/dev/null | wc -c)"
-echo "compare_listings.sh: $inputs inputs, $runs runs of the new build (threads: $new_threads; old: $old_threads), $bytes listing bytes compared; $differ differences"
+echo "compare_listings.sh: $inputs inputs, $runs runs of the new build ($completed completed; threads: $new_threads; old: $old_threads), $bytes listing bytes compared; $differ differences"
 [ "$differ" -eq 0 ]

@@ -59,6 +59,8 @@ TEST_F(CliFixture, UsageErrorsAreStatus2) {
       {"--exact-words=yes", "x.hex"},
       {"--help=me"},
       {"--version=1"},
+      // The INCLUDE line's quotes cannot hold a quote: INCLUDE "x"y" would not assemble.
+      {"--include", "x\"y", "x.hex"},
   };
   for (const auto& args : bad) {
     const CliResult r = Run(args);
@@ -68,6 +70,8 @@ TEST_F(CliFixture, UsageErrorsAreStatus2) {
   }
   EXPECT_EQ(Run({"--wdt=off", "x.hex"}).err,
             "hitaki-cli: option --wdt takes no value (given --wdt=off)\nTry 'hitaki-cli --help'.\n");
+  EXPECT_EQ(Run({"--include=x\"y\x1B", "x.hex"}).err,
+            "hitaki-cli: --include takes a file name without a \" (given x\"y\\x1b)\nTry 'hitaki-cli --help'.\n");
   EXPECT_EQ(Run({"--help"}).status, kExitCompleted);
   EXPECT_THAT(Run({"--help"}).out, HasSubstr("--register-file"));
 }
@@ -359,7 +363,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{.source = "org_gaps.asm", .layout = "inhx8m", .edit = Edit::ConfigHighBits},
                       RoundTrip{.source = "boden_16c74a.asm", .layout = "inhx8m", .device = "PIC16C74A"},
                       // Without the flag 3FFF reads back as 3EFF, CLRW as 0103 and TRIS grows by two.
-                      RoundTrip{.source = "chip_dump.asm", .layout = "inhx8m", .flag = "--exact-words"},
+                      RoundTrip{.source = "chip_dump.asm", .layout = "inhx8m", .flag = "--exact-words",
+                                .lines = {"DW                       00066H  ;TRIS                     PORTB"}},
                       RoundTrip{.source = "chip_dump.asm", .layout = "inhx16", .flag = "--exact-words"},
                       // The enhanced core, from gpasm's INHX32.
                       RoundTrip{.source = "enhanced_16f1827.asm", .layout = "inhx32", .device = "PIC16F1827",
@@ -384,6 +389,22 @@ INSTANTIATE_TEST_SUITE_P(
                                           "BCF                      EECON1,7", "MOVF                     EEDATA,W",
                                           "MOVWF                    EEDATH",
                                           "A110                      EQU                      0110H"}},
+                      // The built-in section of the PIC16C63A names 17H as its header does.
+                      RoundTrip{.source = "ccp_16c63a.asm", .layout = "inhx8m", .device = "PIC16C63A",
+                                .targets = {"START", "PINS", "WAIT", "WAIT1", "RAMP"},
+                                .lines = {"MOVWF                    CCP1CON", "BTFSS                    CCP1CON,4"}},
+                      // No configuration word: an enhanced or a mid-range header without the
+                      // window options' symbols gets no __CONFIG line.
+                      RoundTrip{.source = "no_config_16f1827.asm", .layout = "inhx32", .device = "PIC16F1827",
+                                .header = "p16f1827.inc", .targets = {"MAIN", "DELAY"}},
+                      RoundTrip{.source = "no_config_16f720.asm", .layout = "inhx32", .device = "PIC16F720",
+                                .header = "p16f720.inc", .targets = {"MAIN", "LOOP", "DELAY", "DELAY1"},
+                                .lines = {"CLRF                     ANSELC"}},
+                      // BRA from the reset vector around 0000 to a boot loader at the top.
+                      RoundTrip{.source = "boot_branch_16f1789.asm", .layout = "inhx32", .device = "PIC16F1789",
+                                .header = "p16f1789.inc", .targets = {"APP"},
+                                .lines = {"BRA                      $-05FH", "BRA                      LBL0007",
+                                          "LBL3FA8                  MOVLB                    000H"}},
                       // The baseline core: 12-bit words, pages by STATUS, banks by FSR or MOVLB.
                       RoundTrip{.source = "baseline_10f200.asm", .layout = "inhx8m", .device = "PIC10F200",
                                 .header = "p10f200.inc", .targets = {"LOOP", "DELAY", "WAIT"},

@@ -320,7 +320,11 @@ TEST_F(DecoderFixture, ExactWordsKeepEveryBit) {
       {0x0000, "NOP"},
       {0x0100, Field("DW") + "00100H  ;CLRW"},  // gpasm writes 0103, the chip maker's assembler 0100
       {0x0103, Field("DW") + "00103H  ;CLRW"},
-      {0x0066, Field("DW") + "00066H  ;" + Field("MOVWF") + "TRISB"},
+      // A TRIS word names the TRIS instruction and its port: "MOVWF TRISB" would read as 0086H.
+      {0x0065, Field("DW") + "00065H  ;" + Field("TRIS") + "PORTA"},
+      {0x0066, Field("DW") + "00066H  ;" + Field("TRIS") + "PORTB"},
+      {0x0067, Field("DW") + "00067H  ;" + Field("TRIS") + "PORTC"},
+      {0x0071, Field("DW") + "00071H  ;" + Field("TRIS") + "011H"},
       {0x0062, "OPTION"},
       {0x2FFF, Field("GOTO") + "LBL07FF"},
       {0x1D0B, Field("BTFSS") + "INTCON,2"},

@@ -297,6 +297,35 @@ TEST_F(EnhancedFixture, CallAndGotoTargetThePageThatPclathHolds) {
   EXPECT_EQ(locals.LabelTargetList.Count(), 6u);
 }
 
+// The program counter wraps at 15 bits: a BRA whose target lies past either end is written
+// relative to its own address, which an assembler turns back into the same word, and gets no
+// label; every other BRA, up to the very ends, keeps its label.
+TEST_F(EnhancedFixture, BranchAroundEitherEndIsWrittenRelativeToItself) {
+  struct Case {
+    std::uint16_t address;
+    std::uint16_t word;
+    std::string operand;
+  };
+  const Case cases[] = {
+      {0x0000, 0x33A0, "$-05FH"},   // offset -60H from 0000: to 7FA1
+      {0x0010, 0x3300, "$-0FFH"},   // the farthest back
+      {0x00FF, 0x3300, "LBL0000"},  // just reaches 0000
+      {0x00FE, 0x3300, "$-0FFH"},
+      {0x7FF0, 0x3220, "$+021H"},   // offset +20H from the top: to 0011
+      {0x7FFF, 0x3200, "$+001H"},   // the word after the last
+      {0x7F00, 0x32FF, "$+0100H"},  // the farthest on: to 0000
+      {0x7EFF, 0x32FF, "LBL7FFF"},  // just reaches the top
+      {0x0100, 0x33A0, "LBL00A1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c.word, c.address), Field("BRA") + c.operand) << std::hex << c.address;
+  }
+  EXPECT_EQ(locals.LabelTargetList.Count(), 3u);
+  for (const unsigned target : {0x0000u, 0x7FFFu, 0x00A1u}) {
+    EXPECT_TRUE(locals.LabelTargetList.Contains(static_cast<std::uint16_t>(target))) << std::hex << target;
+  }
+}
+
 TEST_F(EnhancedFixture, WordsAboveProgramMemoryGoByTheirAddress) {
   // Configuration words: the two-operand line at once, taken as their low 14 bits; no question.
   DecodeResult r = Result(0xFFE4 & 0x3FFF, 0x8007);

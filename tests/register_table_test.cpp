@@ -3,8 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <utility>
 
+#include "device_list.h"
 #include "test_support.h"
 
 namespace hitaki {
@@ -68,6 +74,32 @@ TEST(DefaultRegisterFile, EveryDeviceFindsItsSection) {
   EXPECT_EQ(total, 913u);
 }
 
+// Every name of the built-in file is one that the device's header in gputils defines, so a
+// listing that uses it assembles: a name no header knows (PIC16C63A's 17H was once "CON") makes
+// the assembler refuse every line that touches it.
+TEST(DefaultRegisterFile, EveryNameIsDefinedByTheDevicesGputilsHeader) {
+  const std::string headers = "/usr/share/gputils/header/";
+  ASSERT_TRUE(std::filesystem::exists(headers + "p16f84.inc")) << "gputils' headers (package gputils)";
+  const std::regex equLine(R"(^\s*(\w+)\s+EQU\b)", std::regex::icase);
+  std::size_t devicesChecked = 0;
+  for (const std::string_view device : kDeviceList) {
+    std::string file = "p";
+    for (const char c : device.substr(3)) file += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::ifstream in(headers + file + ".inc");
+    if (!in) continue;  // the PIC16C70 and PIC16C71A have no header
+    std::set<std::string> defined;
+    for (std::string line; std::getline(in, line);) {
+      std::smatch m;
+      if (std::regex_search(line, m, equLine)) defined.insert(m[1]);
+    }
+    RegisterTables tables;
+    ASSERT_TRUE(LoadRegisterTable(DefaultFile(), device, tables)) << device;
+    for (const auto& name : tables.DeviceRegisterList) EXPECT_TRUE(defined.count(name)) << device << " " << name;
+    ++devicesChecked;
+  }
+  EXPECT_EQ(devicesChecked, 26u);
+}
+
 TEST(LoadRegisterTable, FillsNamesAndDefaults) {
   RegisterTables t;
   ASSERT_TRUE(LoadRegisterTable(DefaultFile(), "PIC16F84", t));
@@ -82,7 +114,7 @@ TEST(LoadRegisterTable, FillsNamesAndDefaults) {
 
   RegisterTables c63a;
   ASSERT_TRUE(LoadRegisterTable(DefaultFile(), "PIC16C63A", c63a));
-  EXPECT_EQ(c63a.RegisterNameTable[0x17], "CON");
+  EXPECT_EQ(c63a.RegisterNameTable[0x17], "CCP1CON");
   RegisterTables c72;
   ASSERT_TRUE(LoadRegisterTable(DefaultFile(), "PIC16C72A", c72));
   EXPECT_EQ(c72.RegisterNameTable[0x85], "A85");

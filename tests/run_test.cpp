@@ -352,6 +352,80 @@ TEST_F(RunFixture, TrisAt2008IsLeftOutWithoutStickingTheBankLines) {
   EXPECT_EQ(state.MessageCount, 2);
 }
 
+// Where another entry shares the TRIS word's address (records that overlap, or a PICEE line of
+// two words and the next line), the bank lines stand around the rewrite itself, never around the
+// entry stored first.
+TEST_F(RunFixture, TrisRewriteKeepsItsBankLinesWhereAnotherEntrySharesItsAddress) {
+  struct Case {
+    const char* name;
+    bool picee;
+    std::string input;
+    std::string orgOfTris;
+  };
+  const Case cases[] = {
+      {"overlapping records", false, ":020000000000FE\r\n:02000000660098\r\n:00000001FF\r\n", "0000H"},
+      {"PICEE lines", true, "00000000\r\n0066\r\n", "0001H"},
+  };
+  for (const Case& c : cases) {
+    options.Check4 = c.picee;
+    ASSERT_EQ(Run(c.input).kind, RunOutcome::Completed) << c.name;
+    const auto lines = Asm();
+    const auto nop = std::find(lines.begin(), lines.end(), kSp25 + "NOP");
+    ASSERT_NE(nop, lines.end()) << c.name;
+    const std::vector<std::string> tail(nop + 1, lines.end());
+    const std::vector<std::string> expected = {
+        kSp25 + Field("ORG") + c.orgOfTris,
+        kSp25 + Field("BSF") + "STATUS,RP0",
+        kSp25 + Field("MOVWF") + "TRISB",
+        "  ;tris命令の使用を避けるために変更しました．",
+        kSp25 + Field("BCF") + "STATUS,RP0",
+        kSp25 + "END"};
+    if (c.picee) {
+      EXPECT_EQ(tail.front(), kSp25 + "NOP") << c.name;  // the line's second word, at 0001
+      EXPECT_EQ(std::vector<std::string>(tail.begin() + 1, tail.end()), expected) << c.name;
+    } else {
+      EXPECT_EQ(tail, expected) << c.name;
+    }
+    EXPECT_EQ(*(nop - 1), kSp25 + Field("ORG") + "0000H") << c.name;
+  }
+}
+
+// The page tracking follows the words of the program alone: a word outside program memory, which
+// the image may hold anywhere between them (records out of address order), neither makes the page
+// unknown (a GOTO at 2008, left out of the listing) nor breaks the MOVLW / MOVWF PCLATH pair (the
+// configuration word at 2007, a word at FF80).
+TEST_F(RunFixture, WordsOutsideProgramMemoryLeaveThePageAlone) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> body;
+  };
+  const std::string pair = ":010010003008B7\r\n";  // 0010: MOVLW 08H
+  const std::string movwfAndCall = ":02001100008A200241\r\n";  // 0011: MOVWF PCLATH, CALL 0002
+  const std::vector<std::string> pairBody = {kSp25 + Field("MOVLW") + "008H", kSp25 + Field("MOVWF") + "PCLATH",
+                                             kSp25 + Field("CALL") + "LBL0802"};
+  const Case cases[] = {
+      {"GOTO at 2008",
+       ":01001000158A50\r\n:012008002801AE\r\n:010011002002CC\r\n:00000001FF\r\n",
+       {kSp25 + Field("BSF") + "PCLATH,3", kSp25 + Field("CALL") + "LBL0802"}},
+      {"configuration word at 2007", pair + ":012007003FFF9A\r\n" + movwfAndCall + ":00000001FF\r\n", pairBody},
+      {"comment word at FF80",
+       pair + ":01FF80003FFF42\r\n" + movwfAndCall + ":00000001FF\r\n",
+       {pairBody[0], kSp25 + ";MPASMにはない拡張命令です．多分ｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの設定です．", pairBody[1], pairBody[2]}},
+  };
+  options.FileT1 = true;
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run(c.input).kind, RunOutcome::Completed) << c.name;
+    const auto lines = Asm();
+    const auto org = std::find(lines.begin(), lines.end(), kSp25 + Field("ORG") + "0010H");
+    ASSERT_NE(org, lines.end()) << c.name;
+    std::vector<std::string> body(org + 1, lines.end());
+    ASSERT_FALSE(body.empty());
+    body.pop_back();  // END
+    EXPECT_EQ(body, c.body) << c.name;
+  }
+}
+
 TEST_F(RunFixture, HeaderFieldsCannotBreakLines) {
   options.Text1 = "a\r\nb";
   options.Text2 = "x\ty";
