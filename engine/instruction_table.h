@@ -1,4 +1,4 @@
-// Decoding as data: the instruction tables of the 14-bit cores, and the one printer that makes the
+// Decoding as data: the instruction tables of the three cores, and the one printer that makes the
 // text of a decoded word from its row and operands, whichever table the row comes from.
 #pragma once
 
