@@ -21,6 +21,7 @@
 #include "listing_sections.h"
 #include "register_table.h"
 #include "text_codec.h"
+#include "temporary_files.h"
 #include "tracker.h"
 #include "word_step.h"
 
@@ -73,11 +74,15 @@ RunOutcome FileError(RunFailure failure, const std::string& path, const std::str
   return outcome;
 }
 
-RunOutcome ListingWriteError(const std::string& folder, const std::string& reason) {
-  RunOutcome outcome = FileError(RunFailure::ListingNotWritten, folder.empty() ? "." : folder, reason);
+RunOutcome ListingWriteError(const std::string& folder, const std::string& reason,
+                             RunFailure failure = RunFailure::ListingNotWritten) {
+  RunOutcome outcome = FileError(failure, folder.empty() ? "." : folder, reason);
   outcome.message = "Cannot write the listing in " + SanitizeUtf8(outcome.file) + ": " + reason;
   return outcome;
 }
+
+// A temporary listing file unchanged this long belongs to a run that ended without removing it.
+constexpr int kStaleTemporaryFileSeconds = 5 * 60;
 
 // What one run works with, from its first step to its last.
 struct Run {
@@ -155,6 +160,10 @@ std::optional<RunOutcome> CheckListingPaths(const Run& run) {
 // Step 3: both listing files are started beside their paths; neither replaces its old file
 // unless both can (Listing::Close).
 std::optional<RunOutcome> CreateListing(Run& run) {
+  // Temporary listing files that a run killed outright left here go first: at least five minutes
+  // old, ours by name and user, and held open by no run.
+  RemoveStaleTemporaryFiles(run.opaPath, kStaleTemporaryFileSeconds);
+  RemoveStaleTemporaryFiles(run.asmPath, kStaleTemporaryFileSeconds);
   if (!run.listing.opa.Create(run.opaPath)) {
     return FileError(RunFailure::ListingNotCreated, run.opaPath, run.listing.opa.error());
   }
@@ -167,7 +176,11 @@ std::optional<RunOutcome> CreateListing(Run& run) {
 // A failure the run has reported: the listing is closed as it stands (the header written so far)
 // and the outcome says why.
 RunOutcome StopAfterReport(Run& run, RunOutcome stopped) {
-  if (!run.listing.Close(run.request.OutputFolder)) return ListingWriteError(run.request.OutputFolder, run.listing.error());
+  if (!run.listing.Close(run.request.OutputFolder)) {
+    return ListingWriteError(run.request.OutputFolder, run.listing.error(),
+                             run.listing.lockError.empty() ? RunFailure::ListingNotWritten
+                                                           : RunFailure::OutputFolderLocked);
+  }
   return stopped;
 }
 
@@ -255,6 +268,9 @@ void WriteBodyAndEnd(Run& run, WordStep& step) {
 // Step 8: both files finished and put in place together.
 RunOutcome Commit(Run& run) {
   if (!run.listing.Close(run.request.OutputFolder)) {
+    if (!run.listing.lockError.empty()) {
+      return ListingWriteError(run.request.OutputFolder, run.listing.lockError, RunFailure::OutputFolderLocked);
+    }
     return FileError(RunFailure::ListingNotWritten, run.listing.opa.ok() ? run.asmPath : run.opaPath,
                      run.listing.error());
   }

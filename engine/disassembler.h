@@ -18,6 +18,7 @@ enum class RunFailure {
   RegisterFileUnreadable,  // the register file cannot be read
   ListingNotCreated,       // a listing file cannot be created
   ListingNotWritten,       // a listing file, or the output folder, cannot be written
+  OutputFolderLocked,      // another process held the output folder's lock past the bounded wait
 };
 
 // What a run gives back to its caller: how it ended, which file that is about, and what the caller

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "temporary_files.h"
 #include "text_codec.h"
 
 namespace hitaki {
@@ -79,11 +80,19 @@ int OpenRegularFile(const std::string& path, std::size_t& size, std::string& err
 }
 
 template <typename Buffer, typename Spare>
-bool ReadWholeFile(const std::string& path, Buffer& buffer, Spare spare, std::size_t& length, std::string& error) {
+bool ReadWholeFile(const std::string& path, Buffer& buffer, Spare spare, std::size_t& length, std::string& error,
+                   std::size_t limit = SIZE_MAX, bool* overLimit = nullptr) {
   length = 0;
   std::size_t expected = 0;
   const int fd = OpenRegularFile(path, expected, error);
   if (fd < 0) return false;
+  const auto tooLong = [&] {
+    ::close(fd);
+    error.clear();
+    if (overLimit) *overLimit = true;
+    return false;
+  };
+  if (expected > limit) return tooLong();
   // One byte more than the file holds, so the read that finds its end needs no larger buffer.
   std::size_t room = expected + 1;
   buffer.grow(room + spare(room));
@@ -99,6 +108,7 @@ bool ReadWholeFile(const std::string& path, Buffer& buffer, Spare spare, std::si
       return false;
     }
     length += static_cast<std::size_t>(n);
+    if (length > limit) return tooLong();  // a file that grows while it is read
   }
   ::close(fd);
   return true;
@@ -159,9 +169,10 @@ bool ReadFilePieces(const std::string& path, const std::function<void(std::strin
 }
 
 bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& length, SpareBytes spare,
-                    std::string& error) {
+                    std::string& error, std::size_t limit, bool& overLimit) {
+  overLimit = false;
   LargeBufferGrower grower{buffer};
-  return ReadWholeFile(path, grower, spare, length, error);
+  return ReadWholeFile(path, grower, spare, length, error, limit, &overLimit);
 }
 
 namespace {
@@ -199,8 +210,16 @@ int CreateUniqueFile(const std::string& path, std::string& tempPath) {
       tempPath += kCharacters[bits % 62];
       bits /= 62;
     }
+    // Kept by name at once, and locked while it is open: an ending signal removes it, and a later
+    // run's sweep of stale temporary files (RemoveStaleTemporaryFiles) leaves it alone.
+    const EndingSignalsHeldBack heldBack;
     const int fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) {
+      KeepTemporaryFile(tempPath);
+      ::flock(fd, LOCK_EX | LOCK_NB);
+      return fd;
+    }
+    if (errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
@@ -241,6 +260,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
       error = std::strerror(errno);
       ::close(fd);
       ::unlink(temp.c_str());
+      ForgetTemporaryFile(temp);
       return false;
     }
     done += static_cast<std::size_t>(n);
@@ -250,13 +270,16 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   if (::close(fd) != 0 || !synced) {
     error = std::strerror(synced ? errno : syncError);
     ::unlink(temp.c_str());
+    ForgetTemporaryFile(temp);
     return false;
   }
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     error = std::strerror(errno);
     ::unlink(temp.c_str());
+    ForgetTemporaryFile(temp);
     return false;
   }
+  ForgetTemporaryFile(temp);
   return true;
 }
 
@@ -315,8 +338,9 @@ FolderLock::FolderLock(const std::string& folder) {
     if (std::chrono::steady_clock::now() >= deadline) {
       ::close(fd_);
       fd_ = -1;
-      error_ = "the folder " + ShownText(name) + " is locked by another process (waited " +
-               std::to_string(kFolderLockWaitMilliseconds / 1000) + " seconds)";
+      reason_ = "it is locked by another process (waited " + std::to_string(kFolderLockWaitMilliseconds / 1000) +
+                " seconds)";
+      error_ = "the folder " + ShownText(name) + " " + reason_.substr(3);
       return;
     }
     const timespec pause{0, 5'000'000};
