@@ -609,8 +609,8 @@ INSTANTIATE_TEST_SUITE_P(
                                           "__CONFIG                  _OSC_IntRC & _WDT_ON & _CP_ON & _MCLRE_OFF"}},
                       RoundTrip{.source = "baseline_12f508.asm", .layout = "inhx16", .device = "PIC12F508",
                                 .header = "p12f508.inc"},
+                      // The PIC16F57's and PIC16F527's registers come by the automatic import.
                       RoundTrip{.source = "baseline_16f57.asm", .layout = "inhx8m", .device = "PIC16F57",
-                                .header = "p16f57.inc",
                                 .targets = {"MAIN", "AGAIN", "DIGIT", "SHOW", "PAUSE", "FAR2", "FAR3", "BACK"},
                                 .lines = {"__CONFIG                  _OSC_XT & _WDT_OFF & _CP_OFF",
                                           "TRIS                     PORTC"}},
@@ -623,7 +623,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           "MOVWF                    PORTE", "MOVWF                    A1C",
                                           "MOVWF                    A11"}},
                       RoundTrip{.source = "baseline_16f527.asm", .layout = "inhx8m", .device = "PIC16F527",
-                                .header = "p16f527.inc", .targets = {"START", "READ", "TAIL"},
+                                .targets = {"START", "READ", "TAIL"},
                                 .lines = {"BCF                      EECON,3", "CLRF                     ANSEL",
                                           "MOVWF                    VRCON", "MOVWF                    A70",
                                           "MOVF                     EEDATA,W", "                         RETFIE",
