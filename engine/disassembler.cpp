@@ -170,23 +170,6 @@ RunOutcome StopAfterReport(Run& run, RunOutcome stopped) {
   return stopped;
 }
 
-// Step 4: the header: the fixed lines, then TITLE, SUBTITLE, LIST and INCLUDE from the request.
-// Control characters would break the header's lines; the values themselves stay as they are.
-void WriteHeader(Run& run) {
-  const RunOptions& options = run.options;
-  const std::string& deviceName = run.locals.DeviceName;
-  const std::string subtitle = options.Text1.empty() ? kDefaultSubtitle : options.Text1;
-  const std::string includeFileName = options.Text2.empty() ? "P" + Utf8Mid(deviceName, 4) + ".inc" : options.Text2;
-  Listing& listing = run.listing;
-  for (const std::string& line : kHeader) listing.Both(line);
-  listing.Both("                         TITLE                       \"<" +
-               ReplaceControlCharacters(SanitizeUtf8(run.request.InputPath)) + ">\"");
-  listing.Both("                         SUBTITLE                    \"<" + ReplaceControlCharacters(subtitle) + ">\"");
-  listing.Both("                         LIST                        P=" + ReplaceControlCharacters(Utf8Mid(deviceName, 4)));
-  listing.Both("                         INCLUDE                     \"" + ReplaceControlCharacters(includeFileName) + "\"");
-  listing.Both("");
-}
-
 // Step 5: the walk, every word through the word step (WordStep). The layout is INHX16 when it is
 // selected or "PICEE" is ticked. A bad record stops the run with its report.
 std::optional<RunOutcome> WalkAndDecode(Run& run, WordStep& step) {
@@ -228,24 +211,15 @@ void WriteCountsConfigAndEqu(Run& run, const WordStep& step) {
   listing.Both("");
 }
 
-// Step 7: the body, then END. A long body keeps its texts first (BodyTexts); a short one makes
-// each anew.
+// Step 7: the body, then END. A long body keeps its texts first (KeepBodyTexts).
 void WriteBodyAndEnd(Run& run, WordStep& step) {
-  const RunOptions& options = run.options;
+  const bool exactWords = run.options.exactWords;
   LargeBuffer textMemory;
-  std::optional<BodyTexts> texts;
-  if (step.entries.size() >= kLongBody) {
-    textMemory = LargeBuffer(BodyTexts::kTableBytes + kTextRoom);
-    texts.emplace(run.state.registers, run.listing.opa, options.exactWords, textMemory.data(), textMemory.size());
-    BodyTexts::Scratch scratch;
-    texts->KeepAll(step.entries, scratch);
-  } else {
-    texts.emplace(run.state.registers, run.listing.opa, options.exactWords, nullptr, 0);
-  }
+  const BodyTexts texts = KeepBodyTexts(step.entries, run.state.registers, run.listing.opa, exactWords, textMemory);
   const RunThreads threads = run.request.threads == RunThreads::Auto
                                  ? (TwoThreadsPay() ? RunThreads::Two : RunThreads::One)
                                  : run.request.threads;
-  const BodyWriter body(step.entries, run.locals, run.state.registers, *texts, options.exactWords);
+  const BodyWriter body(step.entries, run.locals, run.state.registers, texts, exactWords);
   body.Write(run.listing, BodyWay::Fast, threads == RunThreads::Two);
   run.listing.Both(kEndLine);
 }
@@ -274,7 +248,7 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
     return StopAfterReport(run, Stopped(RunFailure::NoRegisterSection, request.RegisterFile, kRegisterFailureTitle,
                                         kRegisterFailureText));
   }
-  WriteHeader(run);
+  WriteHeader(run.listing, request.InputPath, run.options);  // step 4
   WordStep step(state, run.locals, run.options, ui, run.listing);
   if (auto stopped = WalkAndDecode(run, step)) return *stopped;
   WriteCountsConfigAndEqu(run, step);
