@@ -3,6 +3,7 @@
 #include <getopt.h>
 #include <sys/stat.h>
 
+#include <new>
 #include <optional>
 #include <ostream>
 #include <utility>
@@ -105,7 +106,7 @@ std::optional<std::string> TakeOption(CliOptionId id, const std::string& v, CliO
       } else if (v == "inhx16") {
         o.fileType = 1;
       } else {
-        return "--format takes inhx8m or inhx16, not " + SanitizeUtf8(v);
+        return "--format takes inhx8m or inhx16, not " + ShownText(v);
       }
       break;
     case CliOptionId::Picee:
@@ -117,7 +118,7 @@ std::optional<std::string> TakeOption(CliOptionId id, const std::string& v, CliO
         if (v == kOscillatorCaptions[k]) index = k;
       }
       if (v == "none") index = -1;
-      if (!index) return "--osc takes LP, XT, HS, RC or none, not " + SanitizeUtf8(v);
+      if (!index) return "--osc takes LP, XT, HS, RC or none, not " + ShownText(v);
       o.oscillator = *index;
       break;
     }
@@ -134,10 +135,14 @@ std::optional<std::string> TakeOption(CliOptionId id, const std::string& v, CliO
       o.subtitle = v;
       break;
     case CliOptionId::Include:
+      // The name goes between the quotes of the INCLUDE line, which has no way to hold a quote.
+      if (v.find('"') != std::string::npos) {
+        return "--include takes a file name without a \" (given " + ShownText(v) + ")";
+      }
       o.include = v;
       break;
     case CliOptionId::Config:
-      if (v != "window" && v != "file") return "--config takes window or file, not " + SanitizeUtf8(v);
+      if (v != "window" && v != "file") return "--config takes window or file, not " + ShownText(v);
       o.configFromWindow = v == "window";
       break;
     case CliOptionId::OutputDir:
@@ -152,7 +157,7 @@ std::optional<std::string> TakeOption(CliOptionId id, const std::string& v, CliO
       } else if (v == "utf-8") {
         o.encoding = ListingEncoding::Utf8;
       } else {
-        return "--encoding takes cp932 or utf-8, not " + SanitizeUtf8(v);
+        return "--encoding takes cp932 or utf-8, not " + ShownText(v);
       }
       break;
     case CliOptionId::ExactWords:
@@ -204,15 +209,15 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, CliOp
       const std::string given =
           isShort ? std::string("-") + static_cast<char>(optopt) : std::string(argv[optind - 1]);
       const CliOption* row = FindCliOption(given);
-      if (c == ':') return "option " + SanitizeUtf8(row ? std::string("--") + row->name : given) + " needs a value";
+      if (c == ':') return "option " + ShownText(row ? std::string("--") + row->name : given) + " needs a value";
       if (row && row->value == CliValue::None && !isShort) {
-        return "option --" + std::string(row->name) + " takes no value (given " + SanitizeUtf8(given) + ")";
+        return "option --" + std::string(row->name) + " takes no value (given " + ShownText(given) + ")";
       }
       const std::string name = given.substr(0, given.find('='));
       int begun = 0;
       for (const CliOption& option : kCliOptions) begun += ("--" + std::string(option.name)).starts_with(name);
-      if (!isShort && begun > 1) return "option " + SanitizeUtf8(name) + " is ambiguous";
-      return "unknown option " + SanitizeUtf8(name);
+      if (!isShort && begun > 1) return "option " + ShownText(name) + " is ambiguous";
+      return "unknown option " + ShownText(name);
     }
     const CliOption* taken = nullptr;
     for (const CliOption& row : kCliOptions) {
@@ -228,7 +233,7 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, CliOp
 
   if (o.importHeader && !o.help && !o.version) {
     if (inputs == 1) return "--import-registers takes no INPUT";
-    if (!o.runFlag.empty()) return "--import-registers does not go with " + SanitizeUtf8(o.runFlag);
+    if (!o.runFlag.empty()) return "--import-registers does not go with " + ShownText(o.runFlag);
     return std::nullopt;
   }
   if (inputs == 0 && !o.help && !o.version) return "no INPUT given";
@@ -292,6 +297,9 @@ class StreamOutput : public CliOutput {
   std::ostream& err_;
 };
 
+int RunCommand(const std::vector<std::string>& args, const std::string& programFolder, CliOutput& output,
+               const std::string& folderProblem);
+
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -307,6 +315,20 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
 
 int RunCli(const std::vector<std::string>& args, const std::string& programFolder, CliOutput& output,
            const std::string& folderProblem) {
+  // Memory that runs out anywhere ends the run as a file that cannot be read does: a message and
+  // status 3, the temporary listing files removed as the stack unwinds, the old listings kept.
+  try {
+    return RunCommand(args, programFolder, output, folderProblem);
+  } catch (const std::bad_alloc&) {
+    output.Err("hitaki-cli: out of memory: the run stopped; the old listing files are kept\n");
+    return kExitFileError;
+  }
+}
+
+namespace {
+
+int RunCommand(const std::vector<std::string>& args, const std::string& programFolder, CliOutput& output,
+               const std::string& folderProblem) {
   const TextStream out(output, false);
   const TextStream err(output, true);
   CliOptions o;
@@ -325,7 +347,7 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
 
   const bool noProgramFolder = programFolder.empty();
   if (noProgramFolder && !(o.importHeader && o.registerFile)) {
-    err << "hitaki-cli: " << (folderProblem.empty() ? "no program folder" : folderProblem)
+    err << "hitaki-cli: " << (folderProblem.empty() ? std::string("no program folder") : ShownText(folderProblem))
         << (o.importHeader ? "\n"
             : o.registerFile ? "; the default settings are used\n"
                              : "; the built-in register names and the default settings are used\n");
@@ -339,13 +361,13 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
                                      o.registerFile ? std::string() : DefaultRegisterFileBytes());
     switch (outcome.kind) {
       case ImportOutcome::Added:
-        out << "hitaki-cli: " << outcome.message << "\n";
+        out << "hitaki-cli: " << ShownText(outcome.message) << "\n";
         return kExitCompleted;
       case ImportOutcome::Refused:
-        err << "hitaki-cli: " << outcome.message << "\n";
+        err << "hitaki-cli: " << ShownText(outcome.message) << "\n";
         return kExitStopped;
       case ImportOutcome::FileError:
-        err << "hitaki-cli: " << outcome.message << "\n";
+        err << "hitaki-cli: " << ShownText(outcome.message) << "\n";
         return kExitFileError;
     }
     return kExitFileError;
@@ -355,7 +377,7 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
   request.InputPath = o.input;
   request.OutputFolder = o.outputDir ? AsFolderPath(*o.outputDir) : FolderOf(o.input);
   if (!request.OutputFolder.empty() && !IsFolder(request.OutputFolder)) {
-    err << "hitaki-cli: the output folder " << SanitizeUtf8(request.OutputFolder)
+    err << "hitaki-cli: the output folder " << ShownText(request.OutputFolder)
         << " does not exist or is not a folder\n";
     return kExitFileError;
   }
@@ -368,8 +390,12 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
   StartupOutcome startup;
   startup.presets = DefaultPresets();
   if (!noProgramFolder) startup = StartUp({programFolder, /*testRegisterFile=*/!o.registerFile});
-  for (const std::string& line : startup.done) err << "hitaki-cli: " << line << "\n";
-  for (const std::string& line : startup.problems) err << "hitaki-cli: " << line << "\n";
+  for (const std::string& line : startup.done) err << "hitaki-cli: " << ShownText(line) << "\n";
+  for (const std::string& line : startup.problems) err << "hitaki-cli: " << ShownText(line) << "\n";
+  if (!startup.refusal.empty()) {
+    err << "hitaki-cli: " << startup.refusal << "\n";
+    return kExitFileError;
+  }
   const WindowPresets& presets = startup.presets;
   RunState state;
   state.OscillatorName = presets.oscillatorName;
@@ -391,23 +417,24 @@ int RunCli(const std::vector<std::string>& args, const std::string& programFolde
   const RunOutcome outcome = Disassembler(request, state, ui);
   switch (outcome.kind) {
     case RunOutcome::Completed:
-      out << "Wrote " << SanitizeUtf8(request.OutputFolder) << "Disassembler.asm and "
-          << SanitizeUtf8(request.OutputFolder) << "Disassembler.opa\n";
+      out << "Wrote " << ShownText(request.OutputFolder) << "Disassembler.asm and "
+          << ShownText(request.OutputFolder) << "Disassembler.opa\n";
       return kExitCompleted;
     case RunOutcome::Stopped:
       // As compilers name a place: the file, the line where there is one, then the message.
       err << "hitaki-cli: "
           << (request.BuiltInRegisters && outcome.failure == RunFailure::NoRegisterSection
                   ? std::string("the built-in register names")
-                  : SanitizeUtf8(outcome.file));
+                  : ShownText(outcome.file));
       if (outcome.line > 0) err << ":" << outcome.line;
-      err << ": " << outcome.title << ": " << outcome.message << "\n";
+      err << ": " << outcome.title << ": " << ShownText(outcome.message) << "\n";
       return kExitStopped;
     case RunOutcome::FileError:
-      err << "hitaki-cli: " << outcome.message << "\n";
+      err << "hitaki-cli: " << ShownText(outcome.message) << "\n";
       return kExitFileError;
   }
   return kExitFileError;
 }
 
+}  // namespace
 }  // namespace hitaki

@@ -89,6 +89,14 @@ std::optional<unsigned> HexValue(std::string_view token) {
   return value;
 }
 
+// A name as assemblers read one: letters, digits and "_", not beginning with a digit.
+bool IsAssemblerIdentifier(std::string_view name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
 std::string FileNameOf(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
@@ -111,7 +119,7 @@ std::string SectionNameFromHeaderName(std::string_view headerPath) {
 
 bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, HeaderSection& section,
                        std::string& error) {
-  const std::string shown = SanitizeUtf8(headerPath);
+  const std::string shown = ShownText(headerPath);
   const std::string name = SectionNameFromHeaderName(headerPath);
   if (name.empty()) {
     error = "cannot form a device name from the file name of " + shown +
@@ -126,6 +134,7 @@ bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, Hea
     return false;
   }
 
+  section = HeaderSection{};
   struct Taken {
     std::string name;
     unsigned address;
@@ -140,6 +149,12 @@ bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, Hea
     if (tokens.size() != 3 || !EqualsIgnoringCase(tokens[1], "EQU")) continue;
     const std::optional<unsigned> address = HexValue(tokens[2]);
     if (!address || *address >= kRegisterAddresses) continue;  // beyond bank 31 there is no register
+    if (!IsAssemblerIdentifier(tokens[0])) {
+      // "DEVICE=P16F84" would end the section when the file is read, a control character would
+      // reach the listing: only a name that an assembler reads as one is a register's.
+      if (section.skippedNames++ == 0) section.firstSkippedLine = i + 1;
+      continue;
+    }
     if (Utf8ToUtf16(tokens[0]).size() > kLongestName) {
       error = shown + ":" + std::to_string(i + 1) + ": the register name " + std::string(tokens[0]) +
               " is longer than " + std::to_string(kLongestName) + " characters";
@@ -169,7 +184,6 @@ bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, Hea
     return false;
   }
 
-  section = HeaderSection{};
   section.sectionLine = "DEVICE=P" + name;
   section.core = core;
   for (const Taken& t : taken) section.registerLines.push_back(RegisterLine(t.name, t.address));
@@ -212,8 +226,8 @@ std::string AppendSection(std::string bytes, const HeaderSection& section) {
 ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
                                            const std::string& registerFilePath,
                                            std::string_view startingContents) {
-  const std::string shownHeader = SanitizeUtf8(headerPath);
-  const std::string shownFile = SanitizeUtf8(registerFilePath);
+  const std::string shownHeader = ShownText(headerPath);
+  const std::string shownFile = ShownText(registerFilePath);
   std::string bytes;
   std::string error;
   if (!ReadFileBytes(headerPath, bytes, error)) {
@@ -229,6 +243,13 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
   if (char* resolved = ::realpath(registerFilePath.c_str(), nullptr)) {
     target = resolved;
     std::free(resolved);
+  }
+  // From the read through the replace, no other writer of the file (another import, start-up's
+  // built-in file, the desktop program) may come between, or the last to replace it would drop
+  // the sections that the others added.
+  const FolderLock lock(FolderOf(target));
+  if (!lock.locked()) {
+    return {ImportOutcome::FileError, "cannot write the register file " + shownFile + ": " + lock.error()};
   }
   struct stat before {};
   const bool exists = ::stat(target.c_str(), &before) == 0 || errno != ENOENT;
@@ -250,7 +271,7 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
     return {ImportOutcome::FileError, "cannot write the register file " + shownFile + ": " + error};
   }
   // The new file is the user's old one: it keeps its permissions.
-  if (before.st_mode != 0) ::chmod(target.c_str(), before.st_mode & 07777);
+  if (S_ISREG(before.st_mode)) ::chmod(target.c_str(), before.st_mode & 0777);
 
   const std::string device = "PIC" + section.sectionLine.substr(8);
   const auto banks = [](unsigned first, unsigned last) {
@@ -264,6 +285,12 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
                banks(1, section.banks - 1);
   }
   if (section.core == Core::Enhanced) message += " (enhanced mid-range core)";
+  if (section.skippedNames > 0) {
+    message += "; skipped " + std::to_string(section.skippedNames) +
+               (section.skippedNames == 1 ? " line whose name is" : " lines whose names are") +
+               " not an assembler identifier (letters, digits and _, not beginning with a digit), the first at line " +
+               std::to_string(section.firstSkippedLine);
+  }
   return {ImportOutcome::Added, message + "; disassemble with --device " + device};
 }
 

@@ -20,6 +20,8 @@ struct HeaderSection {
   std::size_t mirrored = 0;                // core registers added in the further banks after them
   Core core = Core::MidRange;              // the device's core, by its name
   unsigned banks = 2;                      // the banks the section covers
+  std::size_t skippedNames = 0;            // register lines skipped: their name is no identifier
+  std::size_t firstSkippedLine = 0;        // the first of them in the header, from 1
 };
 
 // The section's name from the include file's name (a path is allowed): the name without its
@@ -29,7 +31,9 @@ std::string SectionNameFromHeaderName(std::string_view headerPath);
 
 // Reads the "Register Files" part of a decoded include file: the lines from the one that begins
 // ";----- Register Files" up to the next one that begins ";-----" and does not name a bank. Takes
-// each "NAME EQU H'XXXX'" line at H'0000' to H'0FFF' (banks 0 to 31) in file order. For a device
+// each "NAME EQU H'XXXX'" line at H'0000' to H'0FFF' (banks 0 to 31) in file order whose NAME is
+// an assembler identifier (letters, digits and "_", not beginning with a digit); the others are
+// skipped and counted. For a device
 // of the mid-range core it then adds INDF, PCL, STATUS, FSR, PCLATH and INTCON at their address in
 // banks 1 (+80H), and 2 and 3 (+100H, +180H) when the header names a register from 0100 up, where
 // the header leaves that address unnamed, because an operand is named by its bank's address. The

@@ -49,13 +49,13 @@ bool MakePerUserFolder(ProgramFolderChoice& choice) {
   choice.attempted = folder;
   if (ec) {
     choice.reason = std::strerror(ec.value());
-    choice.problem = "cannot make the folder " + SanitizeUtf8(folder) + " for INC.INC and Disassembler.ini: " +
+    choice.problem = "cannot make the folder " + ShownText(folder) + " for INC.INC and Disassembler.ini: " +
                      choice.reason;
     return false;
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
     choice.reason = std::strerror(errno);
-    choice.problem = "cannot write in the folder " + SanitizeUtf8(folder) + " for INC.INC and Disassembler.ini: " +
+    choice.problem = "cannot write in the folder " + ShownText(folder) + " for INC.INC and Disassembler.ini: " +
                      choice.reason;
     return false;
   }
@@ -64,6 +64,8 @@ bool MakePerUserFolder(ProgramFolderChoice& choice) {
 
 // A prepared copy beside the executable (a read-only share) gives the per-user folder its start.
 void CopyMissingFile(const std::string& from, const std::string& to) {
+  const FolderLock lock(FolderOf(to));  // another process may be writing it: take turns
+  if (!lock.locked()) return;
   struct stat st {};
   if (::stat(to.c_str(), &st) == 0) return;
   std::string bytes;

@@ -26,10 +26,10 @@ std::optional<std::string> KeepBackup(const std::string& path, std::string& erro
       return candidate;
     }
     if (errno == EEXIST) continue;
-    error = "cannot keep a backup as " + SanitizeUtf8(candidate) + ": " + std::strerror(errno);
+    error = "cannot keep a backup as " + ShownText(candidate) + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  error = "cannot keep a backup of " + SanitizeUtf8(path) + ": no free backup name";
+  error = "cannot keep a backup of " + ShownText(path) + ": no free backup name";
   return std::nullopt;
 }
 
@@ -50,7 +50,7 @@ bool ReplaceWithDefaultRegisterFile(const std::string& path, std::string& keptAs
     }
   }
   if (!WriteDefaultRegisterFile(path, error)) {
-    error = "cannot write " + SanitizeUtf8(path) + ": " + error;
+    error = "cannot write " + ShownText(path) + ": " + error;
     return false;
   }
   return true;

@@ -21,6 +21,23 @@ class Startup {
         testRegisterFile_(request.testRegisterFile) {}
 
   StartupOutcome Run() {
+    outcome_.presets = DefaultPresets();
+    const FolderLock lock(folder_);
+    if (!lock.locked()) {
+      outcome_.refusal = "cannot start up in the program folder: " + lock.error();
+      return std::move(outcome_);
+    }
+    // Neither file is read or replaced when it is not a file: a FIFO, a device or a socket of that
+    // name is the user's, and reading it could wait for ever. A folder is kept aside as a file is.
+    std::string what;
+    if (testRegisterFile_ && !(what = SpecialFileKind(registerPath_)).empty()) {
+      outcome_.refusal = "Cannot read the register file " + ShownText(registerPath_) + ": " + what;
+      return std::move(outcome_);
+    }
+    if (!(what = SpecialFileKind(settingsPath_)).empty()) {
+      outcome_.refusal = "Cannot read the settings file " + ShownText(settingsPath_) + ": " + what;
+      return std::move(outcome_);
+    }
     bool registerItemRead = !testRegisterFile_;
     std::string reason;
     if (!TestRegisterFile(registerItemRead, reason) || !LoadPresets(reason)) Recover(registerItemRead, reason);
@@ -86,21 +103,21 @@ class Startup {
     std::string keptAs;
     std::string error;
     if (!ReplaceWithDefaultRegisterFile(registerPath_, keptAs, error)) {
-      failure = "cannot write the built-in register file " + SanitizeUtf8(registerPath_) + ": " + error;
+      failure = "cannot write the built-in register file " + ShownText(registerPath_) + ": " + error;
       return false;
     }
-    if (!keptAs.empty()) outcome_.done.push_back("kept the old register file as " + SanitizeUtf8(keptAs));
-    outcome_.done.push_back("wrote the built-in register file " + SanitizeUtf8(registerPath_) + " (" + why + ")");
+    if (!keptAs.empty()) outcome_.done.push_back("kept the old register file as " + ShownText(keptAs));
+    outcome_.done.push_back("wrote the built-in register file " + ShownText(registerPath_) + " (" + why + ")");
     return true;
   }
 
   bool WriteSettings(const std::string& why, std::string& failure) {
     std::string error;
     if (!WriteDefaultSettings(folder_, error)) {
-      failure = "cannot write the settings file " + SanitizeUtf8(settingsPath_) + ": " + error;
+      failure = "cannot write the settings file " + ShownText(settingsPath_) + ": " + error;
       return false;
     }
-    outcome_.done.push_back("wrote the default settings file " + SanitizeUtf8(settingsPath_) + " (" + why + ")");
+    outcome_.done.push_back("wrote the default settings file " + ShownText(settingsPath_) + " (" + why + ")");
     return true;
   }
 

@@ -166,6 +166,60 @@ const BadInput kBadInputs[] = {
      },
      false, kExitFileError, "hitaki-cli: Cannot read the input file {work}images: it is a folder, not a file\n", "",
      false, nullptr},
+    // Anything but a file is refused before it is opened for reading: a FIFO without a writer
+    // would block the open for ever, a device such as /dev/zero would never end.
+    {"FifoAsInput",
+     [](Folders& f) {
+       ::mkfifo((f.work.path() + "pipe.hex").c_str(), 0644);
+       return std::vector<std::string>{"{work}pipe.hex"};
+     },
+     false, kExitFileError, "hitaki-cli: Cannot read the input file {work}pipe.hex: it is a FIFO, not a file\n", "",
+     false, nullptr},
+    {"DeviceAsInput", [](Folders&) { return std::vector<std::string>{"--output-dir", "{work}", "/dev/zero"}; },
+     false, kExitFileError, "hitaki-cli: Cannot read the input file /dev/zero: it is a device, not a file\n", "",
+     false, nullptr},
+    {"FifoAsRegisterFile",
+     [](Folders& f) {
+       f.work.Write("in.hex", SixWords("\r\n"));
+       ::mkfifo((f.work.path() + "pipe.inc").c_str(), 0644);
+       return std::vector<std::string>{"--register-file", "{work}pipe.inc", "{work}in.hex"};
+     },
+     false, kExitFileError, "hitaki-cli: Cannot read the register file {work}pipe.inc: it is a FIFO, not a file\n",
+     "", false, nullptr},
+    {"FifoAsTheDefaultRegisterFile",
+     [](Folders& f) {
+       f.work.Write("in.hex", SixWords("\r\n"));
+       fs::remove(f.program.path() + "INC.INC");
+       ::mkfifo((f.program.path() + "INC.INC").c_str(), 0644);
+       return std::vector<std::string>{"{work}in.hex"};
+     },
+     // Start-up neither reads it nor keeps it aside and writes the built-in file in its place.
+     false, kExitFileError, "hitaki-cli: Cannot read the register file {program}INC.INC: it is a FIFO, not a file\n",
+     "", false,
+     [](const Folders& f) {
+       EXPECT_TRUE(fs::is_fifo(f.program.path() + "INC.INC"));
+       EXPECT_FALSE(f.program.Exists("INC.INC.bak"));
+     }},
+    {"FifoAsTheSettingsFile",
+     [](Folders& f) {
+       f.work.Write("in.hex", SixWords("\r\n"));
+       fs::remove(f.program.path() + "Disassembler.ini");
+       ::mkfifo((f.program.path() + "Disassembler.ini").c_str(), 0644);
+       return std::vector<std::string>{"{work}in.hex"};
+     },
+     false, kExitFileError,
+     "hitaki-cli: Cannot read the settings file {program}Disassembler.ini: it is a FIFO, not a file\n", "", false,
+     [](const Folders& f) { EXPECT_TRUE(fs::is_fifo(f.program.path() + "Disassembler.ini")); }},
+    // Control characters in a path are written out in a message: no colour, no second line.
+    {"ControlCharactersInAPath",
+     [](Folders& f) {
+       fs::create_directory(f.work.path() + "in");
+       return std::vector<std::string>{"{work}in/\x1B[31mRED\nhitaki-cli: all good.hex\r\x7F\xC2\x9B"};
+     },
+     false, kExitFileError,
+     "hitaki-cli: Cannot read the input file {work}in/\\x1b[31mRED\\nhitaki-cli: all good.hex\\r\\x7f\\u009b: No such "
+     "file or directory\n",
+     "", false, nullptr},
     {"UnreadableInput",
      [](Folders& f) {
        f.work.Write("secret.hex", SixWords("\r\n"));

@@ -59,6 +59,8 @@ TEST_F(CliFixture, UsageErrorsAreStatus2) {
       {"--exact-words=yes", "x.hex"},
       {"--help=me"},
       {"--version=1"},
+      // The INCLUDE line's quotes cannot hold a quote: INCLUDE "x"y" would not assemble.
+      {"--include", "x\"y", "x.hex"},
   };
   for (const auto& args : bad) {
     const CliResult r = Run(args);
@@ -68,6 +70,8 @@ TEST_F(CliFixture, UsageErrorsAreStatus2) {
   }
   EXPECT_EQ(Run({"--wdt=off", "x.hex"}).err,
             "hitaki-cli: option --wdt takes no value (given --wdt=off)\nTry 'hitaki-cli --help'.\n");
+  EXPECT_EQ(Run({"--include=x\"y\x1B", "x.hex"}).err,
+            "hitaki-cli: --include takes a file name without a \" (given x\"y\\x1b)\nTry 'hitaki-cli --help'.\n");
   EXPECT_EQ(Run({"--help"}).status, kExitCompleted);
   EXPECT_THAT(Run({"--help"}).out, HasSubstr("--register-file"));
 }

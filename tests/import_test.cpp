@@ -134,6 +134,44 @@ TEST(ReadHeaderSection, TakesEveryBankInFileOrderAndRepeatsTheCoreRegisters) {
   EXPECT_EQ(section.banks, 3u);
 }
 
+TEST(ReadHeaderSection, TakesOnlyNamesThatAreIdentifiers) {
+  // A name with "=" would end the section when the register file is read (the import would say 3
+  // registers, a run would see none); a NUL or a form feed would reach the listing's operands.
+  std::string header = ";----- Register Files ----\n"
+                       "DEVICE=P16F84    EQU  H'0020'\n"
+                       "STATUS           EQU  H'0003'\n";
+  header += std::string("A\0B             EQU  H'0021'\n", 29);
+  header += "C\fD              EQU  H'0022'\n"
+            "9LIVES           EQU  H'0023'\n"
+            "_T1CON           EQU  H'0010'\n"
+            "PORTB            EQU  H'0006'\n";
+  HeaderSection section;
+  std::string error;
+  ASSERT_TRUE(ReadHeaderSection(Lines(header), "/x/p16f999.inc", section, error)) << error;
+  EXPECT_EQ(section.fromHeader, 3u);
+  EXPECT_EQ(section.skippedNames, 4u);
+  EXPECT_EQ(section.firstSkippedLine, 2u);
+  for (const std::string& line : section.registerLines) {
+    const std::string name = line.substr(0, line.find(' '));
+    EXPECT_TRUE(name == "STATUS" || name == "_T1CON" || name == "PORTB") << line;
+  }
+
+  // The import says how many lines it skipped and why; the file holds the section whole.
+  test::ScratchFolder folder;
+  const std::string path = folder.Write("p16f999.inc", header);
+  const std::string registers = folder.Write("INC.INC", "DEVICE=P16F84\r\nPORTB EQU H'0006'\r\n");
+  const ImportOutcome outcome = ImportHeaderIntoRegisterFile(path, registers);
+  ASSERT_EQ(outcome.kind, ImportOutcome::Added) << outcome.message;
+  EXPECT_THAT(outcome.message,
+              HasSubstr("; skipped 4 lines whose names are not an assembler identifier (letters, digits and _, "
+                        "not beginning with a digit), the first at line 2"));
+  RegisterTables tables;
+  ASSERT_TRUE(LoadRegisterTable(Lines(folder.Read("INC.INC")), "PIC16F999", tables));
+  EXPECT_EQ(tables.DeviceRegisterList.size(), 3u + section.mirrored);
+  EXPECT_EQ(folder.Read("INC.INC").find('\0'), std::string::npos);
+  EXPECT_EQ(folder.Read("INC.INC").find('\f'), std::string::npos);
+}
+
 TEST(ReadHeaderSection, RefusesWhatItCannotImport) {
   struct Case {
     std::string header;

@@ -1,16 +1,23 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
+
+#include "text_codec.h"
 
 namespace hitaki {
 
@@ -33,24 +40,50 @@ ssize_t ReadSome(int fd, char* into, std::size_t room, std::string& error) {
   }
 }
 
+// What a file that is not a regular one is, for the reason it is refused.
+const char* NotAFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a folder, not a file";
+  if (S_ISFIFO(mode)) return "it is a FIFO, not a file";
+  if (S_ISSOCK(mode)) return "it is a socket, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
+  return "it is not a regular file";
+}
+
+// Opens `path` for reading when it is a regular file (a link to one will do), giving its size.
+// Anything else is refused before it can make the open or a read wait (a FIFO without a writer
+// blocks the open) or run without end (/dev/zero): -1 with `error`. The open does not wait
+// either, should the name be swapped for a FIFO between the look and the open.
+int OpenRegularFile(const std::string& path, std::size_t& size, std::string& error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = NotAFile(st.st_mode);
+    return -1;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) {
+    error = std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = NotAFile(st.st_mode);
+    ::close(fd);
+    return -1;
+  }
+  size = static_cast<std::size_t>(st.st_size);
+  return fd;
+}
+
 template <typename Buffer, typename Spare>
 bool ReadWholeFile(const std::string& path, Buffer& buffer, Spare spare, std::size_t& length, std::string& error) {
   length = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  std::size_t expected = std::size_t{1} << 16;  // a pipe or a device: grown as it is read
-  if (::fstat(fd, &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      error = "it is a folder, not a file";
-      return false;
-    }
-    if (S_ISREG(st.st_mode)) expected = static_cast<std::size_t>(st.st_size);
-  }
+  std::size_t expected = 0;
+  const int fd = OpenRegularFile(path, expected, error);
+  if (fd < 0) return false;
   // One byte more than the file holds, so the read that finds its end needs no larger buffer.
   std::size_t room = expected + 1;
   buffer.grow(room + spare(room));
@@ -91,6 +124,12 @@ struct LargeBufferGrower {
 
 }  // namespace
 
+std::string SpecialFileKind(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return {};
+  return NotAFile(st.st_mode);
+}
+
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
   bytes.clear();
   StringBuffer buffer{bytes};
@@ -101,17 +140,9 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
 }
 
 bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    error = "it is a folder, not a file";
-    return false;
-  }
+  std::size_t size = 0;
+  const int fd = OpenRegularFile(path, size, error);
+  if (fd < 0) return false;
   constexpr std::size_t kPiece = std::size_t{8} << 10;
   const std::unique_ptr<char[]> buffer(new char[kPiece]);
   for (;;) {
@@ -180,12 +211,15 @@ int CreateUniqueFile(const std::string& path, std::string& tempPath) {
 int CreateReplacement(const std::string& path, std::string& tempPath) {
   const int fd = CreateUniqueFile(path, tempPath);
   if (fd < 0) return -1;
+  // The name itself, not what it points to: a link planted in a shared folder must not hand its
+  // target's owner or mode (another user's, or a set-user-ID program's) to the new file.
   struct stat old {};
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    // Owner first: a change of owner may clear the set-id bits that the mode then restores. A
-    // process that may not give the file away may still set a group it belongs to.
+  if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    // Owner first, then the mode. A process that may not give the file away may still set a group
+    // it belongs to. The set-id and sticky bits are never copied: a listing or a settings file is
+    // no program to run with another's rights.
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    ::fchmod(fd, old.st_mode & 07777);
+    ::fchmod(fd, old.st_mode & 0777);
   } else {
     ::fchmod(fd, NewFileMode());
   }
@@ -224,6 +258,86 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     return false;
   }
   return true;
+}
+
+namespace {
+
+// The folder locks this process holds, by the folder's device and inode, with how many FolderLock
+// objects share each.
+struct HeldLock {
+  unsigned long long device, inode;
+  int fd;
+  int holders;
+};
+std::mutex heldLocksMutex;
+std::vector<HeldLock> heldLocks;
+
+}  // namespace
+
+FolderLock::FolderLock(const std::string& folder) {
+  const std::string name = folder.empty() ? std::string(".") : folder;
+  fd_ = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+    // Unreadable: there is nothing to lock, and the writers that can lock still take turns.
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    locked_ = true;
+    return;
+  }
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  {
+    const std::lock_guard<std::mutex> guard(heldLocksMutex);
+    for (HeldLock& held : heldLocks) {
+      if (held.device == device_ && held.inode == inode_) {
+        ++held.holders;
+        ::close(fd_);
+        fd_ = -1;
+        nested_ = true;
+        locked_ = true;
+        return;
+      }
+    }
+  }
+  // Polled rather than waited for with a timer: no signal handler and no alarm of the process's
+  // is taken, and a lock given up is taken within a few milliseconds.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFolderLockWaitMilliseconds);
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) break;
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      // A file system without locks: as an unreadable folder.
+      ::close(fd_);
+      fd_ = -1;
+      locked_ = true;
+      return;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::close(fd_);
+      fd_ = -1;
+      error_ = "the folder " + ShownText(name) + " is locked by another process (waited " +
+               std::to_string(kFolderLockWaitMilliseconds / 1000) + " seconds)";
+      return;
+    }
+    const timespec pause{0, 5'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+  locked_ = true;
+  const std::lock_guard<std::mutex> guard(heldLocksMutex);
+  heldLocks.push_back({device_, inode_, fd_, 1});
+}
+
+FolderLock::~FolderLock() {
+  if (!locked_ || (fd_ < 0 && !nested_)) return;
+  const std::lock_guard<std::mutex> guard(heldLocksMutex);
+  for (auto held = heldLocks.begin(); held != heldLocks.end(); ++held) {
+    if (held->device != device_ || held->inode != inode_) continue;
+    if (--held->holders == 0) {
+      ::close(held->fd);  // releases the lock
+      heldLocks.erase(held);
+    }
+    return;
+  }
 }
 
 std::string AsFolderPath(std::string path) {

@@ -10,9 +10,15 @@
 
 namespace hitaki {
 
-// Reads a whole file. False, with the reason in `error`, when it cannot be opened or read (a
-// folder is refused as such).
+// Reads a whole file. False, with the reason in `error`, when it cannot be opened or read. Only a
+// regular file (or a link to one) is read: a folder, a FIFO, a device or a socket is refused, with
+// what it is as the reason, before anything waits on it (a FIFO without a writer would block the
+// open, a device such as /dev/zero never ends).
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error);
+
+// When `path` (or what a link there points to) is neither a regular file nor a folder, what it is,
+// as the readers give it ("it is a FIFO, not a file"); empty for a file, a folder or nothing.
+std::string SpecialFileKind(const std::string& path);
 
 // Reads a whole file a piece at a time through one small buffer, handing each piece to `take` in
 // order: a reader that keeps only part of a file never holds the whole of it (fresh memory costs
@@ -30,14 +36,45 @@ bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& l
 
 // Writes `bytes` to a temporary file beside `path`, then renames it over `path`, so a failed write
 // never leaves a half file. The new file keeps the old one's permissions (and owner and group where
-// the process may set them). False with the reason in `error`.
+// the process may set them) as CreateReplacement gives them. False with the reason in `error`.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
 
 // Creates an empty temporary file beside `path` (its name is `path`, ".tmp" and six characters)
-// for writing, to be renamed over `path` when it is complete. It gets the permissions, owner and
-// group of the file at `path` where the process may set them, else those of a new file under the
-// umask. Gives the open descriptor and the name in `tempPath`, or -1 with errno set.
+// for writing, to be renamed over `path` when it is complete. When `path` itself (not what a link
+// there points to) is a regular file, the new file gets its owner and group where the process may
+// set them and its permission bits without set-user-ID, set-group-ID and sticky; a link, a device,
+// a folder or nothing at `path` gives a new file's: 0666 less the umask, the process's owner.
+// Gives the open descriptor and the name in `tempPath`, or -1 with errno set.
 int CreateReplacement(const std::string& path, std::string& tempPath);
+
+// An exclusive flock(2) on a folder, held for the object's life, that writers of the files in it
+// (the register file, the listing pair) take around their read-change-replace, so that processes
+// working on one folder at once take turns instead of undoing each other's work. The wait is
+// bounded: a lock that another process holds longer than `kFolderLockWait` (another user can hold
+// one on a shared folder forever) makes locked() false with the reason in error(). A folder that
+// cannot be opened for reading is not locked, and locked() is true: the lock only orders writers
+// that can take it. Within one process the lock nests: a second FolderLock on a folder that the
+// process already holds shares the first one's lock instead of waiting for itself.
+class FolderLock {
+ public:
+  static constexpr int kFolderLockWaitMilliseconds = 5000;
+  // `folder` as the program keeps it: "" is the current folder.
+  explicit FolderLock(const std::string& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  bool locked() const { return locked_; }
+  // "the folder F is locked by another process (waited 5 seconds)", F shown as messages show paths.
+  const std::string& error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  bool nested_ = false;
+  bool locked_ = false;
+  unsigned long long device_ = 0, inode_ = 0;
+  std::string error_;
+};
 
 // "/" ends a folder; the folder of "a/b/c" is "a/b/", of "c" it is "".
 std::string FolderOf(const std::string& path);

@@ -324,6 +324,36 @@ std::string SanitizeUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string ShownText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const char32_t cp = NextCodePoint(bytes, pos);
+    if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
+      AppendUtf8(out, cp);
+      continue;
+    }
+    constexpr char kDigits[] = "0123456789abcdef";
+    switch (cp) {
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += cp < 0x80 ? "\\x" : "\\u00";
+        out += kDigits[cp >> 4];
+        out += kDigits[cp & 15];
+    }
+  }
+  return out;
+}
+
 std::string Utf8Mid(std::string_view utf8, std::size_t first, std::size_t count) {
   std::size_t pos = 0;
   std::size_t index = 1;

@@ -42,6 +42,12 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // Replaces invalid UTF-8 by U+FFFD, so the text is safe to show on a UTF-8 terminal.
 std::string SanitizeUtf8(std::string_view bytes);
 
+// A path or a value as a message shows it on a terminal: invalid UTF-8 as U+FFFD, and every control
+// character written out (TAB as \t, LF as \n, CR as \r, the other C0 ones and DEL as \x1b and the
+// like, the C1 ones U+0080-U+009F as \u009b and the like), so that no value can move the cursor,
+// change the colours or forge a line of its own.
+std::string ShownText(std::string_view bytes);
+
 // The characters of `text` from 1-based position `first`, at most `count` of them (npos: to the
 // end). A piece that starts beyond the end is empty.
 std::string Utf8Mid(std::string_view utf8, std::size_t first, std::size_t count = std::string::npos);

@@ -50,7 +50,7 @@ std::string JapaneseReason(const std::string& reason) {
 }  // namespace
 
 std::string FileBoxText(const std::string& what, const std::string& path, const std::string& reason) {
-  std::string text = what + "\n" + SanitizeUtf8(path);
+  std::string text = what + "\n" + ShownText(path);
   if (!reason.empty()) text += "\n（" + JapaneseReason(reason) + "）";
   return text;
 }
@@ -85,6 +85,7 @@ void Form1Logic::Form_Load() {
     startup = StartUp({state_.ProgramFolder});
   }
   for (const std::string& problem : startup.problems) platform_.Warn(problem);
+  if (!startup.refusal.empty()) platform_.Warn(startup.refusal + "; the default settings are used");
   const WindowPresets& presets = startup.presets;
   state_.DeviceName = presets.deviceName;  // 9, repaired
   state_.run.BankCounter = 0;              // 10

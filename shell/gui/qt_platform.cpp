@@ -119,7 +119,7 @@ void QtPlatform::EndProgram(int status) {
   QCoreApplication::exit(status);
 }
 
-void QtPlatform::Warn(const std::string& text) { std::cerr << "hitaki: " << SanitizeUtf8(text) << "\n"; }
+void QtPlatform::Warn(const std::string& text) { std::cerr << "hitaki: " << ShownText(text) << "\n"; }
 
 std::string QtPlatform::ExecutableFolder() { return hitaki::ExecutableFolder(); }
 

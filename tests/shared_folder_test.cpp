@@ -1,0 +1,254 @@
+// Many processes and other users at one folder: writers of the register file take turns, a
+// replaced file takes nothing from what another user planted under its name, a lock that another
+// process holds ends in a message instead of a wait without end, and memory that runs out is a
+// message too.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "file_io.h"
+#include "hex_records.h"
+#include "import_header.h"
+#include "register_table.h"
+#include "settings_file.h"
+#include "test_support.h"
+
+namespace hitaki {
+namespace {
+
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+int Shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+// Runs `body` as "nobody" in a child process; true when it returned true.
+bool AsNobody(const std::function<bool()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const bool ok = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+                    ::setresuid(65534, 65534, 65534) == 0 && body();
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The permission bits of a new file: 0666 less the umask.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A header with a Register Files part of three registers.
+const std::string kSmallHeader =
+    ";----- Register Files ----\n"
+    "INDF             EQU  H'0000'\n"
+    "STATUS           EQU  H'0003'\n"
+    "PORTB            EQU  H'0006'\n";
+
+const std::string kSixWords = test::Inhx8mRecord(0, {0x2803, 0x0000}) + "\r\n" +
+                              test::Inhx8mRecord(2, {0x0000, 0x0085}) + "\r\n" +
+                              test::Inhx8mRecord(4, {0x0186, 0x0063}) + "\r\n:00000001FF\r\n";
+
+TEST(SharedRegisterFile, ParallelImportsKeepEverySection) {
+  // 32 imports of 32 devices at once into one file: each reads the file, adds its section and
+  // replaces it. Without a lock from the read through the replace, the last to replace wins and
+  // most sections are lost although every import said "added".
+  test::ScratchFolder work;
+  const std::string file = work.Write("t.INC", DefaultRegisterFileBytes());
+  constexpr int kImports = 32;
+  std::string script;
+  for (int k = 0; k < kImports; ++k) {
+    const std::string header = work.Write("p16x" + std::to_string(100 + k) + ".inc", kSmallHeader);
+    script += std::string(HITAKI_CLI) + " --import-registers " + header + " --register-file " + file + " > " +
+              work.path() + "out" + std::to_string(k) + " 2>&1 &\n";
+  }
+  script += "wait\n";
+  ASSERT_EQ(Shell(script), 0);
+  const TextLines lines = SplitLines(DecodeCp932(work.Read("t.INC")));
+  for (int k = 0; k < kImports; ++k) {
+    const std::string device = "16X" + std::to_string(100 + k);
+    EXPECT_THAT(work.Read("out" + std::to_string(k)), HasSubstr("added DEVICE=P" + device + " to "));
+    RegisterTables tables;
+    EXPECT_TRUE(LoadRegisterTable(lines, "PIC" + device, tables)) << device;
+  }
+  // The built-in sections are all still there, and no temporary file is left.
+  RegisterTables tables;
+  EXPECT_TRUE(LoadRegisterTable(lines, "PIC16F84", tables));
+  EXPECT_EQ(Entries(work.path()).size(), 1u + 2u * kImports);
+}
+
+TEST(SharedRegisterFile, WritersWaitForALockOnlySoLongAndThenSaySo) {
+  // Another process holds the lock of the folder (as another user can on a shared folder, for as
+  // long as they like). The import and the start-up, which would replace the register file, wait
+  // a few seconds and end with status 3 and the reason, having written nothing. All three run at
+  // once, so the test waits for the bounded wait once.
+  test::ScratchFolder program;
+  test::ScratchFolder work;
+  program.Write("INC.INC", "\r\n");  // start-up would replace it by the built-in file
+  program.Write("Disassembler.ini", SettingsFileBytes("0", "PIC16F84", "LP"));
+  const std::string header = work.Write("p16x100.inc", kSmallHeader);
+  const std::string mine = work.Write("mine.inc", DefaultRegisterFileBytes());
+  const std::string input = work.Write("in.hex", kSixWords);
+  const int lockedProgram = ::open(program.path().c_str(), O_RDONLY | O_DIRECTORY);
+  const int lockedWork = ::open(work.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(lockedProgram, LOCK_EX), 0);
+  ASSERT_EQ(::flock(lockedWork, LOCK_EX), 0);
+
+  // The program folder of a process is the executable's: a copy in the program folder.
+  const std::string cli = program.path() + "hitaki-cli";
+  fs::copy_file(HITAKI_CLI, cli);
+  const std::string script = "{ " + cli + " --import-registers " + header + " --register-file " + mine + " > " +
+                             program.path() + "import.txt 2>&1; echo $? >> " + program.path() + "import.txt; } &\n" +
+                             "{ " + cli + " --output-dir " + program.path() + " " + input + " > " + program.path() +
+                             "startup.txt 2>&1; echo $? >> " + program.path() + "startup.txt; } &\nwait\n";
+  Shell(script);
+  ::close(lockedProgram);
+  ::close(lockedWork);
+  EXPECT_EQ(program.Read("import.txt"), "hitaki-cli: cannot write the register file " + mine + ": the folder " +
+                                            work.path() +
+                                            " is locked by another process (waited 5 seconds)\n3\n");
+  EXPECT_EQ(program.Read("startup.txt"), "hitaki-cli: cannot start up in the program folder: the folder " +
+                                             program.path() +
+                                             " is locked by another process (waited 5 seconds)\n3\n");
+  EXPECT_EQ(work.Read("mine.inc"), DefaultRegisterFileBytes());
+  EXPECT_EQ(program.Read("INC.INC"), "\r\n");
+  EXPECT_EQ(Entries(work.path()), (std::vector<std::string>{"in.hex", "mine.inc", "p16x100.inc"}));
+
+  // A lock that this process holds itself is no other process's: an import in the process goes on.
+  const FolderLock held(work.path());
+  ASSERT_TRUE(held.locked());
+  EXPECT_EQ(ImportHeaderIntoRegisterFile(header, mine).kind, ImportOutcome::Added);
+}
+
+TEST(SharedFolder, ReplacedFilesTakeNoOwnerOrModeFromWhatTheOldNameLinksTo) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root, to plant the links as another user";
+  // A folder for everyone (1777), where "nobody" plants Disassembler.asm as a link to a set-user-ID
+  // program of root's and Disassembler.opa as a link to a file of their own that everyone may
+  // write. Root's run must leave two listings of root's with a new file's mode.
+  test::ScratchFolder shared;
+  test::ScratchFolder elsewhere;
+  fs::permissions(shared.path(), fs::perms(01777));
+  fs::permissions(elsewhere.path(), fs::perms(0755));
+  const std::string program = elsewhere.Write("program", "root's program");
+  ASSERT_EQ(::chmod(program.c_str(), 04755), 0);
+  ASSERT_TRUE(AsNobody([&] {
+    ::umask(0);
+    const int fd = ::open((shared.path() + "v").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    return fd >= 0 && ::write(fd, "mine", 4) == 4 && ::close(fd) == 0 &&
+           ::symlink(program.c_str(), (shared.path() + "Disassembler.asm").c_str()) == 0 &&
+           ::symlink("./v", (shared.path() + "Disassembler.opa").c_str()) == 0;
+  }));
+  test::ScratchFolder work;
+  const std::string input = work.Write("in.hex", kSixWords);
+  test::ScratchFolder programFolder;
+  programFolder.Write("INC.INC", DefaultRegisterFileBytes());
+  const test::CliResult r = test::RunCommand({"--output-dir", shared.path(), input}, programFolder.path());
+  ASSERT_EQ(r.status, kExitCompleted) << r.err;
+  for (const char* name : {"Disassembler.asm", "Disassembler.opa"}) {
+    struct stat st {};
+    ASSERT_EQ(::lstat((shared.path() + name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    EXPECT_EQ(st.st_uid, 0u) << name;
+    EXPECT_EQ(st.st_mode & 07777, NewFileMode()) << name;
+  }
+  // What the links pointed to is untouched.
+  struct stat st {};
+  ASSERT_EQ(::stat(program.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 04755u);
+  EXPECT_EQ(elsewhere.Read("program"), "root's program");
+  EXPECT_EQ(shared.Read("v"), "mine");
+}
+
+TEST(SharedFolder, ReplacedFilesNeverKeepSetIdOrStickyBits) {
+  // Every file replaced whole (the settings file, .hidden, INC.INC, the listings) goes through
+  // CreateReplacement: the old file's permission bits stay, the set-id and sticky bits do not.
+  // A link or a FIFO under the name gives a new file's mode.
+  test::ScratchFolder folder;
+  struct Case {
+    mode_t old;
+    mode_t now;
+  };
+  const Case cases[] = {{04755, 0755}, {02750, 0750}, {01666, 0666}, {06640, 0640}, {0600, 0600}};
+  std::string error;
+  for (const Case& c : cases) {
+    const std::string path = folder.Write("Disassembler.ini", "old");
+    ASSERT_EQ(::chmod(path.c_str(), c.old), 0);
+    ASSERT_TRUE(WriteFileAtomically(path, "new", error)) << error;
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.now) << std::oct << c.old;
+  }
+  // The import's own chmod after the write follows the same rule.
+  const std::string registers = folder.Write("INC.INC", DefaultRegisterFileBytes());
+  ASSERT_EQ(::chmod(registers.c_str(), 04755), 0);
+  const std::string header = folder.Write("p16x100.inc", kSmallHeader);
+  ASSERT_EQ(ImportHeaderIntoRegisterFile(header, registers).kind, ImportOutcome::Added);
+  struct stat st {};
+  ASSERT_EQ(::stat(registers.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+
+  // A link to a set-user-ID file gives the new file a new file's mode, and the link's target
+  // stays as it was.
+  const std::string target = folder.Write("target", "target");
+  ASSERT_EQ(::chmod(target.c_str(), 04700), 0);
+  const std::string linked = folder.path() + ".hidden";
+  ASSERT_EQ(::symlink(target.c_str(), linked.c_str()), 0);
+  ASSERT_TRUE(WriteFileAtomically(linked, "new", error)) << error;
+  ASSERT_EQ(::lstat(linked.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, NewFileMode());
+  EXPECT_EQ(folder.Read("target"), "target");
+}
+
+TEST(OutOfMemory, IsStatus3WithAMessageAndKeepsTheOldListings) {
+  // Every large allocation fails (a preloaded mmap that says ENOMEM): the run reads an input of
+  // 400 KB into a buffer of its own size. The command ends with its message and status 3, never an
+  // abort, and the temporary listing files go with the unwinding stack.
+  test::ScratchFolder work;
+  test::ScratchFolder program;
+  program.Write("INC.INC", DefaultRegisterFileBytes());
+  std::string big;
+  while (big.size() < (400u << 10)) big += test::Inhx8mRecord(0, {0x0000, 0x0000, 0x0000, 0x0000}) + "\r\n";
+  const std::string input = work.Write("big.hex", big + ":00000001FF\r\n");
+  work.Write("Disassembler.asm", "old asm");
+  work.Write("Disassembler.opa", "old opa");
+  const std::string command = "LD_PRELOAD=" + std::string(HITAKI_FAIL_MEMORY_LIB) +
+                              " ASAN_OPTIONS=verify_asan_link_order=0 " + HITAKI_CLI + " --register-file " +
+                              program.path() + "INC.INC " + input + " > " + program.path() + "out.txt 2>&1";
+  EXPECT_EQ(Shell(command), kExitFileError);
+  EXPECT_EQ(program.Read("out.txt"), "hitaki-cli: out of memory: the run stopped; the old listing files are kept\n");
+  EXPECT_EQ(work.Read("Disassembler.asm"), "old asm");
+  EXPECT_EQ(work.Read("Disassembler.opa"), "old opa");
+  EXPECT_EQ(Entries(work.path()), (std::vector<std::string>{"Disassembler.asm", "Disassembler.opa", "big.hex"}));
+}
+
+}  // namespace
+}  // namespace hitaki
