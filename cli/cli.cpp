@@ -430,7 +430,7 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
       err << ": " << outcome.title << ": " << ShownText(outcome.message) << "\n";
       return kExitStopped;
     case RunOutcome::FileError:
-      err << "hitaki-cli: " << ShownText(outcome.message) << "\n";
+      err << "hitaki-cli: " << EnglishFileError(outcome) << "\n";
       return kExitFileError;
   }
   return kExitFileError;

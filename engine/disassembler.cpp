@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "body_texts.h"
 #include "body_writer.h"
@@ -56,28 +57,40 @@ RunOutcome Stopped(RunFailure failure, const std::string& file, const char* titl
   return outcome;
 }
 
-// A file that could not be read or written: the file, the system's reason, and the English line
-// that names both.
-RunOutcome FileError(RunFailure failure, const std::string& path, const std::string& reason) {
-  const char* what = "";
-  switch (failure) {
-    case RunFailure::InputUnreadable: what = "Cannot read the input file"; break;
-    case RunFailure::RegisterFileUnreadable: what = "Cannot read the register file"; break;
-    case RunFailure::ListingNotCreated: what = "Cannot create"; break;
-    default: what = "Cannot write"; break;
-  }
+// A file that could not be read or written: the file and the reason.
+RunOutcome FileError(RunFailure failure, const std::string& path, FileReason reason) {
   RunOutcome outcome = Stopped(failure, path, "", "");
   outcome.kind = RunOutcome::FileError;
-  outcome.reason = reason;
-  outcome.message = std::string(what) + " " + SanitizeUtf8(path) + ": " + reason;
+  outcome.reason = std::move(reason);
   return outcome;
 }
 
-RunOutcome ListingWriteError(const std::string& folder, const std::string& reason) {
-  RunOutcome outcome = FileError(RunFailure::ListingNotWritten, folder.empty() ? "." : folder, reason);
-  outcome.message = "Cannot write the listing in " + SanitizeUtf8(outcome.file) + ": " + reason;
-  return outcome;
+// A listing file's error: the system's words.
+FileReason SystemReason(const std::string& text) {
+  FileReason reason;
+  reason.systemText = text;
+  return reason;
 }
+
+RunOutcome ListingWriteError(const std::string& folder, const std::string& reason) {
+  return FileError(RunFailure::ListingNotClosed, folder.empty() ? "." : folder, SystemReason(reason));
+}
+
+}  // namespace
+
+std::string EnglishFileError(const RunOutcome& outcome) {
+  const char* what = "Cannot write";
+  switch (outcome.failure) {
+    case RunFailure::InputUnreadable: what = "Cannot read the input file"; break;
+    case RunFailure::RegisterFileUnreadable: what = "Cannot read the register file"; break;
+    case RunFailure::ListingNotCreated: what = "Cannot create"; break;
+    case RunFailure::ListingNotClosed: what = "Cannot write the listing in"; break;
+    default: break;
+  }
+  return std::string(what) + " " + ShownText(outcome.file) + ": " + ShownText(EnglishReason(outcome.reason));
+}
+
+namespace {
 
 // What one run works with, from its first step to its last.
 struct Run {
@@ -101,7 +114,7 @@ struct Run {
 // Step 1: the input, whole, and the register file's section for the device, before any listing
 // file is touched, so that a file error here leaves the old listings alone.
 std::optional<RunOutcome> ReadSources(Run& run) {
-  std::string error;
+  FileReason error;
   if (!ReadInput(run.request.InputPath, run.input, error)) {
     return FileError(RunFailure::InputUnreadable, run.request.InputPath, error);
   }
@@ -138,14 +151,16 @@ std::optional<RunOutcome> CheckListingPaths(const Run& run) {
       if (!sources[j]) sources[j] = look(*sourcePaths[j]);
       if (sources[j]->exists && sources[j]->st.st_dev == listings[i].st.st_dev &&
           sources[j]->st.st_ino == listings[i].st.st_ino) {
-        return FileError(RunFailure::ListingNotCreated, *listingPaths[i],
-                         "it is the file being read, " + SanitizeUtf8(*sourcePaths[j]));
+        FileReason reason;
+        reason.kind = FileReason::SourceFile;
+        reason.path = *sourcePaths[j];
+        return FileError(RunFailure::ListingNotCreated, *listingPaths[i], reason);
       }
     }
   }
   for (std::size_t i = 0; i < 2; ++i) {
     if (listings[i].exists && S_ISDIR(listings[i].st.st_mode)) {
-      return FileError(RunFailure::ListingNotCreated, *listingPaths[i], std::strerror(EISDIR));
+      return FileError(RunFailure::ListingNotCreated, *listingPaths[i], FileReason::OfErrno(EISDIR));
     }
   }
   return std::nullopt;
@@ -155,10 +170,10 @@ std::optional<RunOutcome> CheckListingPaths(const Run& run) {
 // unless both can (Listing::Close).
 std::optional<RunOutcome> CreateListing(Run& run) {
   if (!run.listing.opa.Create(run.opaPath)) {
-    return FileError(RunFailure::ListingNotCreated, run.opaPath, run.listing.opa.error());
+    return FileError(RunFailure::ListingNotCreated, run.opaPath, SystemReason(run.listing.opa.error()));
   }
   if (!run.listing.asm_.Create(run.asmPath)) {
-    return FileError(RunFailure::ListingNotCreated, run.asmPath, run.listing.asm_.error());
+    return FileError(RunFailure::ListingNotCreated, run.asmPath, SystemReason(run.listing.asm_.error()));
   }
   return std::nullopt;
 }
@@ -228,7 +243,7 @@ void WriteBodyAndEnd(Run& run, WordStep& step) {
 RunOutcome Commit(Run& run) {
   if (!run.listing.Close(run.request.OutputFolder)) {
     return FileError(RunFailure::ListingNotWritten, run.listing.opa.ok() ? run.asmPath : run.opaPath,
-                     run.listing.error());
+                     SystemReason(run.listing.error()));
   }
   RunOutcome completed;
   completed.deviceName = run.locals.DeviceName;

@@ -50,13 +50,16 @@ std::size_t FindAsciiLines(const char* text, std::size_t n, std::size_t* starts,
   return count;
 }
 
-std::string TooManyLines(std::size_t count) {
-  return "it has " + std::to_string(count) + " lines; at most " + std::to_string(kMaxInputLines) + " are read";
+FileReason TooManyLines(std::size_t count) {
+  FileReason reason;
+  reason.kind = FileReason::TooManyLines;
+  reason.count = count;
+  return reason;
 }
 
 }  // namespace
 
-bool ReadInput(const std::string& path, InputText& input, std::string& error) {
+bool ReadInput(const std::string& path, InputText& input, FileReason& error) {
   input = InputText();
   // The line index goes after the bytes, on an 8-byte boundary: one start per line the run takes,
   // and the end of the text. Every line holds a byte, so a short file has as many lines at most as

@@ -6,19 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "file_io.h"
 #include "large_buffer.h"
 #include "text_codec.h"
 
 namespace hitaki {
 
-// The most lines a run takes from its input.
-inline constexpr std::size_t kMaxInputLines = 32767;
-
 class InputText;
 
 // Reads the whole input file into lines (code page 932; a line ends at CR LF, CR or LF). False,
 // with the reason in `error`, when it cannot be read or holds more than kMaxInputLines lines.
-bool ReadInput(const std::string& path, InputText& input, std::string& error);
+bool ReadInput(const std::string& path, InputText& input, FileReason& error);
 
 // Lines of ASCII text held as the file's own bytes, split as SplitLines splits: a line ends at
 // CR LF, a lone CR or a lone LF. Code page 932 keeps ASCII as it is, so these are the characters
@@ -39,7 +37,7 @@ class ByteLines {
   }
 
  private:
-  friend bool ReadInput(const std::string& path, InputText& input, std::string& error);
+  friend bool ReadInput(const std::string& path, InputText& input, FileReason& error);
   LargeBuffer buffer_;  // the file's bytes, then the start of every line and the end of the text
   const std::size_t* starts_ = nullptr;
   std::size_t count_ = 0;
@@ -56,7 +54,7 @@ class InputText {
   std::size_t characters() const { return ascii_ ? bytes_.characters() : decoded_.text.size(); }
 
  private:
-  friend bool ReadInput(const std::string& path, InputText& input, std::string& error);
+  friend bool ReadInput(const std::string& path, InputText& input, FileReason& error);
   bool ascii_ = true;
   ByteLines bytes_;
   TextLines decoded_;

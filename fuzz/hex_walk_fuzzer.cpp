@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case RunOutcome::FileError:
       // Only an input past the line limit may fail so; every file here can be read and written.
-      if (outcome.message.find("lines; at most") == std::string::npos) fuzz::Fail(outcome.message.c_str());
+      if (outcome.reason.kind != FileReason::TooManyLines) fuzz::Fail(EnglishFileError(outcome).c_str());
       return 0;
   }
   // Whatever the input, the listing's lines stay whole: CR LF and nothing else ends a line.

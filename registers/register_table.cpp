@@ -227,7 +227,7 @@ void RegisterSectionReader::Line(std::string_view line) {
 }
 
 bool ReadRegisterSection(const std::string& path, std::string_view deviceName, std::string& section,
-                         std::string& error) {
+                         FileReason& error) {
   RegisterSectionReader reader(deviceName);
   const bool read = ReadFilePieces(path, [&](std::string_view piece) { reader.Take(piece); }, error);
   section = read ? reader.Finish() : std::string();

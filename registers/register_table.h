@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "file_io.h"
 #include "text_codec.h"
 
 namespace hitaki {
@@ -157,7 +158,7 @@ class RegisterSectionReader {
 // RegisterSectionReader keeps it. False, with the reason, when the file cannot be read (read to its
 // end whether or not the section was found).
 bool ReadRegisterSection(const std::string& path, std::string_view deviceName, std::string& section,
-                         std::string& error);
+                         FileReason& error);
 
 // The default name of a register address: "A" and 2 hexadecimal digits below 0100, 3 from 0100.
 std::string DefaultRegisterName(unsigned address);

@@ -26,7 +26,7 @@ std::optional<StoredSettings> ParseSettings(std::u16string_view text) {
 
 std::optional<StoredSettings> LoadSettings(const std::string& folder) {
   std::string bytes;
-  std::string error;
+  FileReason error;
   if (!ReadFileBytes(folder + kSettingsFileName, bytes, error)) return std::nullopt;
   return ParseSettings(DecodeCp932(bytes));
 }

@@ -37,8 +37,8 @@ Walked WalkLines(const Lines& lines, Layout layout, const AddressRules& rules) {
 Walked WalkFile(const std::string& bytes, Layout layout, const AddressRules& rules) {
   const test::ScratchFolder folder;
   InputText input;
-  std::string error;
-  EXPECT_TRUE(ReadInput(folder.Write("in.hex", bytes), input, error)) << error;
+  FileReason error;
+  EXPECT_TRUE(ReadInput(folder.Write("in.hex", bytes), input, error)) << EnglishReason(error);
   return input.ascii() ? WalkLines(input.bytes(), layout, rules) : WalkLines(input.decoded(), layout, rules);
 }
 
@@ -292,8 +292,8 @@ TEST(ReadInput, AsciiLinesAreTheDecodedLines) {
   for (const std::string& text : texts) {
     SCOPED_TRACE(::testing::PrintToString(text));
     InputText input;
-    std::string error;
-    ASSERT_TRUE(ReadInput(folder.Write("in.hex", text), input, error)) << error;
+    FileReason error;
+    ASSERT_TRUE(ReadInput(folder.Write("in.hex", text), input, error)) << EnglishReason(error);
     const TextLines expected = SplitLines(DecodeCp932(text));
     const bool ascii = std::none_of(text.begin(), text.end(), [](char c) { return c & 0x80; });
     ASSERT_EQ(input.ascii(), ascii);
@@ -307,7 +307,7 @@ TEST(ReadInput, AsciiLinesAreTheDecodedLines) {
 
 TEST(ReadInput, RefusesMoreLinesThanItTakes) {
   const test::ScratchFolder folder;
-  std::string error;
+  FileReason error;
   InputText input;
   std::string lines;
   for (std::size_t i = 0; i < kMaxInputLines; ++i) lines += ":00000001FF\r\n";
@@ -315,15 +315,17 @@ TEST(ReadInput, RefusesMoreLinesThanItTakes) {
   EXPECT_EQ(input.size(), kMaxInputLines);
   // One line more, and a few more after it, counted to the end; as bytes and decoded alike.
   for (const std::string& tail : {std::string("X"), std::string("\r\n\r\n\xEA\x4F")}) {
-    error.clear();
+    error = FileReason();
     EXPECT_FALSE(ReadInput(folder.Write("in.hex", lines + tail), input, error));
     const std::size_t count = kMaxInputLines + (tail == "X" ? 1 : 3);
-    EXPECT_EQ(error, "it has " + std::to_string(count) + " lines; at most 32767 are read");
+    EXPECT_EQ(error.kind, FileReason::TooManyLines);
+    EXPECT_EQ(EnglishReason(error), "it has " + std::to_string(count) + " lines; at most 32767 are read");
     EXPECT_EQ(input.size(), 0u);
   }
   EXPECT_FALSE(ReadInput(folder.path() + "missing.hex", input, error));
   EXPECT_FALSE(ReadInput(folder.path(), input, error));
-  EXPECT_EQ(error, "it is a folder, not a file");
+  EXPECT_EQ(error.kind, FileReason::Folder);
+  EXPECT_EQ(EnglishReason(error), "it is a folder, not a file");
 }
 
 }  // namespace
