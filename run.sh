@@ -9,10 +9,10 @@ install_missing_packages
 # file is given). ./test.sh builds the rest in the same folder.
 if [ "${1:-}" = "--gui" ]; then
   shift
-  build_preset default -- hitaki
-  exec "$HITAKI_ROOT/build/shell/gui/hitaki" "$@"
+  build_preset default -- "${HITAKI_GUI_TARGETS[@]}"
+  exec "$HITAKI_ROOT/build/bin/hitaki" "$@"
 fi
 
-build_preset default -- hitaki-cli example_images
-exec "$HITAKI_ROOT/scripts/run_cli.sh" "$HITAKI_ROOT/build/cli/hitaki-cli" \
+build_preset default -- "${HITAKI_RUN_TARGETS[@]}"
+exec "$HITAKI_ROOT/scripts/run_cli.sh" "$HITAKI_ROOT/build/bin/hitaki-cli" \
   "$HITAKI_ROOT/build/examples/example.hex" "$@"

@@ -15,7 +15,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 runs="${RUNS:-51}"
-cli="$build/cli/hitaki-cli"
+cli="$build/bin/hitaki-cli"
 inputs_tool="$build/bench/hitaki_bench_inputs"
 timer="$build/bench/hitaki_bench_timer"
 gpdasm="$(command -v gpdasm || true)"

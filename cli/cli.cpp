@@ -8,6 +8,7 @@
 #include <ostream>
 #include <utility>
 
+#include "ascii_case.h"
 #include "cli_options.h"
 #include "disassembler.h"
 #include "file_io.h"
@@ -101,12 +102,13 @@ std::optional<std::string> TakeOption(CliOptionId id, const std::string& v, CliO
       o.device = v;
       break;
     case CliOptionId::Format:
-      if (v == "inhx8m") {
+      // INHX32 is INHX8M with address records, which the INHX8M reader follows.
+      if (v == "inhx8m" || v == "inhx32") {
         o.fileType = 0;
       } else if (v == "inhx16") {
         o.fileType = 1;
       } else {
-        return "--format takes inhx8m or inhx16, not " + ShownText(v);
+        return "--format takes inhx8m, inhx16 or inhx32, not " + ShownText(v);
       }
       break;
     case CliOptionId::Picee:
@@ -115,9 +117,9 @@ std::optional<std::string> TakeOption(CliOptionId id, const std::string& v, CliO
     case CliOptionId::Osc: {
       std::optional<int> index;
       for (int k = 0; k < 4; ++k) {
-        if (v == kOscillatorCaptions[k]) index = k;
+        if (EqualsIgnoringAsciiCase(v, kOscillatorCaptions[k])) index = k;
       }
-      if (v == "none") index = -1;
+      if (EqualsIgnoringAsciiCase(v, "none")) index = -1;
       if (!index) return "--osc takes LP, XT, HS, RC or none, not " + ShownText(v);
       o.oscillator = *index;
       break;

@@ -53,12 +53,13 @@ struct CliOption {
 inline constexpr std::array<CliOption, 17> kCliOptions = {{
     {CliOptionId::Device, "device", 0, CliValue::Device, "NAME", nullptr, true,
      "device, as typed into the device box (default: the settings\nfile's device, else PIC16F84)"},
-    {CliOptionId::Format, "format", 0, CliValue::Choice, "inhx8m|inhx16", "inhx8m inhx16", true,
-     "layout of the HEX file (default: the settings file's, else\ninhx8m, which also reads INHX32's address records)"},
+    {CliOptionId::Format, "format", 0, CliValue::Choice, "inhx8m|inhx16|inhx32", "inhx8m inhx16 inhx32", true,
+     "layout of the HEX file (default: the settings file's, else\ninhx8m); inhx32 (gpasm -a inhx32) is read by the "
+     "inhx8m\nreader, which follows INHX32's address records"},
     {CliOptionId::Picee, "picee", 0, CliValue::None, nullptr, nullptr, true,
      "the input is a plain dump of 4-digit hex words"},
     {CliOptionId::Osc, "osc", 0, CliValue::Choice, "LP|XT|HS|RC|none", "LP XT HS RC none", true,
-     "oscillator option (default: the settings file's, else LP)"},
+     "oscillator option, in any case (default: the settings file's,\nelse LP)"},
     {CliOptionId::CodeProtect, "code-protect", 0, CliValue::None, nullptr, nullptr, true, "tick Code Protect"},
     {CliOptionId::PowerReset, "power-reset", 0, CliValue::None, nullptr, nullptr, true, "tick Power Reset Enable"},
     {CliOptionId::Wdt, "wdt", 0, CliValue::None, nullptr, nullptr, true, "tick WDT"},

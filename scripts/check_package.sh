@@ -22,7 +22,7 @@ expect_in() {
 }
 
 gui=0
-[ -x "$build/shell/gui/hitaki" ] && gui=1
+[ -x "$build/bin/hitaki" ] && gui=1
 
 # --- The package. ---
 (cd "$build" && cpack -G DEB -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1) || {

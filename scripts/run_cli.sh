@@ -3,7 +3,8 @@
 # One run of hitaki-cli as ./run.sh makes it: the options (before or after FILE) go to hitaki-cli
 # as they are; without FILE the example image is disassembled. Afterwards it says where the two
 # listing files went (the --output-dir given, else FILE's folder) and shows the first lines of
-# Disassembler.asm in UTF-8, converted from code page 932 unless --encoding utf-8 was given.
+# Disassembler.asm in UTF-8, converted from code page 932 unless --encoding utf-8 was given. When
+# the run stops (status 1), it says so and what the listing files hold now. Its status is the run's.
 set -euo pipefail
 cli="$1"
 example="$2"
@@ -64,15 +65,35 @@ if [ -z "$outdir" ]; then
 fi
 outdir="${outdir%/}/"
 
+# Disassembler.asm's first lines in UTF-8: show_listing PATH COUNT
+show_listing() {
+  if [ "$encoding" = "utf-8" ]; then
+    head -n "$2" "$1" | tr -d '\r'
+  else
+    head -n "$2" "$1" | iconv -f CP932 -t UTF-8 | tr -d '\r'
+  fi
+}
+
 status=0
 "$cli" "${args[@]}" || status=$?
-if [ $listing -eq 1 ] && { [ $status -eq 0 ] || [ $status -eq 1 ]; }; then
-  echo "Listing files: ${outdir}Disassembler.asm and ${outdir}Disassembler.opa"
+asm="${outdir}Disassembler.asm"
+opa="${outdir}Disassembler.opa"
+if [ $listing -eq 1 ] && [ $status -eq 0 ]; then
+  echo "Listing files: $asm and $opa"
   echo "First lines of Disassembler.asm (shown in UTF-8):"
-  if [ "$encoding" = "utf-8" ]; then
-    head -n 30 "${outdir}Disassembler.asm" | tr -d '\r'
+  show_listing "$asm" 30
+elif [ $listing -eq 1 ] && [ $status -eq 1 ]; then
+  # A run that stops leaves both files as they stood: empty when it stopped before the header
+  # (no section for the device), else the lines written before the stop, without a body or END.
+  echo "The run stopped (exit status 1; the reason is above). The listing files are as it left them:"
+  lines=0
+  [ -f "$asm" ] && lines="$(wc -l < "$asm")"
+  if [ "$lines" -eq 0 ]; then
+    echo "  $asm and $opa are empty: the run stopped before their header."
   else
-    head -n 30 "${outdir}Disassembler.asm" | iconv -f CP932 -t UTF-8 | tr -d '\r'
+    echo "  $asm and $opa hold the $lines lines written before the stop: the header (and any __CONFIG line met), no instructions, no END."
+    echo "Disassembler.asm as the run left it (shown in UTF-8):"
+    show_listing "$asm" "$lines"
   fi
 fi
 exit $status

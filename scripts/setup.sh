@@ -16,9 +16,12 @@ HITAKI_PACKAGES=(
 
 install_missing_packages() {
   local missing=()
-  local p
+  local p installed
+  # One question to dpkg for all of them: a run with nothing to install starts at once.
+  installed=" $(dpkg-query -W -f='${Status} ${Package}\n' "${HITAKI_PACKAGES[@]}" 2>/dev/null |
+    sed -n 's/^install ok installed //p' | tr '\n' ' ') "
   for p in "${HITAKI_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    [[ "$installed" == *" $p "* ]] || missing+=("$p")
   done
   if [ ${#missing[@]} -eq 0 ]; then
     return 0
@@ -46,6 +49,16 @@ preset_folder() {
   esac
 }
 
+# True when the preset's folder is configured and nothing asks for it again: no CMake arguments,
+# and the presets not changed since. The build itself runs CMake again when a CMakeLists.txt
+# changes, so a run with nothing to build skips the second or so that a configure takes.
+configured() {
+  local folder
+  folder="$(preset_folder "$1")"
+  [ $# -eq 1 ] && [ -f "$folder/build.ninja" ] && [ -f "$folder/CMakeCache.txt" ] &&
+    [ ! "$HITAKI_ROOT/CMakePresets.json" -nt "$folder/CMakeCache.txt" ]
+}
+
 # Configures and builds a preset, or only the targets named after "--":
 # build_preset NAME [CMAKE_ARGS...] [-- TARGET...]
 build_preset() {
@@ -55,7 +68,7 @@ build_preset() {
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   targets=("$@")
-  configure_preset "$name" "${args[@]}"
+  configured "$name" "${args[@]}" || configure_preset "$name" "${args[@]}"
   if [ ${#targets[@]} -eq 0 ]; then
     cmake --build --preset "$name" --parallel 2
   else
@@ -70,5 +83,11 @@ build_hitaki() {
   configure_preset default -B "$dir" "$@"
   cmake --build "$dir" --parallel 2
 }
+
+# What ./run.sh builds: for a run of hitaki-cli (the command and the example image), and for
+# ./run.sh --gui. An install from such a tree builds the rest it takes itself. Both programs land
+# in build/bin/, where they share INC.INC and Disassembler.ini.
+HITAKI_RUN_TARGETS=(hitaki-cli example_images)
+HITAKI_GUI_TARGETS=(hitaki)
 
 HITAKI_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -45,8 +45,10 @@ struct CliFixture : ::testing::Test {
 TEST_F(CliFixture, UsageErrorsAreStatus2) {
   const std::vector<std::vector<std::string>> bad = {
       {},
-      {"--format", "inhx32", "x.hex"},
-      {"--osc", "lp", "x.hex"},
+      {"--format", "ihx32", "x.hex"},
+      {"--format", "INHX8M", "x.hex"},
+      {"--osc", "lpx", "x.hex"},
+      {"--osc", "", "x.hex"},
       {"--config", "yes", "x.hex"},
       {"--bogus", "x.hex"},
       {"a.hex", "b.hex"},
@@ -165,6 +167,18 @@ TEST_F(CliFixture, FlagsStandForTheWindowsControls) {
   EXPECT_EQ(Run({"--format", "inhx8m", "--device", "PIC16F84", input}).status, kExitCompleted);
   lines = Asm();
   EXPECT_EQ(lines[10].substr(28), "__CONFIG                  _CP_OFF & _WDT_OFF & _PWRTE_ON & _XT_OSC");
+
+  // The oscillator's name in any case; "none" selects no option and keeps the stored RC.
+  const struct {
+    const char* flag;
+    const char* config;
+  } oscillators[] = {{"xt", "_XT_OSC"}, {"Hs", "_HS_OSC"}, {"rC", "_RC_OSC"}, {"lp", "_LP_OSC"}, {"NONE", "_RC_OSC"}};
+  for (const auto& o : oscillators) {
+    ASSERT_EQ(Run({"--format", "inhx8m", "--osc", o.flag, "--config", "window", input}).status, kExitCompleted)
+        << o.flag;
+    EXPECT_EQ(Asm()[10].substr(28), std::string("__CONFIG                  _CP_OFF & _WDT_OFF & _PWRTE_OFF & ") + o.config)
+        << o.flag;
+  }
 
   // The stored oscillator selects RC when no flag is given and the line comes from the window.
   const std::string empty = work.Write("e.hex", "");
@@ -302,7 +316,8 @@ TEST_P(GpasmRoundTrip, ReassemblesToTheSameWords) {
     ASSERT_EQ(imported.status, kExitCompleted) << imported.err;
   }
   const bool inhx32 = std::string(p.layout) == "inhx32";
-  std::vector<std::string> args = {"--format", inhx32 ? "inhx8m" : p.layout, "--device", p.device};
+  // --format takes gpasm's name of the layout, inhx32 too.
+  std::vector<std::string> args = {"--format", p.layout, "--device", p.device};
   if (p.flag) args.push_back(p.flag);
   args.push_back(work.path() + "input.hex");
   const CliResult r = Run(args);

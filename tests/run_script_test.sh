@@ -42,12 +42,21 @@ run --encoding=utf-8 --output-dir="$work/out/" image.hex
 grep -q "^;ＰＩＣマイコン用 逆アセンブラー" <<< "$out" || fail "utf-8: the header is not shown as written: $out"
 grep -q "MOVWF *PORTA" <<< "$out" || fail "utf-8: $out"
 
-# A stop is shown too (status 1), and bad usage is passed on (status 2) without a listing shown.
+# A stop is said as a stop, with what the listing files hold now and the run's status (1): the
+# header written before a bad record; nothing when the device has no section.
 printf ':0200000085007A\r\n' > "$work/bad.hex"
 run --device PIC16F84 bad.hex
 [ "$status" -eq 1 ] || fail "stop: status $status: $out"
 grep -q "bad.hex:1: チェックサムによる確認作業失敗！" <<< "$out" || fail "stop: $out"
-grep -q "^Listing files: ./Disassembler.asm" <<< "$out" || fail "stop: $out"
+grep -q "^The run stopped (exit status 1" <<< "$out" || fail "stop: not said: $out"
+grep -q "^  ./Disassembler.asm and ./Disassembler.opa hold the 10 lines written before the stop" <<< "$out" ||
+  fail "stop: what the files hold: $out"
+grep -q "LIST *P=16F84" <<< "$out" || fail "stop: the header is not shown: $out"
+! grep -q "^Listing files\|^First lines" <<< "$out" || fail "stop: shown as a listing: $out"
+run --device PICNONE bad.hex
+[ "$status" -eq 1 ] || fail "no section: status $status: $out"
+grep -q "^  ./Disassembler.asm and ./Disassembler.opa are empty" <<< "$out" || fail "no section: $out"
+[ ! -s "$work/Disassembler.asm" ] || fail "no section: the listing is not empty"
 run --wdt=off image.hex
 [ "$status" -eq 2 ] || fail "usage: status $status: $out"
 ! grep -q "^Listing files" <<< "$out" || fail "usage: a listing shown: $out"

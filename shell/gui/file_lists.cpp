@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QToolTip>
 #include <algorithm>
 
 namespace hitaki {
@@ -102,6 +103,21 @@ bool IsEnter(const QKeyEvent* event) {
 
 }  // namespace
 
+void ShowWholeTextOfCutItem(QAbstractItemView* view, QHelpEvent* event, const QStyleOptionViewItem& option) {
+  const QModelIndex index = view->indexAt(event->pos());
+  if (index.isValid()) {
+    // The room the item needs (icon, text, margins) against the part of it the view shows.
+    const int needed = view->itemDelegate()->sizeHint(option, index).width();
+    const QRect shown = view->visualRect(index).intersected(view->viewport()->rect());
+    if (needed > shown.width()) {
+      QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(), shown);
+      return;
+    }
+  }
+  QToolTip::hideText();
+  event->ignore();
+}
+
 void ShowFocusInSelection(QAbstractItemView* view, bool focused) {
   const QPalette app = QApplication::palette(view);
   QPalette palette = view->palette();
@@ -124,6 +140,14 @@ void FolderList::focusOutEvent(QFocusEvent* event) {
   QTreeWidget::focusOutEvent(event);
 }
 
+bool FolderList::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QTreeWidget::viewportEvent(event);
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  ShowWholeTextOfCutItem(this, static_cast<QHelpEvent*>(event), option);
+  return true;
+}
+
 void FolderList::keyPressEvent(QKeyEvent* event) {
   if (IsEnter(event) && currentItem()) {
     setPath(currentItem()->data(0, Qt::UserRole).toString());
@@ -133,6 +157,14 @@ void FolderList::keyPressEvent(QKeyEvent* event) {
 }
 
 FileList::FileList(QWidget* parent) : QListWidget(parent) { ShowFocusInSelection(this, false); }
+
+bool FileList::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  ShowWholeTextOfCutItem(this, static_cast<QHelpEvent*>(event), option);
+  return true;
+}
 
 void FileList::keyPressEvent(QKeyEvent* event) {
   if (IsEnter(event) && currentItem()) {

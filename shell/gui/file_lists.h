@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QStyleOptionViewItem>
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,10 @@ namespace hitaki {
 // True when `fileName` matches one of the ";"-separated wildcard patterns, case ignored, so that
 // "*.HEX;*.OBJ" also lists "blink.hex".
 bool MatchesPattern(const QString& fileName, const QString& pattern);
+
+// A tooltip event on `view` at an item whose text the view cuts short shows the whole text; on
+// any other place it shows none. Called by the lists' viewportEvent with their item options.
+void ShowWholeTextOfCutItem(QAbstractItemView* view, QHelpEvent* event, const QStyleOptionViewItem& option);
 
 // A list shows its chosen item in the highlight colour only while it has the keyboard focus, and
 // in grey otherwise, so the user sees which list, and which item in it, the keys act on.
@@ -52,6 +58,7 @@ class FolderList : public QTreeWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void Fill();
@@ -77,6 +84,7 @@ class FileList : public QListWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void Fill();

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -89,12 +90,11 @@ Form1::Form1(Platform& platform, QWidget* parent)
 }
 
 void Form1::CreateControls() {
+  // Placed by PlaceLists, which gives them the room of a larger window.
   Dir1 = Control<FolderList>(this, "Dir1");
-  PlaceTwips(Dir1, 120, 120, 2055, 2400);
   File1 = Control<FileList>(this, "File1");
-  PlaceTwips(File1, 2280, 120, 2295, 2790);
   Drive1 = Control<DriveList>(this, "Drive1");
-  PlaceTwips(Drive1, 120, 2640, 2055, 300);
+  PlaceLists();
 
   Check1 = Control<WrappingCheckBox>(this, "Check1", QStringLiteral("Code Protect"));
   PlaceTwips(Check1, 120, 3000, 855, 615);
@@ -290,6 +290,22 @@ void Form1::Command1_Click() {
   Check1->setChecked(false);
   Check2->setChecked(false);
   Check3->setChecked(false);
+}
+
+// The lists in their places; in a window wider than its design they share the extra width, half
+// to the column of the folder and drive lists and half to the file list, so long names and deep
+// folders can be read. Every other control keeps its place, and the lists their heights.
+void Form1::PlaceLists() {
+  const int extra = std::max(0, width() - minimumWidth());
+  const int left = extra / 2;
+  Dir1->setGeometry(Twips(120), Twips(120), Twips(2055) + left, Twips(2400));
+  Drive1->setGeometry(Twips(120), Twips(2640), Twips(2055) + left, Twips(300));
+  File1->setGeometry(Twips(2280) + left, Twips(120), Twips(2295) + extra - left, Twips(2790));
+}
+
+void Form1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (Dir1) PlaceLists();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -56,10 +56,12 @@ class Form1 : public QWidget, public Form1Controls {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateControls();
   void SetTabOrder();
+  void PlaceLists();
 
   Platform& platform_;
   Form1Logic logic_;

@@ -1,9 +1,16 @@
 #include "form1_logic.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
+#include "ascii_case.h"
 #include "device_list.h"
 #include "disassembler.h"
 #include "file_io.h"
@@ -106,14 +113,40 @@ void Form1Logic::Form_Load() {
   controls_.SelectFileType(presets.fileType);  // 13: the file type lives in the window's option
   controls_.SetDeviceText(state_.DeviceName);  // 15: as text, also a name not in the list
   CommandLineRun();                            // 17
-  // 18. A run closes its listing files itself, also when it stops; the window is shown next.
+  // 18. A run closes its listing files itself, also when it stops; the window is shown next, its
+  // lists at the folder of what the command line named (where the user goes on with that file).
+  if (!ended_ && !argumentString_.empty()) ShowFolderOfArgument();
 }
 
-// Step 17: an argument string holding ".HEX" (exact case) is the input of a run at once.
+// Step 17: an argument string holding ".HEX", in any case as file names on the original platform
+// are (gpasm writes "p877.hex"), is the input of a run at once. Another argument that names no
+// file that can be read (a mistyped name) gets the box a missing input gets; a folder, or a file
+// of another kind, starts no run.
 void Form1Logic::CommandLineRun() {
-  if (argumentString_.find(".HEX") == std::string::npos) return;
-  state_.InputPath = argumentString_;
-  RunDisassembler();
+  if (argumentString_.empty()) return;
+  if (ContainsIgnoringAsciiCase(argumentString_, ".HEX")) {
+    state_.InputPath = argumentString_;
+    RunDisassembler();
+    return;
+  }
+  struct stat st {};
+  if (::stat(argumentString_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+  const int fd = ::open(argumentString_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    ShowFileError(kInputUnreadable, AbsolutePath(argumentString_), std::strerror(errno));
+    return;
+  }
+  ::close(fd);
+}
+
+// The lists open at the folder the argument names, or at the folder of the file it names
+// (OutputFolder); where there is no such folder, at the current one, where the name was typed.
+void Form1Logic::ShowFolderOfArgument() {
+  std::error_code ec;
+  std::string folder = state_.OutputFolder;
+  if (std::filesystem::is_directory(argumentString_, ec)) folder = argumentString_;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) folder = platform_.CurrentFolder();
+  controls_.SetFolder(folder);
 }
 
 void Form1Logic::File1_DblClick(const std::string& folderPath, const std::string& fileName) {
@@ -160,13 +193,13 @@ void Form1Logic::FinishCompletedRun(const RunOptions& options, const RunOutcome&
       !SaveSettings(state_.ProgramFolder, fileType, outcome.deviceName, state_.run.OscillatorName, error)) {
     ShowFileError(kSettingsNotSaved, state_.ProgramFolder + kSettingsFileName, error);
   }
-  // The listing is complete either way; without a viewer the user learns where it is.
+  // The listing is complete either way. The viewer ends the program when it is closed; without
+  // one the user learns where the listing is, and the program ends at once.
   const std::string& listing = outcome.listingPath;
-  if (!platform_.LaunchViewer(listing)) {
-    platform_.Beep();
-    platform_.ShowMessage(kViewerErrorTitle, FileBoxText(kNoViewer, AbsolutePath(listing), {}));
-  }
   ended_ = true;
+  if (platform_.ShowListing(listing)) return;
+  platform_.Beep();
+  platform_.ShowMessage(kViewerErrorTitle, FileBoxText(kNoViewer, AbsolutePath(listing), {}));
   platform_.EndProgram(0);
 }
 

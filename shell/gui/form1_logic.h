@@ -67,6 +67,7 @@ class Form1Logic {
 
  private:
   void CommandLineRun();
+  void ShowFolderOfArgument();
   void RunDisassembler();
   void FinishCompletedRun(const RunOptions& options, const RunOutcome& outcome);
 

@@ -14,8 +14,9 @@ constexpr const char* kUsage =
     "Usage: hitaki [FILE.HEX]\n"
     "The PIC16 (14-bit core) disassembler's window. Choose a folder and double-click a .HEX or\n"
     ".OBJ file; Disassembler.asm and Disassembler.opa are written beside it and Disassembler.asm\n"
-    "opens in the desktop's viewer. An argument holding \".HEX\" is disassembled at once, with\n"
-    "the settings of the last run. For runs without a window see hitaki-cli(1).\n"
+    "is shown in the program's viewer, which ends the program when it is closed. An argument\n"
+    "holding \".HEX\" (any case) is disassembled at once, with the settings of the last run.\n"
+    "For runs without a window see hitaki-cli(1).\n"
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n";

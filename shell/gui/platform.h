@@ -19,9 +19,9 @@ class Platform {
   virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
   // A modal message box with the question icon and the buttons Yes and No. True for Yes.
   virtual bool AskQuestion(const std::string& title, const std::string& text) = 0;
-  // Starts the desktop's viewer for the file at `path` without waiting for it. False when no
-  // viewer could be started.
-  virtual bool LaunchViewer(const std::string& path) = 0;
+  // Shows the completed listing at `path` in the program's viewer; the program ends when the
+  // user closes it. False when it cannot be shown: then the caller ends the program.
+  virtual bool ShowListing(const std::string& path) = 0;
   // Ends the program with `status` as soon as control returns to the event loop.
   virtual void EndProgram(int status) = 0;
   // A line for the person at the terminal (stderr); never a box.

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -19,6 +21,13 @@
 #include "text_codec.h"
 
 namespace hitaki {
+
+namespace {
+
+constexpr const char* kEditorErrorTitle = "エディタ起動失敗";
+constexpr const char* kNoEditor = "エディタを起動できませんでした。逆アセンブル結果は次のファイルにあります";
+
+}  // namespace
 
 bool HasDisplay(int argc, char** argv) {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -104,14 +113,34 @@ bool QtPlatform::AskQuestion(const std::string& title, const std::string& text) 
   return box.exec() == QMessageBox::Yes;
 }
 
-bool QtPlatform::LaunchViewer(const std::string& path) {
-  // The desktop's own choice of viewer, the path as one argument and no shell in between, so
+bool QtPlatform::ShowListing(const std::string& path) {
+  auto viewer = std::make_unique<ListingViewer>();
+  std::string error;
+  if (!viewer->Load(path, error)) {
+    Warn("cannot show " + path + ": " + error);
+    return false;
+  }
+  viewer_ = std::move(viewer);
+  QObject::connect(viewer_.get(), &ListingViewer::EditRequested, viewer_.get(),
+                   [this](const QString& listing) { OpenInEditor(listing); });
+  // The program ends with its last window.
+  QObject::connect(viewer_.get(), &ListingViewer::Closed, viewer_.get(), [this] { EndProgram(0); });
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    viewer_->move(screen->availableGeometry().center() - viewer_->rect().center());
+  }
+  viewer_->show();
+  viewer_->activateWindow();
+  return true;
+}
+
+void QtPlatform::OpenInEditor(const QString& path) {
+  // The desktop's own choice of application, the path as one argument and no shell in between, so
   // spaces and shell characters in it are harmless. An absolute path cannot pass for an option.
-  const QString absolute = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absoluteFilePath();
   const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-  if (!opener.isEmpty() && QProcess::startDetached(opener, {absolute})) return true;
+  if (!opener.isEmpty() && QProcess::startDetached(opener, {path})) return;
   Warn(opener.isEmpty() ? "xdg-open was not found" : "xdg-open could not be started");
-  return false;
+  Beep();
+  ShowMessage(kEditorErrorTitle, std::string(kNoEditor) + "\n" + SanitizeUtf8(QFile::encodeName(path).toStdString()));
 }
 
 void QtPlatform::EndProgram(int status) {

@@ -1,9 +1,12 @@
-// The platform of the desktop program: Qt message boxes, xdg-open as the viewer, the event loop's
-// end, and the program's folder and command line as Linux gives them.
+// The platform of the desktop program: Qt message boxes, the listing viewer (with xdg-open for the
+// user's editor), the event loop's end, and the program's folder and command line as Linux gives
+// them.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "listing_viewer.h"
 #include "platform.h"
 
 namespace hitaki {
@@ -24,15 +27,22 @@ class QtPlatform : public Platform {
   void Beep() override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   bool AskQuestion(const std::string& title, const std::string& text) override;
-  bool LaunchViewer(const std::string& path) override;
+  bool ShowListing(const std::string& path) override;
   void EndProgram(int status) override;
   void Warn(const std::string& text) override;
   std::string ExecutableFolder() override;
   std::string CurrentFolder() override;
   std::string ArgumentString() override { return arguments_; }
 
+  // Hands the file to the desktop's application for it (xdg-open) without waiting; a box when it
+  // cannot be started.
+  void OpenInEditor(const QString& path);
+  // The viewer of the listing, once shown.
+  ListingViewer* Viewer() const { return viewer_.get(); }
+
  private:
   std::string arguments_;
+  std::unique_ptr<ListingViewer> viewer_;
 };
 
 }  // namespace hitaki

@@ -26,9 +26,12 @@ class FakePlatform : public Platform {
     questions.push_back({title, text});
     return answerYes;
   }
-  bool LaunchViewer(const std::string& path) override {
+  // The viewer is shown and, unless `closeViewer` is false, closed by the user at once, which ends
+  // the program as the real viewer's closing does.
+  bool ShowListing(const std::string& path) override {
     events.push_back("viewer");
     viewed.push_back(path);
+    if (viewerFound && closeViewer) EndProgram(0);
     return viewerFound;
   }
   void EndProgram(int status) override {
@@ -46,6 +49,7 @@ class FakePlatform : public Platform {
   std::string arguments;
   bool answerYes = false;
   bool viewerFound = true;
+  bool closeViewer = true;
 
   // What the program did, in order.
   std::vector<std::string> events;

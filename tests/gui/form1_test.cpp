@@ -3,6 +3,8 @@
 #include "form1.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QFile>
 #include <QGroupBox>
@@ -22,6 +25,8 @@
 
 #include "decoder.h"
 #include "fake_platform.h"
+#include "listing_viewer.h"
+#include "qt_platform.h"
 #include "frm_splash.h"
 #include "gui_fixture.h"
 #include "register_table.h"
@@ -134,7 +139,10 @@ class Form1Test : public QObject {
   void installedProgramUsesPerUserFolderAndCurrentFolder();
   void commandLineRunCompletes_data();
   void commandLineRunCompletes();
-  void commandLineLowerCaseHexStartsNoRun();
+  void commandLineHexInAnyCaseRuns_data();
+  void commandLineHexInAnyCaseRuns();
+  void commandLineOtherArguments_data();
+  void commandLineOtherArguments();
   void closingTheWindowEndsTheProgram();
   void commandLineFileErrorShowsBoxAndNoRecovery();
   void commandLineStoppedRunShowsWindow();
@@ -150,6 +158,8 @@ class Form1Test : public QObject {
   void fileBoxesSpeakJapanese_data();
   void fileBoxesSpeakJapanese();
   void noViewerShowsWhereTheListingIs();
+  void viewerShowsTheListingAsTextAndEndsTheProgram();
+  void listsShowCutNamesWholeAndTakeTheWidthOfAWiderWindow();
   void noProgramFolderIsSaidOnceAndRunsGoOn();
   void captionsKeepClearOfEdgesAndNeighbours();
   void splashHandsOverOnFirstTick();
@@ -307,14 +317,59 @@ void Form1Test::commandLineRunCompletes() {
   QVERIFY(!form.isVisible());
 }
 
-void Form1Test::commandLineLowerCaseHexStartsNoRun() {
+void Form1Test::commandLineHexInAnyCaseRuns_data() {
+  QTest::addColumn<QString>("name");
+  QTest::newRow("gpasm's lower case") << "p877.hex";
+  QTest::newRow("mixed") << "Blink.Hex";
+  QTest::newRow("upper") << "TEST.HEX";
+}
+
+void Form1Test::commandLineHexInAnyCaseRuns() {
+  // As the desktop entry's "Exec=hitaki %f" starts it on a file that gpasm wrote.
+  QFETCH(QString, name);
   Harness h;
-  h.inputs.Write("TEST.hex", Record(0, {0x3FFF}) + kEndRecord);
-  Form1& form = h.Start(h.inputs.path() + "TEST.hex");
+  h.inputs.Write(name.toStdString(), Record(0, {0x3FFF}) + kEndRecord);
+  Form1& form = h.Start(h.inputs.path() + name.toStdString());
   QCOMPARE(form.Logic().State().OutputFolder, h.inputs.path());
-  QVERIFY(!h.inputs.Exists("Disassembler.asm"));
-  QVERIFY(h.platform.events.empty());
+  QVERIFY_THAT(h.inputs.Listing("Disassembler.asm"), HasSubstr("ADDLW                    0FFH\r\n"));
+  QCOMPARE(h.platform.events, (std::vector<std::string>{"viewer", "end"}));
+  QVERIFY(!form.isVisible());
+}
+
+void Form1Test::commandLineOtherArguments_data() {
+  QTest::addColumn<QString>("argument");  // under the inputs' folder
+  QTest::addColumn<bool>("box");          // the file-error box, naming the argument
+  QTest::addColumn<QString>("listed");    // the folder the lists show, under the inputs' folder
+  QTest::newRow("a mistyped name") << "firmware/blink.hx" << true << "firmware/";
+  QTest::newRow("no such folder") << "nowhere/blink" << true << "";
+  QTest::newRow("a file of another kind") << "firmware/notes.txt" << false << "firmware/";
+  QTest::newRow("a folder") << "firmware" << false << "firmware/";
+}
+
+void Form1Test::commandLineOtherArguments() {
+  // An argument without ".hex" starts no run; one that names no file that can be read gets the
+  // box that a missing .HEX file gets. The window opens at the folder it names, where there is one
+  // (else where the user is).
+  QFETCH(QString, argument);
+  QFETCH(bool, box);
+  QFETCH(QString, listed);
+  Harness h;
+  QVERIFY(QDir().mkpath(QString::fromStdString(h.inputs.path() + "firmware")));
+  h.inputs.Write("firmware/notes.txt", "notes");
+  const std::string path = h.inputs.path() + argument.toStdString();
+  Form1& form = h.Start(path);
   QVERIFY(form.isVisible());
+  QVERIFY(!h.inputs.Exists("firmware/Disassembler.asm"));
+  if (box) {
+    QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
+    QCOMPARE(h.platform.messages[0].title, std::string(kFileErrorTitle));
+    QVERIFY_THAT(h.platform.messages[0].text, HasSubstr("入力ファイルを読み込めませんでした\n" + path + "\n"));
+    QVERIFY_THAT(h.platform.messages[0].text, HasSubstr("No such file or directory"));
+  } else {
+    QVERIFY(h.platform.events.empty());
+  }
+  QCOMPARE(static_cast<FolderList*>(h.Get<QTreeWidget>("Dir1"))->path().toStdString() + "/",
+           h.inputs.path() + listed.toStdString());
 }
 
 void Form1Test::closingTheWindowEndsTheProgram() {
@@ -333,7 +388,9 @@ void Form1Test::commandLineFileErrorShowsBoxAndNoRecovery() {
   Harness h;
   h.program.Write("INC.INC", DefaultRegisterFileBytes());
   h.program.Write("Disassembler.ini", kPic16C71Settings);
-  const std::string missing = h.inputs.path() + "MISSING.HEX";
+  QVERIFY(QDir().mkpath(QString::fromStdString(h.inputs.path() + "firmware")));
+  h.inputs.Write("firmware/old.hex", "");
+  const std::string missing = h.inputs.path() + "firmware/MISSING.HEX";
   Form1& form = h.Start(missing);
 
   QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
@@ -345,19 +402,27 @@ void Form1Test::commandLineFileErrorShowsBoxAndNoRecovery() {
   QCOMPARE(h.Get<QComboBox>("Combo1")->currentText(), QStringLiteral("PIC16C71"));
   QCOMPARE(h.SelectedFileType(), 1);
   QVERIFY(form.isVisible());
+  // The lists open where the named file was to be, not at the program's folder.
+  QCOMPARE(static_cast<FolderList*>(h.Get<QTreeWidget>("Dir1"))->path().toStdString() + "/",
+           h.inputs.path() + "firmware/");
 }
 
 void Form1Test::commandLineStoppedRunShowsWindow() {
   Harness h;
   const std::string settings = "0\r\nPIC16C71\r\nXT\r\n";
   h.program.Write("Disassembler.ini", settings);
-  h.inputs.Write("BAD.HEX", Record(0, {0x3FFF}, /*spoilChecksum=*/true));
-  Form1& form = h.Start(h.inputs.path() + "BAD.HEX");
+  QVERIFY(QDir().mkpath(QString::fromStdString(h.inputs.path() + "firmware")));
+  h.inputs.Write("firmware/BAD.HEX", Record(0, {0x3FFF}, /*spoilChecksum=*/true));
+  Form1& form = h.Start(h.inputs.path() + "firmware/BAD.HEX");
   QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
   QCOMPARE(h.platform.messages[0].title, std::string("チェックサムによる確認作業失敗！"));
   QCOMPARE(h.program.Read("Disassembler.ini"), settings);
-  QCOMPARE(form.Logic().State().InputPath, h.inputs.path() + "BAD.HEX");
+  QCOMPARE(form.Logic().State().InputPath, h.inputs.path() + "firmware/BAD.HEX");
   QVERIFY(form.isVisible());
+  // The lists open at the input's folder, where the user corrects the file and runs it again.
+  QCOMPARE(static_cast<FolderList*>(h.Get<QTreeWidget>("Dir1"))->path().toStdString() + "/",
+           h.inputs.path() + "firmware/");
+  QVERIFY(h.Files().contains(QStringLiteral("BAD.HEX")));
 }
 
 void Form1Test::fileListMatchesPatternWhateverTheCase() {
@@ -568,6 +633,106 @@ void Form1Test::noViewerShowsWhereTheListingIs() {
                "Disassembler.asm");
   QVERIFY_THAT(h.inputs.Listing("Disassembler.asm"), HasSubstr("END\r\n"));
   QCOMPARE(h.platform.endStatus, std::vector<int>{0});
+}
+
+void Form1Test::viewerShowsTheListingAsTextAndEndsTheProgram() {
+  // A completed run's listing (code page 932) in the program's own viewer: the Japanese header as
+  // Japanese, read-only, in a fixed-pitch face whose Japanese characters take two columns.
+  Harness h;
+  h.inputs.Write("prog.HEX", Record(0, {0x3FFF}) + kEndRecord);
+  h.Start().Logic().File1_DblClick(h.inputs.path(), "prog.HEX");
+  const std::string listing = h.inputs.path() + "Disassembler.asm";
+  QVERIFY(h.inputs.Read("Disassembler.asm").find("\x82\x6f\x82\x68\x82\x62") != std::string::npos);  // "ＰＩＣ"
+
+  QtPlatform platform("");
+  QVERIFY(platform.ShowListing(listing));
+  ListingViewer* viewer = platform.Viewer();
+  QVERIFY(viewer && viewer->isVisible());
+  QCOMPARE(viewer->windowTitle(), QString::fromStdString(listing));
+  auto* text = viewer->findChild<QPlainTextEdit*>(QStringLiteral("ListingText"));
+  QVERIFY(text->isReadOnly());
+  const QStringList lines = text->toPlainText().split(QLatin1Char('\n'));
+  QCOMPARE(lines.value(0), QStringLiteral("ＰＩＣマイコン用 逆アセンブラー 鶲（Hitaki) ver2.57.0045").prepend(QLatin1Char(';')));
+  QVERIFY(lines.contains(QStringLiteral("                         ADDLW                    0FFH")));
+  QVERIFY(!text->toPlainText().contains(QLatin1Char('\r')));
+  // Fixed pitch: "i" as wide as "W"; a Japanese character as wide as two (fontconfig calls such
+  // faces "dual" spaced, so Qt does not report them as fixed pitch).
+  const QFontMetricsF metrics(text->font());
+  QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
+  QCOMPARE(metrics.horizontalAdvance(QStringLiteral("ＰＩＣ")), metrics.horizontalAdvance(QStringLiteral("PPIICC")));
+
+  // "Open in Editor" hands the listing to the desktop's application for it (a stand-in on PATH).
+  Folder tools;
+  const std::string opened = tools.path() + "opened";
+  tools.Write("xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n");
+  QFile::setPermissions(QString::fromStdString(tools.path() + "xdg-open"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QByteArray savedPath = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(tools.path()));
+  QTest::mouseClick(viewer->findChild<QPushButton*>(QStringLiteral("OpenInEditor")), Qt::LeftButton);
+  qputenv("PATH", savedPath);
+  QTRY_COMPARE(tools.Read("opened"), listing);
+  QVERIFY(viewer->isVisible());
+
+  // Closing the viewer ends the program: every event loop is left with status 0.
+  QEventLoop loop;
+  QTimer::singleShot(0, viewer, [viewer] { viewer->findChild<QPushButton*>(QStringLiteral("CloseViewer"))->click(); });
+  QTimer::singleShot(30000, &loop, [&loop] { loop.exit(99); });
+  QCOMPARE(loop.exec(), 0);
+  QVERIFY(!viewer->isVisible());
+}
+
+// Sends a tooltip event to `view` at the middle of the item's rectangle.
+void AskForToolTip(QAbstractItemView* view, const QRect& item) {
+  QHelpEvent tip(QEvent::ToolTip, item.center(), view->viewport()->mapToGlobal(item.center()));
+  QApplication::sendEvent(view->viewport(), &tip);
+}
+
+void Form1Test::listsShowCutNamesWholeAndTakeTheWidthOfAWiderWindow() {
+  Harness h;
+  const QString longFolder = QStringLiteral("a_folder_whose_name_is_far_too_long_for_its_list");
+  const QString longFile = QStringLiteral("a_file_whose_name_is_far_too_long_for_its_list.HEX");
+  QVERIFY(QDir().mkpath(QString::fromStdString(h.inputs.path()) + longFolder));
+  h.inputs.Write(longFile.toStdString(), "");
+  h.inputs.Write("a.HEX", "");
+  Form1& form = h.Start();
+  form.SetFolder(h.inputs.path());
+  auto* dir1 = h.Get<QTreeWidget>("Dir1");
+  auto* file1 = h.Get<QListWidget>("File1");
+  const QList<QTreeWidgetItem*> folders = dir1->findItems(longFolder, Qt::MatchExactly | Qt::MatchRecursive);
+  QCOMPARE(folders.size(), 1);
+  const QList<QListWidgetItem*> longFiles = file1->findItems(longFile, Qt::MatchExactly);
+  const QList<QListWidgetItem*> shortFiles = file1->findItems(QStringLiteral("a.HEX"), Qt::MatchExactly);
+  QCOMPARE(longFiles.size(), 1);
+  QCOMPARE(shortFiles.size(), 1);
+
+  // A cut name shows whole in a tooltip; a name shown whole gets none.
+  AskForToolTip(dir1, dir1->visualItemRect(folders[0]));
+  QTRY_VERIFY(QToolTip::isVisible());
+  QCOMPARE(QToolTip::text(), longFolder);
+  AskForToolTip(file1, file1->visualItemRect(longFiles[0]));
+  QTRY_COMPARE(QToolTip::text(), longFile);
+  AskForToolTip(file1, file1->visualItemRect(shortFiles[0]));
+  QTRY_VERIFY(!QToolTip::isVisible());
+
+  // A wider (and taller) window: the lists share the extra width; every other control, and the
+  // lists' heights, stay.
+  QMap<QString, QRect> others;
+  for (const QWidget* child : form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!child->objectName().isEmpty()) others[child->objectName()] = child->geometry();
+  }
+  auto* drive1 = h.Get<QWidget>("Drive1");
+  const QRect dir = dir1->geometry();
+  const QRect file = file1->geometry();
+  const QRect drive = drive1->geometry();
+  form.resize(form.width() + 300, form.height() + 100);
+  QCOMPARE(dir1->geometry(), dir.adjusted(0, 0, 150, 0));
+  QCOMPARE(drive1->geometry(), drive.adjusted(0, 0, 150, 0));
+  QCOMPARE(file1->geometry(), file.adjusted(150, 0, 300, 0));
+  for (auto it = others.cbegin(); it != others.cend(); ++it) {
+    if (it.key() == "Dir1" || it.key() == "File1" || it.key() == "Drive1") continue;
+    QCOMPARE(form.findChild<QWidget*>(it.key())->geometry(), it.value());
+  }
 }
 
 void Form1Test::noProgramFolderIsSaidOnceAndRunsGoOn() {

@@ -15,7 +15,7 @@ class ProgramTest : public QObject {
 
  private slots:
   void noDisplayExitsWithoutTouchingAnyFile();
-  void commandLineRunOnOffscreenPlatformEndsTheProgram();
+  void commandLineRunOnOffscreenPlatformShowsTheListing();
   void helpAndVersionNeedNoWindow_data();
   void helpAndVersionNeedNoWindow();
 
@@ -76,9 +76,10 @@ void ProgramTest::helpAndVersionNeedNoWindow() {
   QCOMPARE(QDir(QString::fromStdString(folder.path())).entryList(all), QStringList{"hitaki"});
 }
 
-void ProgramTest::commandLineRunOnOffscreenPlatformEndsTheProgram() {
-  // The platform comes as Qt's own option, which must not become part of the input path; the
-  // viewer (a stand-in for xdg-open on PATH) gets the listing's path, and the run completes.
+void ProgramTest::commandLineRunOnOffscreenPlatformShowsTheListing() {
+  // The platform comes as Qt's own option, which must not become part of the input path; the run
+  // completes and the program stays for its own viewer of the listing (it ends when the viewer is
+  // closed, which the window tests drive): nothing is handed to xdg-open (a stand-in on PATH).
   Folder folder;
   Folder inputs;
   Folder tools;
@@ -93,18 +94,17 @@ void ProgramTest::commandLineRunOnOffscreenPlatformEndsTheProgram() {
   program.setProcessEnvironment(env);
   program.start(CopyProgram(folder),
                 {"-platform", "offscreen", QString::fromStdString(inputs.path() + "TEST.HEX")});
-  QVERIFY(program.waitForFinished(60000));
-  const QByteArray err = program.readAllStandardError();
-  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-  QVERIFY2(program.exitCode() == 0, err.constData());
-  // Started without waiting for it: the stand-in may finish after the program.
-  QTRY_COMPARE(QString::fromStdString(tools.Read("opened")),
-               QString::fromStdString(inputs.path() + "Disassembler.asm"));
+  // The settings are saved, and hidden, just before the listing is shown.
+  QTRY_VERIFY_WITH_TIMEOUT(IsHidden(folder.path(), "Disassembler.ini"), 60000);
   QVERIFY_THAT(inputs.Listing("Disassembler.asm"),
                HasSubstr("TITLE                       \"<" + inputs.path() + "TEST.HEX>\""));
   QCOMPARE(folder.Read("Disassembler.ini"), std::string("0\r\nPIC16F84\r\nLP\r\n"));
-  QVERIFY(IsHidden(folder.path(), "Disassembler.ini"));
   QVERIFY(folder.Exists("INC.INC"));
+  QVERIFY(!program.waitForFinished(1000));
+  QCOMPARE(program.state(), QProcess::Running);
+  program.kill();
+  QVERIFY(program.waitForFinished(60000));
+  QVERIFY(!tools.Exists("opened"));
 }
 
 }  // namespace hitaki::test

@@ -130,6 +130,7 @@ class X11Test : public QObject {
   void tabFollowsTheColumnsOfTheWindow();
   void enterOpensAFolderAndRunsAFile();
   void windowIsNeverSmallerThanItsDesign();
+  void listsTakeTheWidthOfAWindowEnlargedByTheWindowManager();
 };
 
 void X11Test::questionIsAnsweredByYesOrNoOnly() {
@@ -259,6 +260,37 @@ void X11Test::windowIsNeverSmallerThanItsDesign() {
   QVERIFY(Xdotool({"windowsize", id, "200", "200"}));
   QVERIFY(QTest::qWaitFor([&] { return w.form->size() != larger; }, kTimeout));
   QCOMPARE(w.form->size(), designed);
+}
+
+void X11Test::listsTakeTheWidthOfAWindowEnlargedByTheWindowManager() {
+  // A deep folder whose own name the list cut at the window's design width can be read once the
+  // user enlarges the window; the controls below the lists stay where they were.
+  Window w;
+  const QString deep = QStringLiteral("release-candidate-builds");
+  QVERIFY(QDir().mkpath(QString::fromStdString(w.inputs.path()) + deep));
+  QVERIFY(w.Ready());
+  w.form->SetFolder(w.inputs.path() + deep.toStdString());
+  auto* dir1 = w.Get<QTreeWidget>("Dir1");
+  auto* file1 = w.Get<QListWidget>("File1");
+  QTreeWidgetItem* current = dir1->currentItem();
+  QCOMPARE(current->text(0), deep);
+  const int text = dir1->fontMetrics().horizontalAdvance(deep);
+  const QRect dir = dir1->geometry();
+  const QRect file = file1->geometry();
+  const QRect allClear = w.Get<QWidget>("Command1")->geometry();
+  const QRect deviceBox = w.Get<QWidget>("Combo1")->geometry();
+  QVERIFY(dir1->visualItemRect(current).width() < text);
+
+  const QSize larger = w.form->size() + QSize(400, 60);
+  QVERIFY(Xdotool({"windowsize", WindowId(w.form.get()), QString::number(larger.width()),
+                   QString::number(larger.height())}));
+  QTRY_COMPARE_WITH_TIMEOUT(w.form->size(), larger, kTimeout);
+  QTRY_COMPARE_WITH_TIMEOUT(dir1->geometry(), dir.adjusted(0, 0, 200, 0), kTimeout);
+  QCOMPARE(file1->geometry(), file.adjusted(200, 0, 400, 0));
+  QCOMPARE(w.Get<QWidget>("Command1")->geometry(), allClear);
+  QCOMPARE(w.Get<QWidget>("Combo1")->geometry(), deviceBox);
+  // The folder's own name has room now, beside its icon.
+  QVERIFY(dir1->visualItemRect(current).width() >= text + 2 * dir1->style()->pixelMetric(QStyle::PM_SmallIconSize));
 }
 
 }  // namespace hitaki::test
