@@ -28,8 +28,8 @@ inline constexpr unsigned kRegisterAddresses = 0x1000;
 // A bank holds strings of its own only once one of its names is written or taken for writing
 // (the non-const operator[], which the decoder uses); until then it reads as all empty or, after a
 // load, as the default names, which are kept once for the whole program. A device of two banks
-// thus touches two banks' memory, where all 4096 strings would be 128 KB of fresh memory, 32 page
-// faults, on every run.
+// thus touches two banks' memory, not all 4096 strings' (docs/performance.md, "Costs behind the
+// code").
 class RegisterNames {
  public:
   static constexpr std::size_t kBankSize = 0x80;
