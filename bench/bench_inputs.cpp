@@ -131,10 +131,8 @@ void AppendConfigAndEeprom(std::vector<ImageRecord>& image, Random& random) {
   }
 }
 
-// The word address of an INHX8M byte address: the 4 digits read as a signed 16-bit number, halved.
-std::uint16_t WordAddressOfByteAddress(std::uint16_t byteAddress) {
-  return static_cast<std::uint16_t>(static_cast<std::int16_t>(byteAddress) / 2);
-}
+// The word address of an INHX8M byte address: the 4 digits read as an unsigned number, halved.
+std::uint16_t WordAddressOfByteAddress(std::uint16_t byteAddress) { return byteAddress / 2; }
 
 class HexLine {
  public:

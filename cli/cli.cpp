@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ascii_case.h"
+#include "auto_import.h"
 #include "cli_options.h"
 #include "disassembler.h"
 #include "file_io.h"
@@ -55,6 +56,11 @@ constexpr const char* kUsageTail =
     "section for the device) or an import was refused, 2 bad usage, 3 a file that\n"
     "cannot be read or written.\n";
 
+// The way out of the failure "no register section", after what was looked for.
+constexpr const char* kNoSectionWayOut =
+    "import a header with: hitaki-cli --import-registers HEADER (or name the folder of the include files "
+    "with --header-dir DIR)";
+
 struct CliOptions {
   std::optional<std::string> device;
   std::optional<int> fileType;
@@ -71,6 +77,8 @@ struct CliOptions {
   ListingEncoding encoding = ListingEncoding::Cp932;
   bool exactWords = false;
   std::optional<std::string> importHeader;
+  std::optional<std::string> headerDir;
+  bool listDevices = false;
   std::string runFlag;  // the first flag given that only a run reads, for the import's usage check
   std::string input;
   bool help = false;
@@ -165,6 +173,12 @@ std::optional<std::string> TakeOption(CliOptionId id, const std::string& v, CliO
     case CliOptionId::ExactWords:
       o.exactWords = true;
       break;
+    case CliOptionId::HeaderDir:
+      o.headerDir = v;
+      break;
+    case CliOptionId::ListDevices:
+      o.listDevices = true;
+      break;
     case CliOptionId::ImportRegisters:
       if (o.importHeader) return "--import-registers given twice";
       o.importHeader = v;
@@ -236,9 +250,11 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, CliOp
   if (o.importHeader && !o.help && !o.version) {
     if (inputs == 1) return "--import-registers takes no INPUT";
     if (!o.runFlag.empty()) return "--import-registers does not go with " + ShownText(o.runFlag);
+    if (o.listDevices) return "--import-registers does not go with --list-devices";
     return std::nullopt;
   }
-  if (inputs == 0 && !o.help && !o.version) return "no INPUT given";
+  if (o.listDevices && inputs == 1) return "--list-devices takes no INPUT";
+  if (inputs == 0 && !o.help && !o.version && !o.listDevices) return "no INPUT given";
   return std::nullopt;
 }
 
@@ -348,6 +364,17 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
   }
 
   const bool noProgramFolder = programFolder.empty();
+  // The header folder: --header-dir, the settings file's HeaderDir=, $HITAKI_HEADER_DIR, gputils'.
+  const auto headerFolder = [&] {
+    return HeaderFolder(o.headerDir, noProgramFolder ? std::nullopt : LoadHeaderFolderSetting(programFolder));
+  };
+  if (o.listDevices) {
+    // What the completion offers for --device; nothing is written, so a missing register file
+    // counts as the built-in one that a run's start-up would write.
+    const std::string registerFile = o.registerFile.value_or(noProgramFolder ? "" : programFolder + kRegisterFileName);
+    for (const std::string& name : KnownDevices(registerFile, headerFolder())) out << name << "\n";
+    return kExitCompleted;
+  }
   if (noProgramFolder && !(o.importHeader && o.registerFile)) {
     err << "hitaki-cli: " << (folderProblem.empty() ? std::string("no program folder") : ShownText(folderProblem))
         << (o.importHeader ? "\n"
@@ -415,6 +442,16 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
   options.encoding = o.encoding;
   options.exactWords = o.exactWords;
 
+  // A device without a section gets it from its include file, said once; without a program
+  // folder there is no register file to add it to.
+  std::optional<AutoImport> looked;
+  if (!request.BuiltInRegisters) {
+    looked = ImportMissingSection(options.Combo1, request.RegisterFile, headerFolder());
+    if (looked->kind == AutoImport::Imported) {
+      err << "hitaki-cli: imported " << ShownText(looked->header) << ": " << ShownText(looked->message) << "\n";
+    }
+  }
+
   TerminalInterface ui(o.configFromWindow);
   const RunOutcome outcome = Disassembler(request, state, ui);
   switch (outcome.kind) {
@@ -430,6 +467,9 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
                   : ShownText(outcome.file));
       if (outcome.line > 0) err << ":" << outcome.line;
       err << ": " << outcome.title << ": " << ShownText(outcome.message) << "\n";
+      if (looked && outcome.failure == RunFailure::NoRegisterSection) {
+        err << "hitaki-cli: " << ShownText(NoSectionHint(*looked, request.RegisterFile, kNoSectionWayOut)) << "\n";
+      }
       return kExitStopped;
     case RunOutcome::FileError:
       err << "hitaki-cli: " << EnglishFileError(outcome) << "\n";

@@ -114,8 +114,23 @@ std::string CliCompletionScript() {
                "' -- \"$cur\"))\n            return\n            ;;\n";
         continue;
       case CliValue::Device:
-        out += "        " + flag + ")\n            COMPREPLY=($(compgen -W '" + Words(devices) +
-               "' -- \"$cur\"))\n            return\n            ;;\n";
+        // The devices that a run takes as they are: the register file's sections and gputils'
+        // include files, as hitaki-cli itself lists them (with the register file and header folder
+        // given on the line); the built-in list when it cannot be asked.
+        out += "        " + flag +
+               ")\n"
+               "            local i devices asked=()\n"
+               "            for ((i = 1; i < cword; i++)); do\n"
+               "                case ${words[i]} in\n"
+               "                    --register-file | --header-dir) asked+=(\"${words[i]}\" \"${words[i + 1]-}\") ;;\n"
+               "                    --register-file=* | --header-dir=*) asked+=(\"${words[i]}\") ;;\n"
+               "                esac\n"
+               "            done\n"
+               "            devices=$(\"${words[0]}\" --list-devices \"${asked[@]}\" 2>/dev/null) ||\n"
+               "                devices='" + Words(devices) + "'\n"
+               "            COMPREPLY=($(compgen -W \"$devices\" -- \"$cur\"))\n"
+               "            return\n"
+               "            ;;\n";
         continue;
       case CliValue::Folder:
         out += "        " + flag + ")\n            _filedir -d\n            return\n            ;;\n";

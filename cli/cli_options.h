@@ -24,6 +24,8 @@ enum class CliOptionId {
   Encoding,
   ExactWords,
   ImportRegisters,
+  HeaderDir,
+  ListDevices,
   Help,
   Version,
 };
@@ -50,7 +52,7 @@ struct CliOption {
   const char* help;        // --help's text; "\n" breaks a line
 };
 
-inline constexpr std::array<CliOption, 17> kCliOptions = {{
+inline constexpr std::array<CliOption, 19> kCliOptions = {{
     {CliOptionId::Device, "device", 0, CliValue::Device, "NAME", nullptr, true,
      "device, as typed into the device box (default: the settings\nfile's device, else PIC16F84)"},
     {CliOptionId::Format, "format", 0, CliValue::Choice, "inhx8m|inhx16|inhx32", "inhx8m inhx16 inhx32", true,
@@ -82,6 +84,11 @@ inline constexpr std::array<CliOption, 17> kCliOptions = {{
      "append the registers of a chip maker's include file\n(e.g. /usr/share/gputils/header/p16f877a.inc) to the\n"
      "register file as a new section (DEVICE=P16F877A), then\nstop; takes no INPUT and no other option but\n"
      "--register-file. A device that already has a section is\nrefused."},
+    {CliOptionId::HeaderDir, "header-dir", 0, CliValue::Folder, "DIR", nullptr, true,
+     "folder of the chip maker's include files, from which a run\nimports the section of a device that has none in the\n"
+     "register file (default: the settings file's HeaderDir=,\nelse $HITAKI_HEADER_DIR, else /usr/share/gputils/header)"},
+    {CliOptionId::ListDevices, "list-devices", 0, CliValue::None, nullptr, nullptr, false,
+     "print the device names a run takes as they are: the register\nfile's sections and the include files of the header folder"},
     {CliOptionId::Help, "help", 'h', CliValue::None, nullptr, nullptr, false, "print this text and exit"},
     {CliOptionId::Version, "version", 0, CliValue::None, nullptr, nullptr, false, "print the version and exit"},
 }};

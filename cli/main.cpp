@@ -7,6 +7,7 @@
 
 #include "cli.h"
 #include "program_folder.h"
+#include "temporary_files.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int PopulateReadOnlySegments(dl_phdr_info* info, std::size_t, void*) {
 
 int main(int argc, char** argv) {
   dl_iterate_phdr(PopulateReadOnlySegments, nullptr);
+  hitaki::RemoveTemporaryFilesOnEndingSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const hitaki::ProgramFolderChoice folder = hitaki::ChooseProgramFolder(hitaki::ExecutableFolder());
   TerminalOutput output;

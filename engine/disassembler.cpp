@@ -22,6 +22,7 @@
 #include "listing_sections.h"
 #include "register_table.h"
 #include "text_codec.h"
+#include "temporary_files.h"
 #include "tracker.h"
 #include "word_step.h"
 
@@ -72,9 +73,13 @@ FileReason SystemReason(const std::string& text) {
   return reason;
 }
 
-RunOutcome ListingWriteError(const std::string& folder, const std::string& reason) {
-  return FileError(RunFailure::ListingNotClosed, folder.empty() ? "." : folder, SystemReason(reason));
+RunOutcome ListingWriteError(const std::string& folder, FileReason reason,
+                             RunFailure failure = RunFailure::ListingNotClosed) {
+  return FileError(failure, folder.empty() ? "." : folder, std::move(reason));
 }
+
+// A temporary listing file unchanged this long belongs to a run that ended without removing it.
+constexpr int kStaleTemporaryFileSeconds = 5 * 60;
 
 }  // namespace
 
@@ -84,7 +89,8 @@ std::string EnglishFileError(const RunOutcome& outcome) {
     case RunFailure::InputUnreadable: what = "Cannot read the input file"; break;
     case RunFailure::RegisterFileUnreadable: what = "Cannot read the register file"; break;
     case RunFailure::ListingNotCreated: what = "Cannot create"; break;
-    case RunFailure::ListingNotClosed: what = "Cannot write the listing in"; break;
+    case RunFailure::ListingNotClosed:
+    case RunFailure::OutputFolderLocked: what = "Cannot write the listing in"; break;
     default: break;
   }
   return std::string(what) + " " + ShownText(outcome.file) + ": " + ShownText(EnglishReason(outcome.reason));
@@ -169,6 +175,10 @@ std::optional<RunOutcome> CheckListingPaths(const Run& run) {
 // Step 3: both listing files are started beside their paths; neither replaces its old file
 // unless both can (Listing::Close).
 std::optional<RunOutcome> CreateListing(Run& run) {
+  // Temporary listing files that a run killed outright left here go first: at least five minutes
+  // old, ours by name and user, and held open by no run.
+  RemoveStaleTemporaryFiles(run.opaPath, kStaleTemporaryFileSeconds);
+  RemoveStaleTemporaryFiles(run.asmPath, kStaleTemporaryFileSeconds);
   if (!run.listing.opa.Create(run.opaPath)) {
     return FileError(RunFailure::ListingNotCreated, run.opaPath, SystemReason(run.listing.opa.error()));
   }
@@ -178,10 +188,20 @@ std::optional<RunOutcome> CreateListing(Run& run) {
   return std::nullopt;
 }
 
+// The output folder's lock was held by another process past the bounded wait.
+RunOutcome FolderLocked(const Run& run) {
+  FileReason locked;
+  locked.kind = FileReason::Locked;
+  return ListingWriteError(run.request.OutputFolder, locked, RunFailure::OutputFolderLocked);
+}
+
 // A failure the run has reported: the listing is closed as it stands (the header written so far)
 // and the outcome says why.
 RunOutcome StopAfterReport(Run& run, RunOutcome stopped) {
-  if (!run.listing.Close(run.request.OutputFolder)) return ListingWriteError(run.request.OutputFolder, run.listing.error());
+  if (!run.listing.Close(run.request.OutputFolder)) {
+    if (!run.listing.lockError.empty()) return FolderLocked(run);
+    return ListingWriteError(run.request.OutputFolder, SystemReason(run.listing.error()));
+  }
   return stopped;
 }
 
@@ -242,6 +262,7 @@ void WriteBodyAndEnd(Run& run, WordStep& step) {
 // Step 8: both files finished and put in place together.
 RunOutcome Commit(Run& run) {
   if (!run.listing.Close(run.request.OutputFolder)) {
+    if (!run.listing.lockError.empty()) return FolderLocked(run);
     return FileError(RunFailure::ListingNotWritten, run.listing.opa.ok() ? run.asmPath : run.opaPath,
                      SystemReason(run.listing.error()));
   }

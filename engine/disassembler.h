@@ -20,6 +20,7 @@ enum class RunFailure {
   ListingNotCreated,       // a listing file cannot be created
   ListingNotWritten,       // a listing file cannot be written
   ListingNotClosed,        // the listing of a stopped run cannot be put in place in the output folder
+  OutputFolderLocked,      // another process held the output folder's lock past the bounded wait
 };
 
 // What a run gives back to its caller: how it ended, which file that is about, and what the caller

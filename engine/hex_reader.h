@@ -80,6 +80,7 @@ WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep
     std::int64_t wordCount;
     std::size_t dataColumn;
     bool hexOnly;
+    bool badCount = false;  // the count does not fit the record's type (see below)
     if (hex) {
       if (line.empty() || line[0] != CharT(':')) return fail(r, WalkResult::RecordMark);
       hexOnly = detail::AllHexDigits(line, 1);
@@ -88,15 +89,23 @@ WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep
       std::int64_t recordType;
       if (hexOnly && line.size() >= 10) {
         byteCount = detail::HexField(line, 1, 2);
-        address = detail::HexField(line, 3, 4);
-        if (address >= 0x8000) address -= 0x10000;  // four digits from 8000 up read as negative
+        address = detail::HexField(line, 3, 4);  // unsigned: byte 8000 is word 4000, not C000
         recordType = detail::HexField(line, 7, 2);
       } else {
         byteCount = ReadAsHex(detail::Mid(line, 2, 2));
-        address = ReadAsHex(detail::Mid(line, 4, 4));
+        address = ReadAsHex(detail::Mid(line, 4, 4)) & 0xFFFF;
         recordType = ReadAsHex(detail::Mid(line, 8, 2));
       }
-      if ((recordType == 4 || recordType == 2) && byteCount >= 1) {
+      // An extended address record holds one 16-bit value: two bytes (INHX16: one word). Another
+      // count would read the checksum's digits into the address. A data record of an odd number
+      // of bytes ends in half a word. Either line's data does not fit its layout: the line fails
+      // as data that does not match its checksum does, after the whole words it holds.
+      const bool extended = recordType == 4 || recordType == 2;
+      badCount = layout == Layout::Inhx16
+                                ? extended && byteCount != 1 && !(byteCount == 2 && line.size() == 15)
+                                : (extended && byteCount != 2) || (recordType == 0 && byteCount % 2 != 0);
+      if (badCount && extended) return fail(r, WalkResult::Checksum);
+      if (extended) {
         const std::int64_t value = hexOnly && line.size() >= 13 ? detail::HexField(line, 9, 4)
                                                                 : ReadAsHex(detail::Mid(line, 10, 4));
         base = recordType == 4 ? value << 16 : value << 4;
@@ -123,7 +132,7 @@ WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep
         }
         return WalkResult::Completed;
       }
-      wordCount = HalfRoundedToEven(byteCount);
+      wordCount = badCount ? byteCount / 2 : HalfRoundedToEven(byteCount);
       if (recordType != 0) wordCount = 0;
       dataColumn = 10;
     } else {
@@ -161,7 +170,7 @@ WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep
       }
     }
 
-    if (hex && !(hexOnly ? detail::HexOnlyChecksumPasses(line) : detail::ChecksumPasses(line))) {
+    if (hex && (badCount || !(hexOnly ? detail::HexOnlyChecksumPasses(line) : detail::ChecksumPasses(line)))) {
       return fail(r, WalkResult::Checksum);
     }
   }

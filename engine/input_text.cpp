@@ -50,6 +50,27 @@ std::size_t FindAsciiLines(const char* text, std::size_t n, std::size_t* starts,
   return count;
 }
 
+// A UTF-8 byte-order mark before the first line is dropped, and a file whose first line ends in
+// LF CR (some editors' habit) gets CR LF for each LF CR: the lines are then split as any other
+// file's. Both are rare, and cost nothing to a file that has neither: the first line end is looked at.
+void FitLineEnds(char* text, std::size_t& length) {
+  if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+    std::memmove(text, text + 3, length - 3);
+    length -= 3;
+  }
+  const void* const firstLf = std::memchr(text, '\n', length);
+  if (!firstLf) return;
+  std::size_t i = static_cast<std::size_t>(static_cast<const char*>(firstLf) - text);
+  if (i + 1 >= length || text[i + 1] != '\r' || (i > 0 && text[i - 1] == '\r')) return;
+  for (; i + 1 < length; ++i) {
+    if (text[i] == '\n' && text[i + 1] == '\r') {
+      text[i] = '\r';
+      text[i + 1] = '\n';
+      ++i;
+    }
+  }
+}
+
 FileReason TooManyLines(std::size_t count) {
   FileReason reason;
   reason.kind = FileReason::TooManyLines;
@@ -70,7 +91,16 @@ bool ReadInput(const std::string& path, InputText& input, FileReason& error) {
   };
   LargeBuffer buffer;
   std::size_t length = 0;
-  if (!ReadFileBuffer(path, buffer, length, indexBytes, error)) return false;
+  bool overLimit = false;
+  if (!ReadFileBuffer(path, buffer, length, indexBytes, error, kMaxInputBytes, overLimit)) {
+    if (overLimit) {
+      error = FileReason();
+      error.kind = FileReason::TooLong;
+      error.count = kMaxInputBytes;
+    }
+    return false;
+  }
+  FitLineEnds(buffer.data(), length);
   const std::size_t indexAt = (length + 7) / 8 * 8;
   auto* const starts = reinterpret_cast<std::size_t*>(buffer.data() + indexAt);
   const std::size_t count = FindAsciiLines(buffer.data(), length, starts, std::min(length, kMaxInputLines));

@@ -12,10 +12,21 @@
 
 namespace hitaki {
 
+// The longest line a record can have: ":", the count, the address, the type, 255 counted units of
+// data (bytes of two digits, or in INHX16 words of four), the checksum, and CR LF.
+inline constexpr std::size_t kLongestRecordLine = 1 + 2 + 4 + 2 + 255 * 4 + 2 + 2;
+
+// The most bytes a run reads of its input: a UTF-8 byte-order mark and kMaxInputLines of the
+// longest lines (kMaxInputLines: file_io.h). A longer file cannot be one that the run takes, and is
+// not read beyond them.
+inline constexpr std::size_t kMaxInputBytes = 3 + kMaxInputLines * kLongestRecordLine;
+
 class InputText;
 
-// Reads the whole input file into lines (code page 932; a line ends at CR LF, CR or LF). False,
-// with the reason in `error`, when it cannot be read or holds more than kMaxInputLines lines.
+// Reads the whole input file into lines (code page 932; a line ends at CR LF, LF CR, CR or LF; a
+// UTF-8 byte-order mark at its start is no part of the first line). False, with the reason in
+// `error`, when it cannot be read, is longer than kMaxInputBytes or holds more than
+// kMaxInputLines lines.
 bool ReadInput(const std::string& path, InputText& input, FileReason& error);
 
 // Lines of ASCII text held as the file's own bytes, split as SplitLines splits: a line ends at

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "file_io.h"
+#include "temporary_files.h"
 #include "text_codec.h"
 
 namespace hitaki {
@@ -141,6 +142,7 @@ bool ListingFile::Commit() {
     Discard();
     return false;
   }
+  ForgetTemporaryFile(tempPath_);
   tempPath_.clear();
   return true;
 }
@@ -151,7 +153,10 @@ void ListingFile::Discard() {
     file_ = nullptr;
     DropBuffer();
   }
-  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  if (!tempPath_.empty()) {
+    ::unlink(tempPath_.c_str());
+    ForgetTemporaryFile(tempPath_);
+  }
   tempPath_.clear();
 }
 

@@ -85,15 +85,16 @@ cp "$build/examples/example.hex" "$tmp/work/"
 grep -q "__CONFIG" "$tmp/work/Disassembler.asm" 2>/dev/null || fail "the example run wrote no Disassembler.asm"
 [ -s "$tmp/work/Disassembler.opa" ] || fail "the example run wrote no Disassembler.opa"
 
-# A device beyond the list, through the chip maker's include file.
+# A device beyond the list, through the chip maker's include file, which the run imports itself.
 header=/usr/share/gputils/header/p16f877a.inc
 if [ -r "$header" ] && command -v gpasm >/dev/null; then
-  "$cli" --import-registers "$header" >"$tmp/import.log" 2>&1 || fail "the import failed: $(cat "$tmp/import.log")"
   printf '\tLIST P=16F877A\n\tINCLUDE "p16f877a.inc"\n\tBSF STATUS,RP0\n\tMOVWF TRISB\n\tBCF STATUS,RP0\n\tMOVWF PORTB\n\tEND\n' \
     >"$tmp/work/banks.asm"
   (cd "$tmp/work" && gpasm -q -o banks.hex banks.asm)
   "$cli" --device PIC16F877A --encoding utf-8 "$tmp/work/banks.hex" >"$tmp/run.log" 2>&1 ||
     fail "the run for PIC16F877A failed: $(cat "$tmp/run.log")"
+  grep -qF "imported $header: added DEVICE=P16F877A" "$tmp/run.log" ||
+    fail "the run for PIC16F877A did not say it imported $header: $(cat "$tmp/run.log")"
   names="$(grep -oE 'MOVWF +[A-Z0-9]+' "$tmp/work/Disassembler.asm" | awk '{print $2}' | tr '\n' ' ')"
   [ "$names" = "TRISB PORTB " ] || fail "PIC16F877A after the import: expected TRISB then PORTB, got: $names"
 else
@@ -115,17 +116,27 @@ if command -v man >/dev/null; then
   done
 fi
 
-# The completion offers exactly the device list.
+# The completion offers what hitaki-cli --list-devices gives: the device list and the imported
+# section (PIC16F877A) and gputils' headers (PIC16F628A); the device list alone when hitaki-cli
+# cannot be asked.
 list_devices="$(grep -oE '"PIC[^"]*"' "$root/registers/device_list.h" | tr -d '"' | sort | tr '\n' ' ')"
 if [ -r /usr/share/bash-completion/bash_completion ]; then
-  offered="$(bash -c '
-    source /usr/share/bash-completion/bash_completion
-    source "$1"
-    COMP_WORDS=(hitaki-cli --device "")
-    COMP_CWORD=2 COMP_LINE="hitaki-cli --device " COMP_POINT=20
-    _hitaki_cli hitaki-cli "" --device
-    printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" | sort | tr '\n' ' ')"
+  offered_by() {
+    bash -c '
+      source /usr/share/bash-completion/bash_completion
+      source "$1"
+      COMP_WORDS=("$2" --device "")
+      COMP_CWORD=2 COMP_LINE="$2 --device " COMP_POINT=$((${#2} + 10))
+      _hitaki_cli "$2" "" --device
+      printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$1" | sort | tr '\n' ' '
+  }
+  offered="$(offered_by "$tmp/no-such-hitaki-cli")"
   [ "$offered" = "$list_devices" ] || fail "the completion offers the devices: $offered"
+  offered="$(offered_by "$cli")"
+  [ "$offered" = "$("$cli" --list-devices | sort | tr '\n' ' ')" ] || fail "the completion offers: $offered"
+  for device in PIC16F84 PIC16F877A PIC16F628A PIC16F1827; do
+    [[ " $offered" == *" $device "* ]] || fail "the completion does not offer $device"
+  done
 else
   bash -n "$completion" || fail "the completion does not parse"
 fi

@@ -72,7 +72,15 @@ build_preset() {
   if [ ${#targets[@]} -eq 0 ]; then
     cmake --build --preset "$name" --parallel 2
   else
-    cmake --build "$(preset_folder "$name")" --parallel 2 --target "${targets[@]}"
+    # Ninja itself where the preset made its file: cmake --build would add its own start-up to a
+    # build with nothing to do.
+    local folder
+    folder="$(preset_folder "$name")"
+    if [ -f "$folder/build.ninja" ] && command -v ninja > /dev/null; then
+      ninja -C "$folder" -j 2 "${targets[@]}"
+    else
+      cmake --build "$folder" --parallel 2 --target "${targets[@]}"
+    fi
   fi
 }
 

@@ -44,11 +44,35 @@ bool WriteDefaultSettings(const std::string& folder, std::string& error) {
   return SetHidden(folder, kSettingsFileName, false, error);
 }
 
+namespace {
+
+// The lines of the settings file after its first three, as UTF-8; none when it cannot be read.
+std::vector<std::string> FurtherLines(const std::string& folder) {
+  std::vector<std::string> further;
+  std::string bytes;
+  FileReason error;
+  if (!ReadFileBytes(folder + kSettingsFileName, bytes, error)) return further;
+  const TextLines lines = SplitLines(DecodeCp932(bytes));
+  for (std::size_t i = 3; i < lines.size(); ++i) further.push_back(Utf16ToUtf8(lines.line(i)));
+  return further;
+}
+
+}  // namespace
+
+std::optional<std::string> LoadHeaderFolderSetting(const std::string& folder) {
+  std::optional<std::string> value;
+  for (const std::string& line : FurtherLines(folder)) {
+    if (line.starts_with(kHeaderFolderKey)) value = line.substr(kHeaderFolderKey.size());
+  }
+  return value;
+}
+
 bool SaveSettings(const std::string& folder, int fileType, const std::string& deviceName,
                   const std::string& oscillatorName, std::string& error) {
   const std::string digit = fileType == 1 ? "1" : "0";
-  if (!WriteFileAtomically(folder + kSettingsFileName,
-                           SettingsFileBytes(digit, deviceName, oscillatorName), error)) {
+  std::string bytes = SettingsFileBytes(digit, deviceName, oscillatorName);
+  for (const std::string& line : FurtherLines(folder)) AppendCp932Line(bytes, line);
+  if (!WriteFileAtomically(folder + kSettingsFileName, bytes, error)) {
     return false;
   }
   return SetHidden(folder, kSettingsFileName, true, error);

@@ -31,7 +31,16 @@ std::string SettingsFileBytes(std::string_view fileType, std::string_view device
 // Replaces the settings file with "0", "PIC16F84" and "LP", not hidden. False with the reason.
 bool WriteDefaultSettings(const std::string& folder, std::string& error);
 
-// Replaces the settings file (a temporary file renamed over it) and hides it again.
+// A line after the first three that names the folder of the chip maker's include files, from
+// which a run imports the section of a device that has none ("HeaderDir=/opt/gputils/header").
+inline constexpr std::string_view kHeaderFolderKey = "HeaderDir=";
+
+// The value of the settings file's last HeaderDir= line after its first three lines; nothing when
+// the file cannot be read or has none.
+std::optional<std::string> LoadHeaderFolderSetting(const std::string& folder);
+
+// Replaces the settings file (a temporary file renamed over it) and hides it again. The lines after
+// the first three of the old file (HeaderDir=) are kept as they were.
 bool SaveSettings(const std::string& folder, int fileType, const std::string& deviceName,
                   const std::string& oscillatorName, std::string& error);
 

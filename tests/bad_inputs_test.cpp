@@ -277,6 +277,7 @@ const BadInput kBadInputs[] = {
      },
      false, kExitCompleted, "", kWrote, true,
      [](const Folders& f) { EXPECT_EQ(OpaWords(f.work.Read("Disassembler.opa")), 8u); }},
+    // Longer than 32767 of the longest record lines can fill: refused by its size, unread.
     {"AFileOf100MB",
      [](Folders& f) {
        const std::string line = Inhx8mRecord(0, {0, 0, 0, 0, 0, 0, 0, 0}) + "\r\n";
@@ -287,8 +288,18 @@ const BadInput kBadInputs[] = {
        return std::vector<std::string>{"{work}huge.hex"};
      },
      false, kExitFileError,
-     "hitaki-cli: Cannot read the input file {work}huge.hex: it has 2330169 lines; at most 32767 are read\n", "",
-     false, nullptr},
+     "hitaki-cli: Cannot read the input file {work}huge.hex: it is longer than the 33848314 bytes that 32767 lines "
+     "of records can fill; at most 32767 lines are read\n",
+     "", false, nullptr},
+    {"ASparseFileOf64GB",
+     [](Folders& f) {
+       fs::resize_file(f.work.Write("sparse.hex", ""), std::uintmax_t{64} << 30);
+       return std::vector<std::string>{"{work}sparse.hex"};
+     },
+     false, kExitFileError,
+     "hitaki-cli: Cannot read the input file {work}sparse.hex: it is longer than the 33848314 bytes that 32767 "
+     "lines of records can fill; at most 32767 lines are read\n",
+     "", false, nullptr},
     {"Lines32768",
      [](Folders& f) {
        std::string bytes;
@@ -349,10 +360,14 @@ const BadInput kBadInputs[] = {
      [](Folders& f) {
        f.work.Write("in.hex", SixWords("\r\n"));
        f.work.Write("empty.inc", "");
-       return std::vector<std::string>{"--register-file", "{work}empty.inc", "{work}in.hex"};
+       // A header folder without p16f84.inc: nothing to import the section from.
+       return std::vector<std::string>{"--register-file", "{work}empty.inc", "--header-dir", "{work}", "{work}in.hex"};
      },
      false, kExitStopped,
-     "hitaki-cli: {work}empty.inc: レジスタ設定エラー: INCLUDEファイルから指定されたデバイスのレジスタ設定が見つかりません\n",
+     "hitaki-cli: {work}empty.inc: レジスタ設定エラー: INCLUDEファイルから指定されたデバイスのレジスタ設定が見つかりません\n"
+     "hitaki-cli: no section DEVICE=P16F84 in {work}empty.inc, and no include file {work}p16f84.inc to import it "
+     "from; import a header with: hitaki-cli --import-registers HEADER (or name the folder of the include files "
+     "with --header-dir DIR)\n",
      "", true, [](const Folders& f) { EXPECT_EQ(f.work.Read("empty.inc"), ""); }},
     {"GiantRegisterFile",
      [](Folders& f) {

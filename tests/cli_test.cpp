@@ -15,6 +15,9 @@
 #include <set>
 #include <sstream>
 
+#include "auto_import.h"
+#include "device_list.h"
+#include "disassembler.h"
 #include "hex_records.h"
 #include "register_table.h"
 #include "settings_file.h"
@@ -24,6 +27,7 @@ namespace hitaki {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 using test::CliResult;
 
@@ -116,10 +120,11 @@ TEST_F(CliFixture, StartUpWritesTheBuiltInFilesByTheDesktopProgramsRule) {
   EXPECT_EQ(program.Read("Disassembler.ini"), defaults);
   EXPECT_THAT(r.err, HasSubstr("hitaki-cli: kept the old register file as " + inc + ".bak\n"));
 
-  // A file with content is the user's: kept even when it lacks the device; good settings stay.
+  // A file with content is the user's: kept even when it lacks the device (and no include file
+  // gives its section); good settings stay.
   program.Write("INC.INC", "DEVICE=PMINE\r\n");
   program.Write("Disassembler.ini", own);
-  r = Run({input});
+  r = Run({"--header-dir", work.path(), input});
   EXPECT_EQ(r.status, kExitStopped);
   EXPECT_THAT(r.err, HasSubstr("レジスタ設定エラー"));
   EXPECT_EQ(program.Read("INC.INC"), "DEVICE=PMINE\r\n");
@@ -231,6 +236,177 @@ TEST_F(CliFixture, WithoutAProgramFolderSaysSoOnceAndUsesTheBuiltInNames) {
   std::ostringstream importErr;
   EXPECT_EQ(RunCli({"--import-registers", input}, "", out, importErr, problem), kExitFileError);
   EXPECT_EQ(importErr.str(), "hitaki-cli: " + problem + "\n");
+}
+
+// --- A device without a section gets it from its include file before the run. ---
+
+// An include file of our own in the chip maker's layout, for a made-up PIC16F999: `widget` names
+// its register at 20H of bank 0.
+std::string OwnHeader(const std::string& widget) {
+  return "        LIST\n"
+         "; P16F999.INC  Standard Header File, made for the tests\n"
+         ";----- Register Files -----------------------------------------------------\n"
+         ";-----Bank0------------------\n"
+         "INDF             EQU  H'0000'\n"
+         "STATUS           EQU  H'0003'\n"
+         "PORTB            EQU  H'0006'\n"
+         "PCLATH           EQU  H'000A'\n"
+         "INTCON           EQU  H'000B'\n" +
+         widget +
+         "           EQU  H'0020'\n"
+         ";-----Bank1------------------\n"
+         "TRISB            EQU  H'0086'\n"
+         ";----- STATUS Bits -----------------------------------------------------\n"
+         "RP0              EQU  H'0005'\n";
+}
+
+struct AutoImportFixture : CliFixture {
+  test::ScratchFolder headers;  // a header folder of the test's own
+  std::string input;
+  std::string inc;
+
+  AutoImportFixture() {
+    headers.Write("p16f999.inc", OwnHeader("WIDGET"));
+    // MOVWF 06, MOVWF 20, BSF STATUS,RP0, MOVWF 06 (TRISB in bank 1).
+    input = work.Write("in.hex", test::Inhx8mRecord(0, {0x0086, 0x00A0, 0x1683, 0x0086}) + "\r\n:00000001FF\r\n");
+    inc = program.path() + "INC.INC";
+  }
+  ~AutoImportFixture() override { ::unsetenv(kHeaderFolderVariable); }
+
+  // The names of the MOVWF lines of the listing, in order.
+  std::vector<std::string> MovwfNames() const {
+    std::vector<std::string> names;
+    for (const std::string& line : Asm()) {
+      if (line.find(test::Field("MOVWF")) == 25) names.push_back(line.substr(50));
+    }
+    return names;
+  }
+};
+
+TEST_F(AutoImportFixture, ImportsTheSectionOnceSaysSoAndTheRunUsesItsNames) {
+  const std::string before = program.Read("INC.INC");
+  const CliResult first = Run({"--header-dir", headers.path(), "--device", "PIC16F999", input});
+  ASSERT_EQ(first.status, kExitCompleted) << first.err;
+  EXPECT_EQ(first.err, "hitaki-cli: imported " + headers.path() + "p16f999.inc: added DEVICE=P16F999 to " + inc +
+                           ": 7 registers of banks 0 and 1 and 4 core registers repeated in bank 1\n");
+  EXPECT_EQ(MovwfNames(), (std::vector<std::string>{"PORTB", "WIDGET", "TRISB"}));
+  // The section is appended, the built-in contents kept as they were.
+  const std::string after = program.Read("INC.INC");
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  EXPECT_THAT(after.substr(before.size()), ::testing::StartsWith("DEVICE=P16F999\r\n"));
+
+  const CliResult second = Run({"--header-dir", headers.path(), "--device", "PIC16F999", input});
+  ASSERT_EQ(second.status, kExitCompleted) << second.err;
+  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(program.Read("INC.INC"), after);
+}
+
+// The header folder: --header-dir, else the settings file's HeaderDir= line, else the environment
+// variable, else gputils' folder.
+TEST_F(AutoImportFixture, HeaderFolderFromTheOptionTheSettingsTheEnvironmentInThatOrder) {
+  const test::ScratchFolder fromOption;
+  const test::ScratchFolder fromSetting;
+  const test::ScratchFolder fromEnvironment;
+  fromOption.Write("p16f999.inc", OwnHeader("OPTION"));
+  fromSetting.Write("p16f999.inc", OwnHeader("SETTING"));
+  fromEnvironment.Write("p16f999.inc", OwnHeader("ENVIRON"));
+  struct Case {
+    bool option, setting, environment;
+    std::string name;  // the name of 20H, or empty: the run stops
+  };
+  const Case cases[] = {
+      {true, true, true, "OPTION"},
+      {false, true, true, "SETTING"},
+      {false, false, true, "ENVIRON"},
+      {false, false, false, ""},  // gputils' folder has no p16f999.inc
+  };
+  for (const Case& c : cases) {
+    program.Write("INC.INC", DefaultRegisterFileBytes());
+    std::string settings = SettingsFileBytes("0", "PIC16F84", "LP");
+    if (c.setting) settings += "HeaderDir=" + fromSetting.path() + "\r\n";
+    program.Write("Disassembler.ini", settings);
+    if (c.environment) {
+      ::setenv(kHeaderFolderVariable, fromEnvironment.path().c_str(), 1);
+    } else {
+      ::unsetenv(kHeaderFolderVariable);
+    }
+    std::vector<std::string> args = {"--device", "PIC16F999", input};
+    if (c.option) args.insert(args.begin(), {"--header-dir", fromOption.path()});
+    const CliResult r = Run(args);
+    if (c.name.empty()) {
+      EXPECT_EQ(r.status, kExitStopped);
+      EXPECT_THAT(r.err, HasSubstr("no include file /usr/share/gputils/header/p16f999.inc to import it from"));
+      continue;
+    }
+    ASSERT_EQ(r.status, kExitCompleted) << c.name << r.err;
+    EXPECT_EQ(MovwfNames().at(1), c.name);
+  }
+}
+
+// Without an include file the run fails as it always did, and a second line says what was looked
+// for and the way out; the register file is left as it was.
+TEST_F(AutoImportFixture, WithoutAHeaderTheFailureNamesWhatWasLookedForAndTheWayOut) {
+  const test::ScratchFolder empty;
+  const std::string before = program.Read("INC.INC");
+  const CliResult r = Run({"--header-dir", empty.path(), "--device", "PIC16F999", input});
+  EXPECT_EQ(r.status, kExitStopped);
+  EXPECT_EQ(r.err, "hitaki-cli: " + inc + ": " + std::string(kRegisterFailureTitle) + ": " + kRegisterFailureText +
+                       "\nhitaki-cli: no section DEVICE=P16F999 in " + inc + ", and no include file " + empty.path() +
+                       "p16f999.inc to import it from; import a header with: hitaki-cli --import-registers HEADER "
+                       "(or name the folder of the include files with --header-dir DIR)\n");
+  EXPECT_EQ(program.Read("INC.INC"), before);
+  // A header that cannot be imported: its reason is part of the line.
+  empty.Write("p16f999.inc", "no register part\n");
+  const CliResult refused = Run({"--header-dir", empty.path(), "--device", "PIC16F999", input});
+  EXPECT_EQ(refused.status, kExitStopped);
+  EXPECT_THAT(refused.err, HasSubstr("\nhitaki-cli: no section DEVICE=P16F999 in " + inc + ", and the import of " +
+                                     empty.path() + "p16f999.inc failed: "));
+  EXPECT_EQ(program.Read("INC.INC"), before);
+}
+
+// Only a header whose section is exactly the one the run looks for is imported: a name read in
+// another case, with a space or made up keeps the plain failure and changes nothing.
+TEST_F(AutoImportFixture, OnlyTheSectionTheRunLooksForIsImported) {
+  headers.Write("p16f9 9.inc", OwnHeader("SPACE"));
+  const std::string before = program.Read("INC.INC");
+  const std::pair<std::string, std::string> cases[] = {
+      {"PIC16f999", "no section DEVICE=P16f999"},     // the header gives DEVICE=P16F999
+      {"pic16f999", "no section DEVICE=P16f999"},
+      {"PIC16F999 ", "no section DEVICE=P16F999 "},   // a trailing space
+      {"PIC16F9 9", "no section DEVICE=P16F9 9"},
+      {"PIC16F998", "no include file " + headers.path() + "p16f998.inc"},  // made up
+  };
+  for (const auto& [device, looked] : cases) {
+    const CliResult r = Run({"--header-dir", headers.path(), "--device", device, input});
+    EXPECT_EQ(r.status, kExitStopped) << device;
+    EXPECT_THAT(r.err, HasSubstr(looked)) << device;
+    EXPECT_THAT(r.err, Not(HasSubstr("imported"))) << device;
+    EXPECT_EQ(program.Read("INC.INC"), before) << device;
+  }
+  // The name from its 4th character is what counts, as for the section itself.
+  EXPECT_EQ(Run({"--header-dir", headers.path(), "--device", "XYZ16F999", input}).status, kExitCompleted);
+}
+
+TEST_F(AutoImportFixture, ListDevicesGivesTheSectionsAndTheHeadersThatARunTakes) {
+  headers.Write("p18f999.inc", OwnHeader("X"));
+  headers.Write("p16f1xxx.inc", "; only includes the others\n");
+  headers.Write("p12f7.inc", OwnHeader("X"));
+  headers.Write("readme.txt", "");
+  const CliResult r = Run({"--list-devices", "--header-dir", headers.path()});
+  ASSERT_EQ(r.status, kExitCompleted) << r.err;
+  std::vector<std::string> expected(kDeviceList.begin(), kDeviceList.end());
+  expected.insert(expected.end(), {"PIC12F7", "PIC16F999"});
+  std::sort(expected.begin(), expected.end());
+  std::string text;
+  for (const std::string& name : expected) text += name + "\n";
+  EXPECT_EQ(r.out, text);
+  // A section added to the register file is listed, once; nothing is written by the listing.
+  ASSERT_EQ(Run({"--header-dir", headers.path(), "--device", "PIC16F999", input}).status, kExitCompleted);
+  std::remove((headers.path() + "p16f999.inc").c_str());
+  const std::string inc = program.Read("INC.INC");
+  EXPECT_EQ(Run({"--list-devices", "--header-dir", headers.path()}).out, text);
+  EXPECT_EQ(program.Read("INC.INC"), inc);
+  EXPECT_EQ(Run({"--list-devices", "x.hex"}).status, kExitUsage);
 }
 
 // --- The round trip: gpasm -> hitaki-cli -> gpasm gives the same program words. ---

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "test_support.h"
@@ -71,14 +72,20 @@ const WalkCase kCases[] = {
      WalkResult::Completed, {"2008:3FFF"}},
     {"high bits at 2009 are the wrong layout", u":0240120038E78D", Layout::Inhx8m, WalkResult::FileType, {}},
     {"config word at 2007", u":02400E00F13F80", Layout::Inhx8m, WalkResult::Completed, {"2007:3FF1"}},
-    {"byte address FF00", u":02FF00000000FF", Layout::Inhx8m, WalkResult::Completed, {"FF80:0000"}},
-    {"byte address 8000", u":028000008C00F2", Layout::Inhx8m, WalkResult::Completed, {"C000:008C"}},
+    // A byte address is read unsigned: from 8000 up it is no negative number.
+    {"byte address FF00", u":02FF00000000FF", Layout::Inhx8m, WalkResult::Completed, {"7F80:0000"}},
+    {"byte address 8000", u":028000008C00F2", Layout::Inhx8m, WalkResult::Completed, {"4000:008C"}},
+    {"record across byte 10000 keeps counting", u":10FFF80000000000000000000000000000000000F9",
+     Layout::Inhx8m, WalkResult::Completed,
+     {"7FFC:0000", "7FFD:0000", "7FFE:0000", "7FFF:0000", "8000:0000", "8001:0000", "8002:0000", "8003:0000"}},
     {"odd byte addresses 0003 and 0005", u":020003000000FB\n:020005000000F9", Layout::Inhx8m,
      WalkResult::Completed, {"0002:0000", "0002:0000"}},
     {"inhx16 two words", u":02001000280A3FFF7E", Layout::Inhx16, WalkResult::Completed,
      {"0010:280A", "0011:3FFF"}},
-    {"byte count 3 reads the checksum as data", u":030000000A283F8C", Layout::Inhx8m,
-     WalkResult::FileType, {"0000:280A"}},
+    // An odd byte count ends in half a word: the line fails as bad data, after its whole words.
+    {"odd byte count fails its line", u":030000000A283F8C", Layout::Inhx8m, WalkResult::Checksum, {"0000:280A"}},
+    {"odd byte count with a good checksum", u":03000000013002CA", Layout::Inhx8m, WalkResult::Checksum,
+     {"0000:3001"}},
     {"picee words", u"280A\r\n3FFF\r\n0000", Layout::Picee, WalkResult::Completed,
      {"0000:280A", "0001:3FFF", "0002:0000"}},
     {"picee short word", u"280A3F", Layout::Picee, WalkResult::Completed, {"0000:280A", "0001:003F"}},
@@ -97,13 +104,20 @@ const WalkCase kCases[] = {
     // Record types other than 00 give no word; their checksum is still tested.
     {"extended address record", u":020000040000FA", Layout::Inhx8m, WalkResult::Completed, {}},
     {"extended address record, bad sum", u":020000040000FB", Layout::Inhx8m, WalkResult::Checksum, {}},
-    // Addresses FF80 to FF87 skip the plausibility test; FF88 is tested again.
-    {"ff80 to ff87 untested", u":04FF0E00FFFFFFFFF2", Layout::Inhx8m, WalkResult::FileType,
-     {"FF87:3FFF"}},
+    // Addresses FF80 to FF87 skip the plausibility test; FF88 is tested again. INHX16 reaches them
+    // (in INHX8M, byte FF0E is word 7F87).
+    {"ff80 to ff87 untested", u":02FF8700FFFFFFFF7C", Layout::Inhx16, WalkResult::FileType, {"FF87:3FFF"}},
+    {"7f87 is tested", u":04FF0E00FFFFFFFFF2", Layout::Inhx8m, WalkResult::FileType, {}},
     {"inhx16 wraps past 7FFF", u":027FFF003FFF3FFF04", Layout::Inhx16, WalkResult::Completed,
      {"7FFF:3FFF", "8000:3FFF"}},
-    {"byte count of one gives no word", u":01000000AB54", Layout::Inhx8m, WalkResult::Completed,
+    {"byte count of one fails its line", u":01000000AB54", Layout::Inhx8m, WalkResult::Checksum, {}},
+    // An extended address record holds two bytes (INHX16: one word); a count of 1 would read the
+    // checksum into the address.
+    {"extended address record of one byte", u":0100000401FA\n:00000001FF", Layout::Inhx8m, WalkResult::Checksum,
      {}},
+    {"extended address record of three bytes", u":03000004000100F8", Layout::Inhx8m, WalkResult::Checksum, {}},
+    {"inhx16 extended address record of one word", u":010000040001FA\n:010000003FFFC1", Layout::Inhx16,
+     WalkResult::AddressRange, {}},
 };
 
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
@@ -187,9 +201,9 @@ TEST(WalkHexRecords, ExtendedAddressRecords) {
     EXPECT_EQ(result, c.result) << c.name;
     EXPECT_EQ(words, c.words) << c.name;
   }
-  // Without a record, a mid-range image reads as it always has; in INHX16 records reach word FFFF.
+  // Without a record the addresses are unsigned too; in INHX16 records reach word FFFF.
   EXPECT_EQ(Walk(u":028000008C00F2", Layout::Inhx8m, AddressRulesFor(Core::Enhanced)).words,
-            (std::vector<std::string>{"C000:008C"}));
+            (std::vector<std::string>{"4000:008C"}));
   EXPECT_EQ(Walk(u":020000040000FA\n:01FFFF003FFFC3", Layout::Inhx16).words, (std::vector<std::string>{"FFFF:3FFF"}));
   EXPECT_EQ(Walk(u":020000040001F9\n:010000003FFFC1", Layout::Inhx16).result, WalkResult::AddressRange);
   EXPECT_STREQ(WalkFailureText(WalkResult::AddressRange).title, "アドレス確認作業失敗！");
@@ -294,6 +308,11 @@ TEST(ReadInput, AsciiLinesAreTheDecodedLines) {
     InputText input;
     FileReason error;
     ASSERT_TRUE(ReadInput(folder.Write("in.hex", text), input, error)) << EnglishReason(error);
+    // A file whose first line ends in LF CR is read with LF CR line ends (see below).
+    const std::size_t lf = text.find('\n');
+    if (lf != std::string::npos && lf + 1 < text.size() && text[lf + 1] == '\r' && (lf == 0 || text[lf - 1] != '\r')) {
+      continue;
+    }
     const TextLines expected = SplitLines(DecodeCp932(text));
     const bool ascii = std::none_of(text.begin(), text.end(), [](char c) { return c & 0x80; });
     ASSERT_EQ(input.ascii(), ascii);
@@ -326,6 +345,56 @@ TEST(ReadInput, RefusesMoreLinesThanItTakes) {
   EXPECT_FALSE(ReadInput(folder.path(), input, error));
   EXPECT_EQ(error.kind, FileReason::Folder);
   EXPECT_EQ(EnglishReason(error), "it is a folder, not a file");
+}
+
+}  // namespace
+}  // namespace hitaki
+
+namespace hitaki {
+namespace {
+
+std::vector<std::string> InputLines(const std::string& bytes) {
+  const test::ScratchFolder folder;
+  InputText input;
+  FileReason error;
+  EXPECT_TRUE(ReadInput(folder.Write("in.hex", bytes), input, error)) << EnglishReason(error);
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    lines.push_back(input.ascii() ? std::string(input.bytes().line(i)) : Utf16ToUtf8(input.decoded().line(i)));
+  }
+  return lines;
+}
+
+TEST(ReadInput, TakesLfCrLineEndsAndAByteOrderMarkAtTheStart) {
+  const std::vector<std::string> two = {":020000000000FE", ":00000001FF"};
+  EXPECT_EQ(InputLines(":020000000000FE\n\r:00000001FF\n\r"), two);
+  EXPECT_EQ(InputLines("\xEF\xBB\xBF:020000000000FE\r\n:00000001FF\r\n"), two);
+  EXPECT_EQ(InputLines("\xEF\xBB\xBF:020000000000FE\n\r:00000001FF"), two);
+  // CR LF, and LF CR only after a first line that ends so; a mark elsewhere stays in its line.
+  EXPECT_EQ(InputLines("a\r\n\r\nb"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(InputLines("a\n\n\rb"), (std::vector<std::string>{"a", "", "", "b"}));
+  const std::vector<std::string> marked = InputLines("a\r\n\xEF\xBB\xBF" "b");
+  ASSERT_EQ(marked.size(), 2u);
+  EXPECT_NE(marked[1], "b");  // decoded from code page 932 as it stands
+}
+
+TEST(ReadInput, ReadsNoFileLongerThanItsLinesCanFill) {
+  // The longest line a record can have, kMaxInputLines times, and a byte-order mark: a file one
+  // byte longer is refused by its size, before a byte of it is read (a 64 GB sparse file, or one
+  // that grows without end, would otherwise fill the memory).
+  EXPECT_EQ(kLongestRecordLine, 1033u);
+  const test::ScratchFolder folder;
+  const std::string path = folder.Write("in.hex", "");
+  InputText input;
+  FileReason error;
+  std::filesystem::resize_file(path, kMaxInputBytes + 1);
+  EXPECT_FALSE(ReadInput(path, input, error));
+  EXPECT_EQ(error.kind, FileReason::TooLong);
+  EXPECT_EQ(EnglishReason(error),
+            "it is longer than the 33848314 bytes that 32767 lines of records can fill; at most 32767 lines are read");
+  std::filesystem::resize_file(path, kMaxInputBytes);
+  EXPECT_TRUE(ReadInput(path, input, error)) << EnglishReason(error);  // one line of NUL bytes
+  EXPECT_EQ(input.size(), 1u);
 }
 
 }  // namespace

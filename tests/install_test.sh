@@ -3,7 +3,8 @@
 # The README's install commands, taken from its "Install" section as a user would copy them, run
 # on a tree built as ./run.sh builds it (hitaki-cli and the example image only), into a scratch
 # prefix and a scratch root: the install builds what it takes, both ways install the same files,
-# and the installed hitaki-cli keeps its files in the per-user folder, never beside itself.
+# the tree's two programs share one register file, and the installed hitaki-cli keeps its files in
+# the per-user folder, never beside itself.
 set -uo pipefail
 src="$(cd "${1:?usage: install_test.sh SOURCE_DIR [COMPILER_LAUNCHER]}" && pwd)"
 launcher="${2:-}"
@@ -58,6 +59,36 @@ done
 (cd "$tmp/debroot/usr" 2> /dev/null && find . | sort) > "$tmp/deb.list"
 diff -u "$tmp/prefix.list" "$tmp/deb.list" || fail "cmake --install and the package install different files"
 [ -x "$root/build/bin/hitaki" ] || fail "the install did not build the desktop program into the tree"
+
+# --- One program folder in the tree: the register section that hitaki-cli adds, the desktop
+# program's next run reads (both are in build/bin). A header of our own, a device no one has. ---
+bin="$root/build/bin"
+cat > "$tmp/p16f999.inc" << 'INC'
+;----- Register Files ------------------------------------------------------
+;-----Bank0------------------
+INDF             EQU  H'0000'
+STATUS           EQU  H'0003'
+MYPORT           EQU  H'0006'
+;-----Bank1------------------
+MYTRIS           EQU  H'0086'
+;----- STATUS Bits ---------------------------------------------------------
+C                EQU  H'0000'
+INC
+"$bin/hitaki-cli" --import-registers "$tmp/p16f999.inc" > "$tmp/import.log" 2>&1 ||
+  fail "the import into the tree failed: $(cat "$tmp/import.log")"
+printf '0\r\nPIC16F999\r\nLP\r\n' > "$bin/Disassembler.ini"  # the device of the window's next run
+mkdir -p "$tmp/gui"
+printf ':02000000860078\r\n:00000001FF\r\n' > "$tmp/gui/x.hex"  # MOVWF 06
+QT_QPA_PLATFORM=offscreen "$bin/hitaki" "$tmp/gui/x.hex" > "$tmp/gui.log" 2>&1 &
+gui=$!
+for _ in $(seq 1 600); do
+  grep -q "END" "$tmp/gui/Disassembler.asm" 2> /dev/null && break
+  sleep 0.1
+done
+kill "$gui" 2> /dev/null
+wait "$gui" 2> /dev/null
+grep -aq "MOVWF *MYPORT" "$tmp/gui/Disassembler.asm" 2> /dev/null ||
+  fail "the desktop program of the tree did not read the section hitaki-cli added: $(cat "$tmp/gui.log")"
 
 # --- The installed hitaki-cli as a user runs it: its files in the per-user folder. ---
 export HOME="$tmp/home"

@@ -111,14 +111,15 @@ TEST_F(RunFixture, WholeListingWithLabelsTrisEquAndOrg) {
   // 0000: GOTO 004, 0001: CALL 000, 0002: TRIS PORTB (0x0066), 0003: MOVWF 0C
   // 0004: BSF STATUS,5  0005: MOVWF 0x06 (TRISB in bank 1)  0006: MOVWF 0x21 (AA1 in bank 1)
   // 0007: BCF STATUS,5 (named STATUS in bank 1, back to bank 0)  0008: MOVWF 0x0A
-  // 2007: config 3FF1, 2008: 0x0000 (left out), 2100: data 41, FF80: anything
+  // 2007: config 3FF1, 2008: 0x0000 (left out), 2100: data 41, 7F80 (byte FF00, read unsigned):
+  // a data word
   const std::string hex =
       ":100000000428002066008C0083168600A10083125D\r\n"
       ":020010008A0064\r\n"
       ":02400E00F13F80\r\n"
       ":02401000000000AE\r\n"
       ":0242000041007B\r\n"
-      ":02FF0000FFFF01\r\n"
+      ":02FF0000FF3FC1\r\n"
       ":00000001FF\r\n";
   options.Text1 = "Sub";
   options.Text2 = "my.inc";
@@ -149,7 +150,8 @@ TEST_F(RunFixture, WholeListingWithLabelsTrisEquAndOrg) {
       kSp25 + Field("MOVWF") + "PCLATH",
       org + "2100H",
       kSp25 + "DE                       041H",
-      kSp25 + ";MPASMにはない拡張命令です．多分ｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの設定です．",
+      org + "7F80H",
+      kSp25 + Field("ADDLW") + "0FFH",
       kSp25 + "END"};
   EXPECT_EQ(Asm(), Concat(top, asmBody));
 
@@ -170,7 +172,8 @@ TEST_F(RunFixture, WholeListingWithLabelsTrisEquAndOrg) {
       opaLine("0008", 0x008A, Field("MOVWF") + "PCLATH"),
       org + "2100H",
       opaLine("2100", 0x0041, "DE                       041H"),
-      opaLine("FF80", 0x3FFF, ";MPASMにはない拡張命令です．多分ｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの設定です．"),
+      org + "7F80H",
+      opaLine("7F80", 0x3FFF, Field("ADDLW") + "0FFH"),
       kSp25 + "END"};
   EXPECT_EQ(Opa(), Concat(top, opaBody));
 }
@@ -292,7 +295,7 @@ TEST_F(RunFixture, OrgLinesAtEveryJumpAndEveryLabelDefinedOnce) {
       {0x0200, {0x0000, 0x0066, 0x0000}},  // NOP, TRIS PORTB (two words more), NOP
       {0x0200, {0x3400}},                  // RETLW 0 at 0200 again
       {0x0300, {0x0000}},
-      {0xFF80, {0x3FFF}},                  // only a comment: not the previous entry of 0301
+      {0xFF80, {0x3FFF}},                  // byte FF00, read unsigned: word 7F80
       {0x0301, {0x0008}},
       {0x2005, {0x0041, 0x0042}},
       {0x2008, {0x0000, 0x0043}},          // 2008 is left out and is not the previous entry
@@ -321,15 +324,17 @@ TEST_F(RunFixture, OrgLinesAtEveryJumpAndEveryLabelDefinedOnce) {
       kSp25 + Field("RETLW") + "000H",
       org + "0300H",
       kSp25 + "NOP",
-      kSp25 + ";MPASMにはない拡張命令です．多分ｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの設定です．",
+      org + "7F80H",
+      kSp25 + Field("ADDLW") + "0FFH",
+      org + "0301H",
       kSp25 + "RETURN",
       org + "2005H",
       kSp25 + "DE                       041H",
       kSp25 + "DE                       042H",
       org + "2009H",
       kSp25 + "DE                       043H",
-      org + "0C000H",
-      kSp25 + "NOP",
+      org + "4000H",
+      kSp25 + "DE                       000H",
       org + "2100H",
       kSp25 + "DE                       041H",
       org + "2110H",

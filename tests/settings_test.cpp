@@ -97,6 +97,24 @@ TEST(Presets, FromStoredSettings) {
   }
 }
 
+// The header folder of the automatic import is a line after the three settings; a save keeps it
+// (and any other line there), the last HeaderDir= line counts, and a file without one has none.
+TEST(SettingsFile, HeaderDirLineIsReadAndKeptBySaves) {
+  test::ScratchFolder folder;
+  std::string error;
+  EXPECT_EQ(LoadHeaderFolderSetting(folder.path()), std::nullopt);  // no file
+  folder.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\n");
+  EXPECT_EQ(LoadHeaderFolderSetting(folder.path()), std::nullopt);
+  const std::string further = "HeaderDir=/old\r\n;\x82\xA0 note\r\nHeaderDir=/opt/\x82\xA0/header\r\n";
+  folder.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\n" + further);
+  EXPECT_EQ(LoadHeaderFolderSetting(folder.path()), "/opt/あ/header");
+  ASSERT_TRUE(SaveSettings(folder.path(), 1, "PIC16F877A", "XT", error)) << error;
+  EXPECT_EQ(folder.Read("Disassembler.ini"), "1\r\nPIC16F877A\r\nXT\r\n" + further);
+  // Among the three settings a HeaderDir= line is a setting's value, not the key.
+  folder.Write("Disassembler.ini", "0\r\nHeaderDir=/x\r\nLP\r\n");
+  EXPECT_EQ(LoadHeaderFolderSetting(folder.path()), std::nullopt);
+}
+
 TEST(SettingsFile, DefaultsAreNotHiddenAndASaveHidesOnce) {
   test::ScratchFolder folder;
   std::string error;

@@ -9,9 +9,12 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -66,6 +69,16 @@ std::vector<std::string> Entries(const std::string& folder) {
   return names;
 }
 
+// A copy of hitaki-cli in `folder`, which is its program folder with both files in it: the build
+// tree's own program folder is shared by every test.
+std::string CliIn(const test::ScratchFolder& folder) {
+  folder.Write("INC.INC", DefaultRegisterFileBytes());
+  folder.Write("Disassembler.ini", SettingsFileBytes("0", "PIC16F84", "LP"));
+  const std::string copy = folder.path() + "hitaki-cli";
+  fs::copy_file(HITAKI_CLI, copy, fs::copy_options::overwrite_existing);
+  return copy;
+}
+
 // A header with a Register Files part of three registers.
 const std::string kSmallHeader =
     ";----- Register Files ----\n"
@@ -107,16 +120,20 @@ TEST(SharedRegisterFile, ParallelImportsKeepEverySection) {
 
 TEST(SharedRegisterFile, WritersWaitForALockOnlySoLongAndThenSaySo) {
   // Another process holds the lock of the folder (as another user can on a shared folder, for as
-  // long as they like). The import and the start-up, which would replace the register file, wait
-  // a few seconds and end with status 3 and the reason, having written nothing. All three run at
-  // once, so the test waits for the bounded wait once.
+  // long as they like). The import and the start-up, which would replace the register file, and
+  // a run's commit of its listings wait a few seconds and end with status 3 and the reason,
+  // having written nothing and left no temporary file. All three run at once, so the test waits
+  // for the bounded wait once.
   test::ScratchFolder program;
   test::ScratchFolder work;
+  test::ScratchFolder other;
   program.Write("INC.INC", "\r\n");  // start-up would replace it by the built-in file
   program.Write("Disassembler.ini", SettingsFileBytes("0", "PIC16F84", "LP"));
   const std::string header = work.Write("p16x100.inc", kSmallHeader);
   const std::string mine = work.Write("mine.inc", DefaultRegisterFileBytes());
   const std::string input = work.Write("in.hex", kSixWords);
+  work.Write("Disassembler.asm", "old asm");
+  work.Write("Disassembler.opa", "old opa");
   const int lockedProgram = ::open(program.path().c_str(), O_RDONLY | O_DIRECTORY);
   const int lockedWork = ::open(work.path().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_EQ(::flock(lockedProgram, LOCK_EX), 0);
@@ -128,7 +145,11 @@ TEST(SharedRegisterFile, WritersWaitForALockOnlySoLongAndThenSaySo) {
   const std::string script = "{ " + cli + " --import-registers " + header + " --register-file " + mine + " > " +
                              program.path() + "import.txt 2>&1; echo $? >> " + program.path() + "import.txt; } &\n" +
                              "{ " + cli + " --output-dir " + program.path() + " " + input + " > " + program.path() +
-                             "startup.txt 2>&1; echo $? >> " + program.path() + "startup.txt; } &\nwait\n";
+                             "startup.txt 2>&1; echo $? >> " + program.path() + "startup.txt; } &\n" +
+                             // The run itself, whose program folder is free: its commit finds the
+                             // output folder locked.
+                             "{ " + CliIn(other) + " --register-file " + mine + " " + input + " > " +
+                             program.path() + "run.txt 2>&1; echo $? >> " + program.path() + "run.txt; } &\nwait\n";
   Shell(script);
   ::close(lockedProgram);
   ::close(lockedWork);
@@ -138,14 +159,117 @@ TEST(SharedRegisterFile, WritersWaitForALockOnlySoLongAndThenSaySo) {
   EXPECT_EQ(program.Read("startup.txt"), "hitaki-cli: cannot start up in the program folder: the folder " +
                                              program.path() +
                                              " is locked by another process (waited 5 seconds)\n3\n");
+  EXPECT_EQ(program.Read("run.txt"), "hitaki-cli: Cannot write the listing in " + work.path() +
+                                         ": it is locked by another process (waited 5 seconds)\n3\n");
   EXPECT_EQ(work.Read("mine.inc"), DefaultRegisterFileBytes());
   EXPECT_EQ(program.Read("INC.INC"), "\r\n");
-  EXPECT_EQ(Entries(work.path()), (std::vector<std::string>{"in.hex", "mine.inc", "p16x100.inc"}));
+  EXPECT_EQ(work.Read("Disassembler.asm"), "old asm");
+  EXPECT_EQ(work.Read("Disassembler.opa"), "old opa");
+  EXPECT_EQ(Entries(work.path()), (std::vector<std::string>{"Disassembler.asm", "Disassembler.opa", "in.hex",
+                                                            "mine.inc", "p16x100.inc"}));
 
   // A lock that this process holds itself is no other process's: an import in the process goes on.
   const FolderLock held(work.path());
   ASSERT_TRUE(held.locked());
   EXPECT_EQ(ImportHeaderIntoRegisterFile(header, mine).kind, ImportOutcome::Added);
+}
+
+// The temporary listing files of a run, by their names.
+std::vector<std::string> TemporaryListings(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& name : Entries(folder)) {
+    if (name.find(".tmp") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+TEST(Signals, EndARunWithoutItsTemporaryFilesAndWithTheSignalsStatus) {
+  // The run is held at its commit, both temporary files written, by a lock on the output folder
+  // that the test holds; then it gets the signal. It removes its temporary files, keeps the old
+  // listings, and ends by the signal, as a shell expects (130 for SIGINT).
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    test::ScratchFolder work;
+    test::ScratchFolder program;
+    program.Write("INC.INC", DefaultRegisterFileBytes());
+    const std::string input = work.Write("in.hex", kSixWords);
+    work.Write("Disassembler.asm", "old asm");
+    work.Write("Disassembler.opa", "old opa");
+    const int locked = ::open(work.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+    const std::string cli = CliIn(program);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl(cli.c_str(), cli.c_str(), input.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Both temporary files appear within milliseconds; the run then waits up to 5 seconds.
+    for (int i = 0; i < 400 && TemporaryListings(work.path()).size() < 2; ++i) ::usleep(10'000);
+    EXPECT_EQ(TemporaryListings(work.path()).size(), 2u);
+    ::kill(pid, signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(locked);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(TemporaryListings(work.path()), std::vector<std::string>{});
+    EXPECT_EQ(work.Read("Disassembler.asm"), "old asm");
+    EXPECT_EQ(work.Read("Disassembler.opa"), "old opa");
+  }
+}
+
+TEST(Signals, AFileSizeLimitIsAWriteError) {
+  // ulimit -f: a write past the limit fails (SIGXFSZ is ignored) instead of ending the process by
+  // the signal with its temporary files left.
+  test::ScratchFolder work;
+  test::ScratchFolder program;
+  program.Write("INC.INC", DefaultRegisterFileBytes());
+  const std::string input = work.Write("in.hex", kSixWords);
+  work.Write("Disassembler.asm", "old asm");
+  work.Write("Disassembler.opa", "old opa");
+  const int status = Shell("ulimit -f 1; " + CliIn(program) + " " + input + " 2> " + program.path() + "err.txt");
+  EXPECT_EQ(status, kExitFileError);
+  EXPECT_THAT(program.Read("err.txt"), HasSubstr(": File too large\n"));
+  EXPECT_EQ(work.Read("Disassembler.asm"), "old asm");
+  EXPECT_EQ(work.Read("Disassembler.opa"), "old opa");
+  EXPECT_EQ(TemporaryListings(work.path()), std::vector<std::string>{});
+}
+
+TEST(Signals, ARunRemovesOnlyStaleTemporaryListingsOfItsOwn) {
+  // What a run killed outright left: temporary listing files an hour old. A run into the folder
+  // removes those, and nothing else: not a fresh one, not one held open (a live run's), not a
+  // name outside the pattern, not a link, not another program's or another user's file.
+  test::ScratchFolder work;
+  test::ScratchFolder program;
+  program.Write("INC.INC", DefaultRegisterFileBytes());
+  const std::string input = work.Write("in.hex", kSixWords);
+  const auto old = [&](const std::string& name) {
+    const std::string path = work.path() + name;
+    const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  };
+  for (const char* name : {"Disassembler.asm.tmpAbC123", "Disassembler.opa.tmpZZ9zz0", "Disassembler.asm.tmpAbC12",
+                           "Disassembler.asm.tmpAbC1234", "Disassembler.asm.tmp-bC123", "Notes.txt.tmpAbC123",
+                           "Disassembler.opa.tmpLocked", "Disassembler.asm.tmpFresh1"}) {
+    work.Write(name, "left");
+    if (std::string(name) != "Disassembler.asm.tmpFresh1") old(name);
+  }
+  ASSERT_EQ(::symlink("in.hex", (work.path() + "Disassembler.asm.tmpLinked").c_str()), 0);
+  old("Disassembler.asm.tmpLinked");
+  const int held = ::open((work.path() + "Disassembler.opa.tmpLocked").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  if (RunningAsRoot()) {
+    work.Write("Disassembler.asm.tmpNobody", "left");
+    ASSERT_EQ(::chown((work.path() + "Disassembler.asm.tmpNobody").c_str(), 65534, 65534), 0);
+    old("Disassembler.asm.tmpNobody");
+  }
+  const test::CliResult r = test::RunCommand({input}, program.path());
+  ::close(held);
+  ASSERT_EQ(r.status, kExitCompleted) << r.err;
+  std::vector<std::string> kept = {"Disassembler.asm.tmp-bC123", "Disassembler.asm.tmpAbC12",
+                                   "Disassembler.asm.tmpAbC1234", "Disassembler.asm.tmpFresh1",
+                                   "Disassembler.asm.tmpLinked", "Disassembler.opa.tmpLocked", "Notes.txt.tmpAbC123"};
+  if (RunningAsRoot()) kept.insert(kept.begin() + 5, "Disassembler.asm.tmpNobody");
+  EXPECT_EQ(TemporaryListings(work.path()), kept);
 }
 
 TEST(SharedFolder, ReplacedFilesTakeNoOwnerOrModeFromWhatTheOldNameLinksTo) {
@@ -241,7 +365,7 @@ TEST(OutOfMemory, IsStatus3WithAMessageAndKeepsTheOldListings) {
   work.Write("Disassembler.asm", "old asm");
   work.Write("Disassembler.opa", "old opa");
   const std::string command = "LD_PRELOAD=" + std::string(HITAKI_FAIL_MEMORY_LIB) +
-                              " ASAN_OPTIONS=verify_asan_link_order=0 " + HITAKI_CLI + " --register-file " +
+                              " ASAN_OPTIONS=verify_asan_link_order=0 " + CliIn(program) + " --register-file " +
                               program.path() + "INC.INC " + input + " > " + program.path() + "out.txt 2>&1";
   EXPECT_EQ(Shell(command), kExitFileError);
   EXPECT_EQ(program.Read("out.txt"), "hitaki-cli: out of memory: the run stopped; the old listing files are kept\n");

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "temporary_files.h"
 #include "text_codec.h"
 
 namespace hitaki {
@@ -81,11 +82,19 @@ int OpenRegularFile(const std::string& path, std::size_t& size, FileReason& erro
 }
 
 template <typename Buffer, typename Spare>
-bool ReadWholeFile(const std::string& path, Buffer& buffer, Spare spare, std::size_t& length, FileReason& error) {
+bool ReadWholeFile(const std::string& path, Buffer& buffer, Spare spare, std::size_t& length, FileReason& error,
+                   std::size_t limit = SIZE_MAX, bool* overLimit = nullptr) {
   length = 0;
   std::size_t expected = 0;
   const int fd = OpenRegularFile(path, expected, error);
   if (fd < 0) return false;
+  const auto tooLong = [&] {
+    ::close(fd);
+    error = FileReason();
+    if (overLimit) *overLimit = true;
+    return false;
+  };
+  if (expected > limit) return tooLong();
   // One byte more than the file holds, so the read that finds its end needs no larger buffer.
   std::size_t room = expected + 1;
   buffer.grow(room + spare(room));
@@ -101,6 +110,7 @@ bool ReadWholeFile(const std::string& path, Buffer& buffer, Spare spare, std::si
       return false;
     }
     length += static_cast<std::size_t>(n);
+    if (length > limit) return tooLong();  // a file that grows while it is read
   }
   ::close(fd);
   return true;
@@ -151,6 +161,13 @@ std::string EnglishReason(const FileReason& reason) {
              " are read";
     case FileReason::SourceFile:
       return "it is the file being read, " + SanitizeUtf8(reason.path);
+    case FileReason::TooLong:
+      return "it is longer than the " + std::to_string(reason.count) + " bytes that " +
+             std::to_string(kMaxInputLines) + " lines of records can fill; at most " +
+             std::to_string(kMaxInputLines) + " lines are read";
+    case FileReason::Locked:
+      return "it is locked by another process (waited " +
+             std::to_string(FolderLock::kFolderLockWaitMilliseconds / 1000) + " seconds)";
   }
   return reason.systemText;
 }
@@ -190,9 +207,10 @@ bool ReadFilePieces(const std::string& path, const std::function<void(std::strin
 }
 
 bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& length, SpareBytes spare,
-                    FileReason& error) {
+                    FileReason& error, std::size_t limit, bool& overLimit) {
+  overLimit = false;
   LargeBufferGrower grower{buffer};
-  return ReadWholeFile(path, grower, spare, length, error);
+  return ReadWholeFile(path, grower, spare, length, error, limit, &overLimit);
 }
 
 namespace {
@@ -230,8 +248,16 @@ int CreateUniqueFile(const std::string& path, std::string& tempPath) {
       tempPath += kCharacters[bits % 62];
       bits /= 62;
     }
+    // Kept by name at once, and locked while it is open: an ending signal removes it, and a later
+    // run's sweep of stale temporary files (RemoveStaleTemporaryFiles) leaves it alone.
+    const EndingSignalsHeldBack heldBack;
     const int fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) {
+      KeepTemporaryFile(tempPath);
+      ::flock(fd, LOCK_EX | LOCK_NB);
+      return fd;
+    }
+    if (errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
@@ -272,6 +298,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
       error = std::strerror(errno);
       ::close(fd);
       ::unlink(temp.c_str());
+      ForgetTemporaryFile(temp);
       return false;
     }
     done += static_cast<std::size_t>(n);
@@ -281,13 +308,16 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   if (::close(fd) != 0 || !synced) {
     error = std::strerror(synced ? errno : syncError);
     ::unlink(temp.c_str());
+    ForgetTemporaryFile(temp);
     return false;
   }
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     error = std::strerror(errno);
     ::unlink(temp.c_str());
+    ForgetTemporaryFile(temp);
     return false;
   }
+  ForgetTemporaryFile(temp);
   return true;
 }
 
@@ -346,8 +376,9 @@ FolderLock::FolderLock(const std::string& folder) {
     if (std::chrono::steady_clock::now() >= deadline) {
       ::close(fd_);
       fd_ = -1;
-      error_ = "the folder " + ShownText(name) + " is locked by another process (waited " +
-               std::to_string(kFolderLockWaitMilliseconds / 1000) + " seconds)";
+      reason_ = "it is locked by another process (waited " + std::to_string(kFolderLockWaitMilliseconds / 1000) +
+                " seconds)";
+      error_ = "the folder " + ShownText(name) + " " + reason_.substr(3);
       return;
     }
     const timespec pause{0, 5'000'000};

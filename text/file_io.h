@@ -25,6 +25,8 @@ struct FileReason {
     NotRegular,    // ... anything else that is not a regular file
     TooManyLines,  // the input holds `count` lines, more than a run reads
     SourceFile,    // a listing path names `path`, a file the run reads
+    TooLong,       // the input is longer than the `count` bytes that the most lines can fill
+    Locked,        // another process held the folder's lock past the bounded wait
   };
   Kind kind = System;
   std::string systemText;
@@ -62,9 +64,11 @@ bool ReadFilePieces(const std::string& path, const std::function<void(std::strin
 // after the contents may grow with them, so a small file gets a small buffer. `length` gets the
 // number of bytes read. The bytes are read straight into the buffer, which is allocated once for a
 // regular file. Fails as ReadFileBytes does.
+// A file longer than `limit` bytes is not read beyond them: false with `overLimit` set (and
+// `error` empty), known at once from a regular file's size.
 using SpareBytes = std::size_t (*)(std::size_t contentRoom);
 bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& length, SpareBytes spare,
-                    FileReason& error);
+                    FileReason& error, std::size_t limit, bool& overLimit);
 
 // Writes `bytes` to a temporary file beside `path`, then renames it over `path`, so a failed write
 // never leaves a half file. The new file keeps the old one's permissions (and owner and group where
@@ -99,6 +103,8 @@ class FolderLock {
   bool locked() const { return locked_; }
   // "the folder F is locked by another process (waited 5 seconds)", F shown as messages show paths.
   const std::string& error() const { return error_; }
+  // The same without the folder's name: "it is locked by another process (waited 5 seconds)".
+  const std::string& reason() const { return reason_; }
 
  private:
   int fd_ = -1;
@@ -106,6 +112,7 @@ class FolderLock {
   bool locked_ = false;
   unsigned long long device_ = 0, inode_ = 0;
   std::string error_;
+  std::string reason_;
 };
 
 // "/" ends a folder; the folder of "a/b/c" is "a/b/", of "c" it is "".

@@ -61,6 +61,10 @@ std::string JapaneseReason(const FileReason& reason) {
       return std::to_string(reason.count) + "行あります（読み込めるのは" + std::to_string(kMaxInputLines) + "行までです）";
     case FileReason::SourceFile:
       return "読み込むファイルと同じです";
+    case FileReason::TooLong:
+      return "長すぎます（読み込めるのは" + std::to_string(kMaxInputLines) + "行までです）";
+    case FileReason::Locked:
+      return "ほかのプロセスがロックしています";
   }
   return reason.systemText;
 }

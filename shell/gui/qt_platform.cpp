@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QTimer>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -128,8 +129,13 @@ bool QtPlatform::ShowListing(const std::string& path) {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     viewer_->move(screen->availableGeometry().center() - viewer_->rect().center());
   }
-  viewer_->show();
-  viewer_->activateWindow();
+  // Shown once control is back in the event loop: the main window, modal until then, has gone by
+  // that time, so the viewer gets the keyboard.
+  QTimer::singleShot(0, viewer_.get(), [viewer = viewer_.get()] {
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+  });
   return true;
 }
 

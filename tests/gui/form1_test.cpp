@@ -3,7 +3,6 @@
 #include "form1.h"
 
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QComboBox>
 #include <QLineEdit>
@@ -644,10 +643,16 @@ void Form1Test::viewerShowsTheListingAsTextAndEndsTheProgram() {
   const std::string listing = h.inputs.path() + "Disassembler.asm";
   QVERIFY(h.inputs.Read("Disassembler.asm").find("\x82\x6f\x82\x68\x82\x62") != std::string::npos);  // "ＰＩＣ"
 
-  QtPlatform platform("");
+  struct EndRecordingQtPlatform : QtPlatform {
+    EndRecordingQtPlatform() : QtPlatform("") {}
+    // QCoreApplication::exit would leave every later event loop of the test at once.
+    void EndProgram(int status) override { ended.push_back(status); }
+    std::vector<int> ended;
+  } platform;
   QVERIFY(platform.ShowListing(listing));
   ListingViewer* viewer = platform.Viewer();
-  QVERIFY(viewer && viewer->isVisible());
+  QVERIFY(viewer);
+  QTRY_VERIFY(viewer->isVisible());
   QCOMPARE(viewer->windowTitle(), QString::fromStdString(listing));
   auto* text = viewer->findChild<QPlainTextEdit*>(QStringLiteral("ListingText"));
   QVERIFY(text->isReadOnly());
@@ -674,12 +679,11 @@ void Form1Test::viewerShowsTheListingAsTextAndEndsTheProgram() {
   QTRY_COMPARE(tools.Read("opened"), listing);
   QVERIFY(viewer->isVisible());
 
-  // Closing the viewer ends the program: every event loop is left with status 0.
-  QEventLoop loop;
-  QTimer::singleShot(0, viewer, [viewer] { viewer->findChild<QPushButton*>(QStringLiteral("CloseViewer"))->click(); });
-  QTimer::singleShot(30000, &loop, [&loop] { loop.exit(99); });
-  QCOMPARE(loop.exec(), 0);
+  // "Close" closes the viewer, which ends the program with status 0.
+  QVERIFY(platform.ended.empty());
+  QTest::mouseClick(viewer->findChild<QPushButton*>(QStringLiteral("CloseViewer")), Qt::LeftButton);
   QVERIFY(!viewer->isVisible());
+  QCOMPARE(platform.ended, std::vector<int>{0});
 }
 
 // Sends a tooltip event to `view` at the middle of the item's rectangle.

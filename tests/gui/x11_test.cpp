@@ -3,6 +3,7 @@
 // with_x_server.sh, which starts the server and the window manager.
 #include <QApplication>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -20,6 +21,7 @@
 #include "form1_logic.h"
 #include "gui_fixture.h"
 #include "hex_reader.h"
+#include "listing_viewer.h"
 #include "qt_platform.h"
 #include "register_table.h"
 
@@ -64,7 +66,8 @@ void WithBox(const std::function<void()>& show, const std::function<void(QMessag
         kTimeout);
     if (!up) {
       qWarning("the box did not come up with the keyboard");
-      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      // Done, not closed: the configuration question ignores a close, and the test would hang.
+      if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->done(0);
       return;
     }
     drive(box);
@@ -131,6 +134,8 @@ class X11Test : public QObject {
   void enterOpensAFolderAndRunsAFile();
   void windowIsNeverSmallerThanItsDesign();
   void listsTakeTheWidthOfAWindowEnlargedByTheWindowManager();
+  void viewerShowsTheListingAndItsClosingEndsTheProgram_data();
+  void viewerShowsTheListingAndItsClosingEndsTheProgram();
 };
 
 void X11Test::questionIsAnsweredByYesOrNoOnly() {
@@ -291,6 +296,73 @@ void X11Test::listsTakeTheWidthOfAWindowEnlargedByTheWindowManager() {
   QCOMPARE(w.Get<QWidget>("Combo1")->geometry(), deviceBox);
   // The folder's own name has room now, beside its icon.
   QVERIFY(dir1->visualItemRect(current).width() >= text + 2 * dir1->style()->pixelMetric(QStyle::PM_SmallIconSize));
+}
+
+void X11Test::viewerShowsTheListingAndItsClosingEndsTheProgram_data() {
+  QTest::addColumn<QString>("keys");
+  QTest::newRow("Esc") << "Escape";
+  QTest::newRow("the window manager's close") << "alt+F4";
+}
+
+// The real platform, but the end of the program is only recorded (QCoreApplication::exit would
+// leave every later event loop of the test at once).
+struct EndRecordingQtPlatform : QtPlatform {
+  EndRecordingQtPlatform() : QtPlatform("") {}
+  void EndProgram(int status) override { ended.push_back(status); }
+  std::vector<int> ended;
+};
+
+// The test double, but the listing goes to the real viewer.
+struct ViewingPlatform : FakePlatform {
+  EndRecordingQtPlatform qt;
+  bool ShowListing(const std::string& path) override {
+    events.push_back("viewer");
+    viewed.push_back(path);
+    return qt.ShowListing(path);
+  }
+};
+
+void X11Test::viewerShowsTheListingAndItsClosingEndsTheProgram() {
+  // A double-clicked file's listing in the program's viewer, on a real server: the main window
+  // goes, the viewer comes with the keyboard, the window manager shows the listing's path as its
+  // title, the Japanese header is text, and closing the viewer by the key or the window manager
+  // ends the program with status 0.
+  QFETCH(QString, keys);
+  Folder program;
+  Folder inputs;
+  ViewingPlatform platform;
+  platform.executableFolder = program.path();
+  platform.currentFolder = inputs.path();
+  program.Write("INC.INC", DefaultRegisterFileBytes());
+  inputs.Write("prog.HEX", Record(0, {0x3FFF}) + kEndRecord);
+  Form1 form(platform);
+  form.OpenModally();
+  QVERIFY(QTest::qWaitForWindowExposed(&form, kTimeout));
+  QVERIFY(QTest::qWaitFor([&] { return form.isActiveWindow(); }, kTimeout));
+  form.SetFolder(inputs.path());
+  form.findChild<QListWidget*>(QStringLiteral("File1"))->setCurrentRow(0);
+  form.File1_DblClick();
+  QVERIFY(!form.isVisible());
+  const std::string listing = inputs.path() + "Disassembler.asm";
+  QCOMPARE(platform.viewed, std::vector<std::string>{listing});
+
+  ListingViewer* viewer = platform.qt.Viewer();
+  QVERIFY(viewer);
+  QTRY_VERIFY_WITH_TIMEOUT(viewer->isVisible(), kTimeout);  // shown once the run's handler returned
+  QVERIFY(QTest::qWaitForWindowExposed(viewer, kTimeout));
+  QVERIFY(QTest::qWaitFor([&] { return viewer->isActiveWindow(); }, kTimeout));
+  QProcess name;
+  name.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), WindowId(viewer)});
+  QVERIFY(name.waitForFinished(kTimeout));
+  QCOMPARE(QString::fromUtf8(name.readAllStandardOutput()).trimmed(), QString::fromStdString(listing));
+  auto* text = viewer->findChild<QPlainTextEdit*>(QStringLiteral("ListingText"));
+  QVERIFY(text->hasFocus());
+  QVERIFY(text->toPlainText().startsWith(QStringLiteral(";ＰＩＣマイコン用 逆アセンブラー")));
+
+  QVERIFY(Key(keys));
+  QTRY_COMPARE_WITH_TIMEOUT(platform.qt.ended, std::vector<int>{0}, kTimeout);
+  QVERIFY(!viewer->isVisible());
+  QVERIFY(platform.endStatus.empty());  // the viewer, not the run, ended the program
 }
 
 }  // namespace hitaki::test

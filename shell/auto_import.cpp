@@ -1,0 +1,134 @@
+#include "auto_import.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "file_io.h"
+#include "import_header.h"
+#include "register_table.h"
+#include "text_codec.h"
+
+namespace hitaki {
+namespace {
+
+std::string AsFolder(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+bool IsDigitOrUpper(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+bool IsDigitOrLower(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }
+
+// Whether the register file at `path` has the device's section; true also when it cannot be read,
+// which the run then reports itself.
+bool HasSection(const std::string& path, std::string_view deviceName) {
+  std::string section;
+  FileReason error;
+  return !ReadRegisterSection(path, deviceName, section, error) || !section.empty();
+}
+
+}  // namespace
+
+std::string HeaderFolder(const std::optional<std::string>& option, const std::optional<std::string>& setting) {
+  if (option && !option->empty()) return AsFolder(*option);
+  if (setting && !setting->empty()) return AsFolder(*setting);
+  if (const char* variable = std::getenv(kHeaderFolderVariable); variable && *variable) return AsFolder(variable);
+  return kDefaultHeaderFolder;
+}
+
+std::optional<std::string> HeaderFileFor(std::string_view deviceName, const std::string& folder) {
+  if (deviceName.size() <= 3) return std::nullopt;
+  const std::string_view name = deviceName.substr(3);
+  if (!std::all_of(name.begin(), name.end(), IsDigitOrUpper)) return std::nullopt;
+  std::string file = "p";
+  for (const char c : name) file += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return AsFolder(folder) + file + ".inc";
+}
+
+AutoImport ImportMissingSection(std::string_view deviceName, const std::string& registerFile,
+                                const std::string& headerFolder) {
+  AutoImport result;
+  result.sectionLine = SectionLineFor(deviceName);
+  if (HasSection(registerFile, deviceName)) return result;
+  const std::optional<std::string> header = HeaderFileFor(deviceName, headerFolder);
+  result.kind = AutoImport::NoHeader;
+  if (!header) return result;
+  result.header = *header;
+  if (::access(header->c_str(), F_OK) != 0) return result;
+  const ImportOutcome imported = ImportHeaderIntoRegisterFile(*header, registerFile);
+  if (imported.kind == ImportOutcome::Added) {
+    result.kind = AutoImport::Imported;
+    // The import's own advice to disassemble with --device is what is being done.
+    result.message = imported.message.substr(0, imported.message.rfind("; disassemble with"));
+    return result;
+  }
+  // Refused because another program imported the section first: it is there now.
+  if (HasSection(registerFile, deviceName)) {
+    result.kind = AutoImport::NotNeeded;
+    return result;
+  }
+  result.kind = AutoImport::Failed;
+  result.message = imported.message;
+  return result;
+}
+
+std::string NoSectionHint(const AutoImport& looked, const std::string& registerFile, std::string_view wayOut) {
+  std::string hint = "no section " + SanitizeUtf8(looked.sectionLine) + " in " + SanitizeUtf8(registerFile);
+  switch (looked.kind) {
+    case AutoImport::Failed:
+      hint += ", and the import of " + SanitizeUtf8(looked.header) + " failed: " + looked.message;
+      break;
+    case AutoImport::NoHeader:
+      if (!looked.header.empty()) {
+        hint += ", and no include file " + SanitizeUtf8(looked.header) + " to import it from";
+      } else {
+        hint += ", and no include file's name gives that section (a device name is read exactly, case included)";
+      }
+      break;
+    default:
+      break;
+  }
+  return hint + "; " + std::string(wayOut);
+}
+
+std::vector<std::string> KnownDevices(const std::string& registerFile, const std::string& headerFolder) {
+  std::vector<std::string> names;
+  std::string bytes;
+  FileReason error;
+  if (registerFile.empty() || !ReadFileBytes(registerFile, bytes, error) || bytes.empty()) {
+    bytes = DefaultRegisterFileBytes();
+  }
+  {
+    constexpr std::string_view kSection = "DEVICE=P";
+    const TextLines lines = SplitLines(DecodeCp932(bytes));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string text = Utf16ToUtf8(lines.line(i));
+      if (text.size() > kSection.size() && text.starts_with(kSection)) names.push_back("PIC" + text.substr(8));
+    }
+  }
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(AsFolder(headerFolder).c_str()), ::closedir);
+  if (folder) {
+    while (const dirent* entry = ::readdir(folder.get())) {
+      const std::string_view file = entry->d_name;
+      if (file.size() <= 5 || file.front() != 'p' || !file.ends_with(".inc")) continue;
+      const std::string_view name = file.substr(1, file.size() - 5);
+      // PIC17 and PIC18 parts have no 14-bit core; p16f1xxx.inc only includes the others.
+      if (!std::all_of(name.begin(), name.end(), IsDigitOrLower) || name.starts_with("17") ||
+          name.starts_with("18") || name.find("xxx") != std::string_view::npos) {
+        continue;
+      }
+      std::string device = "PIC";
+      for (const char c : name) device += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      names.push_back(device);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+}  // namespace hitaki
