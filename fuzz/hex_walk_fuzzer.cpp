@@ -21,10 +21,11 @@ namespace {
 using namespace hitaki;
 
 // Names from the device box, one whose power-up timer is active high, and names with no section.
-// The last two have the enhanced core and the mid-range core's banks 2 and 3, from sections of
-// their own.
-constexpr const char* kDevices[] = {"PIC16F84",  "PIC16C74",  "PIC16C84", "PIC16C71",   "PIC16C5x",  "PIC16F83",
-                                    "PIC16C65B", "PIC16C62",  "PIC99X99", "",           "PIC16F1827", "PIC16F877A"};
+// PIC16F1827, PIC12F1840 and PIC16F1939 have the enhanced core, PIC16F877A the mid-range core's
+// banks 2 and 3, from sections of their own.
+constexpr const char* kDevices[] = {"PIC16F84",  "PIC16C74",  "PIC16C84",   "PIC16C71",   "PIC16C5x",
+                                    "PIC16F83",  "PIC16C65B", "PIC16C62",   "PIC99X99",   "",
+                                    "PIC16F1827", "PIC16F877A", "PIC12F1840", "PIC16F1939"};
 
 test::ScratchFolder* scratch = nullptr;
 
@@ -45,6 +46,10 @@ std::string RegisterFileOfTheDevices() {
   out += "DEVICE=P16F1827\r\n" + RegisterLine("STATUS", 0x03) + "\r\n" + RegisterLine("BSR", 0x08) + "\r\n" +
          RegisterLine("PCLATH", 0x0A) + "\r\n" + RegisterLine("LATA", 0x10C) + "\r\n" +
          RegisterLine("TOSL", 0xFEE) + "\r\n";
+  out += "DEVICE=P12F1840\r\n" + RegisterLine("STATUS", 0x03) + "\r\n" + RegisterLine("BSR", 0x08) + "\r\n" +
+         RegisterLine("TRISA", 0x8C) + "\r\n" + RegisterLine("EEDATL", 0x193) + "\r\n";
+  out += "DEVICE=P16F1939\r\n" + RegisterLine("STATUS", 0x03) + "\r\n" + RegisterLine("PORTB", 0x0D) + "\r\n" +
+         RegisterLine("LATB", 0x10D) + "\r\n" + RegisterLine("LCDCON", 0x791) + "\r\n";
   out += "DEVICE=P16F877A\r\n";
   for (const unsigned bank : {0x000u, 0x080u, 0x100u, 0x180u}) out += RegisterLine("STATUS", bank + 3) + "\r\n";
   out += RegisterLine("EEDATA", 0x10C) + "\r\n" + RegisterLine("EECON1", 0x18C) + "\r\n";
@@ -92,8 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (ui.failures != 1) fuzz::Fail("a stopped run did not report exactly one failure");
       break;
     case RunOutcome::FileError:
-      // Only an input past the line limit may fail so; every file here can be read and written.
-      if (outcome.reason.kind != FileReason::TooManyLines) fuzz::Fail(EnglishFileError(outcome).c_str());
+      // Only an input past the line limit (or longer than such lines can fill) may fail so; every
+      // file here can be read and written.
+      if (outcome.reason.kind != FileReason::TooManyLines && outcome.reason.kind != FileReason::TooLong) {
+        fuzz::Fail(EnglishFileError(outcome).c_str());
+      }
       return 0;
   }
   // Whatever the input, the listing's lines stay whole: CR LF and nothing else ends a line.

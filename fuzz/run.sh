@@ -19,7 +19,9 @@ run_target() {
   mkdir -p "$build/corpus/$name" "$build/artifacts/$name" "$build/logs"
   local seeds=("$here/corpus/$name")
   [ -d "$here/regressions/$name" ] && seeds+=("$here/regressions/$name")
-  "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # 128 KB reaches what short inputs never do: a body of 16,384 words and more, the input's line
+  # limit, a listing past the file size limit of the CLI target. Such an input takes longer.
+  "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=131072 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$name/" \
     "$build/corpus/$name" "${seeds[@]}" >"$build/logs/$name.log" 2>&1 || true
 }

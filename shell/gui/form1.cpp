@@ -5,9 +5,11 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <algorithm>
@@ -185,9 +187,17 @@ void Form1::CreateControls() {
   Command1 = Control<QPushButton>(this, "Command1", QStringLiteral("All Clear"));
   PlaceTwips(Command1, 3720, 4320, 855, 255);
 
-  QLabel* label5 =
-      Control<QLabel>(this, "Label5", QStringLiteral("Hitaki for Linux: PIC16 (14-bit core) disassembler"));
-  PlaceTwips(label5, 240, 4680, 4215, 255);
+  Label5 = Control<QLabel>(this, "Label5", QStringLiteral("Hitaki for Linux: PIC16 (14-bit core) disassembler"));
+  PlaceTwips(Label5, 240, 4680, 4215, 255);
+  // The status line: what an import did, in the attribution's place, whole in its tooltip.
+  StatusLine = Control<QLabel>(this, "StatusLine");
+  PlaceTwips(StatusLine, 240, 4680, 4215, 255);
+  StatusLine->hide();
+  // Ctrl+I adds the registers of an include file; the device box's tooltip says so.
+  auto* importRegisters = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+  importRegisters->setObjectName(QStringLiteral("ImportRegisters"));
+  connect(importRegisters, &QShortcut::activated, this, &Form1::ImportRegisters_Click);
+  Combo1->setToolTip(QStringLiteral("Ctrl+I: add the registers of a device from its include file (p16f877a.inc)"));
 
   auto* compact = new CompactStyle();
   compact->setParent(this);
@@ -258,6 +268,22 @@ RunOptions Form1::Options() const {
     if (OSCc[i]->isChecked()) options.SelectedOscillator = i;
   }
   return options;
+}
+
+void Form1::ShowStatus(const std::string& text) {
+  const QString whole = FromUtf8(text);
+  StatusLine->setToolTip(whole);
+  StatusLine->setText(StatusLine->fontMetrics().elidedText(whole, Qt::ElideMiddle, StatusLine->width()));
+  Label5->hide();
+  StatusLine->show();
+}
+
+void Form1::ImportRegisters_Click() {
+  const QString header = QFileDialog::getOpenFileName(
+      this, QStringLiteral("Import registers from an include file"), FromPath(logic_.HeaderFolder()),
+      QStringLiteral("Include files (*.inc *.INC);;All files (*)"));
+  if (header.isEmpty()) return;
+  logic_.ImportRegisters(ToPath(header));
 }
 
 void Form1::Drive1_Change() {

@@ -47,12 +47,15 @@ class Form1 : public QWidget, public Form1Controls {
   void SelectOscillator(int index) override;
   void SelectFileType(int index) override;
   RunOptions Options() const override;
+  void ShowStatus(const std::string& text) override;
 
  public slots:
   void Drive1_Change();
   void Dir1_Change();
   void File1_DblClick();
   void Command1_Click();
+  // Ctrl+I: choose a chip maker's include file and add its register section.
+  void ImportRegisters_Click();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -80,6 +83,8 @@ class Form1 : public QWidget, public Form1Controls {
   QLineEdit* Text2 = nullptr;
   QComboBox* Combo1 = nullptr;
   QPushButton* Command1 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLabel* StatusLine = nullptr;  // in Label5's place once there is something to say
 };
 
 }  // namespace hitaki

@@ -9,12 +9,15 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "ascii_case.h"
+#include "auto_import.h"
 #include "device_list.h"
 #include "disassembler.h"
 #include "file_io.h"
 #include "hex_reader.h"
+#include "import_header.h"
 #include "program_folder.h"
 #include "settings_file.h"
 #include "startup.h"
@@ -40,6 +43,24 @@ std::string AbsolutePath(const std::string& path) {
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   return ec ? path : absolute.string();
 }
+
+constexpr const char* kNoFolderForImport =
+    "設定用のフォルダがないため、次のインクルード･ファイルのレジスタ設定を追加できません";
+
+// The run's seam to the user in the window: the failure "no register section" adds, after the
+// message of its own, what was looked for and the way out.
+class RunInterface : public PlatformUserInterface {
+ public:
+  RunInterface(Platform& platform, std::string registerHint)
+      : PlatformUserInterface(platform), registerHint_(std::move(registerHint)) {}
+  void ReportFailure(const std::string& title, const std::string& text) override {
+    const bool noSection = title == kRegisterFailureTitle && text == kRegisterFailureText;
+    PlatformUserInterface::ReportFailure(title, noSection && !registerHint_.empty() ? text + "\n\n" + registerHint_ : text);
+  }
+
+ private:
+  std::string registerHint_;
+};
 
 // A file error's reason in Japanese: the program's own reasons in its words, the system's as it
 // gives them.
@@ -169,7 +190,22 @@ void Form1Logic::RunDisassembler() {
   request.BuiltInRegisters = state_.BuiltInRegisters;
   request.options = controls_.Options();
   state_.DeviceName = request.options.Combo1;  // the device of the run, also of one that stops
-  PlatformUserInterface ui(platform_);
+  // A device without a section gets it from its include file before the run, said in the status
+  // line and under the listing; where none can be had, the failure's box names what was looked for
+  // and the way out.
+  std::string note;
+  std::string hint;
+  if (!state_.BuiltInRegisters) {
+    const AutoImport looked = ImportMissingSection(request.options.Combo1, request.RegisterFile, HeaderFolder());
+    if (looked.kind == AutoImport::Imported) {
+      note = "Imported " + ShownText(looked.header) + ": " + ShownText(looked.message);
+      controls_.ShowStatus(note);
+    } else if (looked.kind != AutoImport::NotNeeded) {
+      hint = ShownText(NoSectionHint(looked, request.RegisterFile, kImportWayOut));
+    }
+  }
+  platform_.SetListingNote(note);
+  RunInterface ui(platform_, hint);
   const RunOutcome outcome = Disassembler(request, state_.run, ui);
   switch (outcome.kind) {
     case RunOutcome::Completed:
@@ -205,6 +241,30 @@ void Form1Logic::FinishCompletedRun(const RunOptions& options, const RunOutcome&
   platform_.Beep();
   platform_.ShowMessage(kViewerErrorTitle, FileBoxText(kNoViewer, AbsolutePath(listing), {}));
   platform_.EndProgram(0);
+}
+
+void Form1Logic::ImportRegisters(const std::string& headerPath) {
+  if (state_.ProgramFolder.empty()) {
+    platform_.Beep();
+    platform_.ShowMessage(kImportTitle, FileBoxText(kNoFolderForImport, headerPath, {}));
+    return;
+  }
+  const ImportOutcome outcome = ImportHeaderIntoRegisterFile(headerPath, state_.ProgramFolder + kRegisterFileName,
+                                                             DefaultRegisterFileBytes());
+  if (outcome.kind != ImportOutcome::Added) {
+    platform_.Beep();
+    platform_.ShowMessage(kImportTitle, ShownText(outcome.message));
+    return;
+  }
+  // The import's advice to disassemble with --device is the device box's text here.
+  controls_.ShowStatus(ShownText(outcome.message.substr(0, outcome.message.rfind("; disassemble with"))));
+  controls_.SetDeviceText("PIC" + SectionNameFromHeaderName(headerPath));
+}
+
+std::string Form1Logic::HeaderFolder() const {
+  return hitaki::HeaderFolder(std::nullopt, state_.ProgramFolder.empty()
+                                                ? std::nullopt
+                                                : LoadHeaderFolderSetting(state_.ProgramFolder));
 }
 
 void Form1Logic::ShowFileError(const std::string& what, const std::string& path, const std::string& reason) {

@@ -16,6 +16,12 @@ inline constexpr const char* kFilePattern = "*.HEX;*.OBJ";
 
 // Title of the boxes for files that a run or its end cannot read or write.
 inline constexpr const char* kFileErrorTitle = "ファイル･エラー";
+// Title of the box of an import (Ctrl+I) that was refused or could not be written.
+inline constexpr const char* kImportTitle = "レジスタ設定のインポート";
+// The way out that the failure "no register section" names in the desktop program.
+inline constexpr const char* kImportWayOut =
+    "Ctrl+I in the main window imports the registers of an include file (a chip maker's header)";
+
 // Title of the box shown when no viewer could be started for the listing.
 inline constexpr const char* kViewerErrorTitle = "ビューア起動失敗";
 
@@ -34,6 +40,8 @@ class Form1Controls {
   virtual void SelectOscillator(int index) = 0;                 // OSCc(index), clearing the others
   virtual void SelectFileType(int index) = 0;                   // FileT(index), clearing the other
   virtual RunOptions Options() const = 0;                       // what a run reads
+  // The window's status line: a line the user sees without a click (an import's result).
+  virtual void ShowStatus(const std::string& text) = 0;
 };
 
 // The main window's own variables: where the files are, and what start-up and the runs set. What
@@ -58,6 +66,16 @@ class Form1Logic {
 
   // A double-click on `fileName` in the file list, whose folder is `folderPath`.
   void File1_DblClick(const std::string& folderPath, const std::string& fileName);
+
+  // Ctrl+I: appends the section of the include file `headerPath` to the register file, as
+  // hitaki-cli --import-registers does, says so in the status line and puts the device's name into
+  // the device box; a refused or failed import gets a box with the reason.
+  void ImportRegisters(const std::string& headerPath);
+
+  // The folder of the include files, from which a run imports a missing section and where the
+  // import's file dialog opens: the settings file's HeaderDir= line, else $HITAKI_HEADER_DIR, else
+  // gputils' folder.
+  std::string HeaderFolder() const;
 
   // True once a completed run has asked the program to end.
   bool ProgramEnded() const { return ended_; }

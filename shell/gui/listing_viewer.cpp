@@ -57,8 +57,15 @@ ListingViewer::ListingViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
   close_->setObjectName(QStringLiteral("CloseViewer"));
   close_->setDefault(true);
 
+  note_ = new QLabel(this);
+  note_->setObjectName(QStringLiteral("ListingNote"));
+  note_->setWordWrap(true);
+  note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  note_->hide();
+
   auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
+  buttons->addWidget(note_, 1);
+  buttons->addStretch(0);
   buttons->addWidget(edit_);
   buttons->addWidget(close_);
   auto* layout = new QVBoxLayout(this);
@@ -88,6 +95,11 @@ bool ListingViewer::Load(const std::string& path, std::string& error) {
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
   text_->setPlainText(text);
   return true;
+}
+
+void ListingViewer::SetNote(const QString& note) {
+  note_->setText(note);
+  note_->setVisible(!note.isEmpty());
 }
 
 void ListingViewer::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 // with the keys and copied, not changed; "Open in Editor" hands the file to the user's editor.
 #pragma once
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
@@ -23,6 +24,8 @@ class ListingViewer : public QWidget {
 
   // Reads and shows the listing at `path`; false with the system's reason when it cannot be read.
   bool Load(const std::string& path, std::string& error);
+  // A line under the listing, beside the buttons (what the run did besides it); empty: none.
+  void SetNote(const QString& note);
   // The listing's absolute path, as the title shows it.
   QString path() const { return path_; }
 
@@ -39,6 +42,7 @@ class ListingViewer : public QWidget {
  private:
   QString path_;
   QPlainTextEdit* text_ = nullptr;
+  QLabel* note_ = nullptr;
   QPushButton* edit_ = nullptr;
   QPushButton* close_ = nullptr;
 };

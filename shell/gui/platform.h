@@ -22,6 +22,9 @@ class Platform {
   // Shows the completed listing at `path` in the program's viewer; the program ends when the
   // user closes it. False when it cannot be shown: then the caller ends the program.
   virtual bool ShowListing(const std::string& path) = 0;
+  // A line that the next ShowListing shows under the listing, where it is seen without a click:
+  // what the run did besides the listing (the register section it imported). Empty for none.
+  virtual void SetListingNote(const std::string& note) = 0;
   // Ends the program with `status` as soon as control returns to the event loop.
   virtual void EndProgram(int status) = 0;
   // A line for the person at the terminal (stderr); never a box.

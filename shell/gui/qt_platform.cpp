@@ -121,6 +121,7 @@ bool QtPlatform::ShowListing(const std::string& path) {
     Warn("cannot show " + path + ": " + error);
     return false;
   }
+  viewer->SetNote(QString::fromStdString(listingNote_));
   viewer_ = std::move(viewer);
   QObject::connect(viewer_.get(), &ListingViewer::EditRequested, viewer_.get(),
                    [this](const QString& listing) { OpenInEditor(listing); });

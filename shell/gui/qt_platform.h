@@ -28,6 +28,7 @@ class QtPlatform : public Platform {
   void ShowMessage(const std::string& title, const std::string& text) override;
   bool AskQuestion(const std::string& title, const std::string& text) override;
   bool ShowListing(const std::string& path) override;
+  void SetListingNote(const std::string& note) override { listingNote_ = note; }
   void EndProgram(int status) override;
   void Warn(const std::string& text) override;
   std::string ExecutableFolder() override;
@@ -43,6 +44,7 @@ class QtPlatform : public Platform {
  private:
   std::string arguments_;
   std::unique_ptr<ListingViewer> viewer_;
+  std::string listingNote_;
 };
 
 }  // namespace hitaki

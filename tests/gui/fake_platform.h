@@ -34,6 +34,7 @@ class FakePlatform : public Platform {
     if (viewerFound && closeViewer) EndProgram(0);
     return viewerFound;
   }
+  void SetListingNote(const std::string& note) override { notes.push_back(note); }
   void EndProgram(int status) override {
     events.push_back("end");
     endStatus.push_back(status);
@@ -58,6 +59,7 @@ class FakePlatform : public Platform {
   std::vector<std::string> viewed;
   std::vector<int> endStatus;
   std::vector<std::string> warnings;
+  std::vector<std::string> notes;  // each run's note for the viewer
 };
 
 }  // namespace hitaki::test

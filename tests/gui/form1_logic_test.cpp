@@ -30,9 +30,11 @@ class FakeControls : public Form1Controls {
   void SelectOscillator(int index) override { calls.push_back("OSCc " + std::to_string(index)); }
   void SelectFileType(int index) override { calls.push_back("FileT " + std::to_string(index)); }
   RunOptions Options() const override { return options; }
+  void ShowStatus(const std::string& text) override { status.push_back(text); }
 
   std::vector<std::string> devices;
   std::vector<std::string> calls;
+  std::vector<std::string> status;
   RunOptions options;
 };
 
@@ -106,6 +108,100 @@ TEST_F(Form1LogicTest, FileThatCannotBeReadGetsABoxThatNamesIt) {
   EXPECT_EQ(platform.messages.at(0).title, kFileErrorTitle);
   EXPECT_THAT(platform.messages.at(0).text, HasSubstr(inputs.path() + "MISSING.HEX"));
   EXPECT_FALSE(logic.ProgramEnded());
+}
+
+// --- A device without a section: the run imports it; Ctrl+I imports any include file. ---
+
+// An include file of our own in the chip maker's layout, for a made-up PIC16F999.
+const char* const kOwnHeader =
+    ";----- Register Files -----------------------------------------------------\n"
+    ";-----Bank0------------------\n"
+    "INDF             EQU  H'0000'\n"
+    "STATUS           EQU  H'0003'\n"
+    "PORTB            EQU  H'0006'\n"
+    "WIDGET           EQU  H'0020'\n"
+    ";-----Bank1------------------\n"
+    "TRISB            EQU  H'0086'\n"
+    ";----- STATUS Bits -----------------------------------------------------\n"
+    "RP0              EQU  H'0005'\n";
+
+struct Form1ImportTest : Form1LogicTest {
+  ScratchFolder headers;
+  std::string inc;
+  Form1ImportTest() {
+    headers.Write("p16f999.inc", kOwnHeader);
+    inc = program.path() + "INC.INC";
+    // MOVWF 06, MOVWF 20.
+    inputs.Write("A.HEX", Inhx8mRecord(0, {0x0086, 0x00A0}) + "\r\n:00000001FF\r\n");
+  }
+  ~Form1ImportTest() override { ::unsetenv("HITAKI_HEADER_DIR"); }
+};
+
+// The settings file's HeaderDir= line names the header folder; the import is said in the status
+// line and under the listing in the viewer, and the run uses the names.
+TEST_F(Form1ImportTest, RunImportsTheMissingSectionAndSaysSoWithoutAClick) {
+  ::setenv("HITAKI_HEADER_DIR", "/nonexistent-hitaki-headers", 1);  // the settings' line comes first
+  program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\nHeaderDir=" + headers.path() + "\r\n");
+  Start();
+  controls.options.Combo1 = "PIC16F999";
+  logic.File1_DblClick(inputs.path(), "A.HEX");
+
+  const std::string said = "Imported " + headers.path() + "p16f999.inc: added DEVICE=P16F999 to " + inc +
+                           ": 5 registers of banks 0 and 1 and 2 core registers repeated in bank 1";
+  EXPECT_THAT(controls.status, ElementsAre(said));
+  EXPECT_THAT(platform.notes, ElementsAre(said));
+  EXPECT_THAT(platform.events, ElementsAre("viewer", "end"));
+  const std::string listing = FromCp932(inputs.Read("Disassembler.asm"));
+  EXPECT_THAT(listing, HasSubstr(Field("MOVWF") + "PORTB\r\n"));
+  EXPECT_THAT(listing, HasSubstr(Field("MOVWF") + "WIDGET\r\n"));
+  // The settings saved by the run keep the line.
+  EXPECT_EQ(program.Read("Disassembler.ini"), "0\r\nPIC16F999\r\nLP\r\nHeaderDir=" + headers.path() + "\r\n");
+}
+
+// Without an include file the run stops with its own box, whose text then says what was looked
+// for and the way out; nothing is written to the register file.
+TEST_F(Form1ImportTest, WithoutAHeaderTheBoxNamesWhatWasLookedForAndCtrlI) {
+  const ScratchFolder empty;
+  ::setenv("HITAKI_HEADER_DIR", empty.path().c_str(), 1);
+  Start();
+  const std::string before = program.Read("INC.INC");
+  controls.options.Combo1 = "PIC16F999";
+  logic.File1_DblClick(inputs.path(), "A.HEX");
+
+  EXPECT_THAT(platform.events, ElementsAre("beep", "box"));
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].title, kRegisterFailureTitle);
+  EXPECT_EQ(platform.messages[0].text, std::string(kRegisterFailureText) + "\n\nno section DEVICE=P16F999 in " + inc +
+                                           ", and no include file " + empty.path() +
+                                           "p16f999.inc to import it from; " + kImportWayOut);
+  EXPECT_THAT(controls.status, IsEmpty());
+  EXPECT_EQ(program.Read("INC.INC"), before);
+  // A device that has its section gets the plain box of another failure, without the line.
+  controls.options.Combo1 = "PIC16F84";
+  inputs.Write("BAD.HEX", Inhx8mRecord(0, {0x3FFF}, true) + "\r\n");
+  logic.File1_DblClick(inputs.path(), "BAD.HEX");
+  EXPECT_EQ(platform.messages.at(1).text, "データ又はチェック・サムが間違っています");
+}
+
+// Ctrl+I: the chosen include file's section is added, the status line says so and the device box
+// names the device; a second import of it is refused with the reason in a box.
+TEST_F(Form1ImportTest, CtrlIAddsTheSectionAndPutsTheDeviceInTheBox) {
+  Start();
+  controls.calls.clear();
+  logic.ImportRegisters(headers.path() + "p16f999.inc");
+  EXPECT_THAT(controls.status, ElementsAre("added DEVICE=P16F999 to " + inc +
+                                           ": 5 registers of banks 0 and 1 and 2 core registers repeated in bank 1"));
+  EXPECT_THAT(controls.calls, ElementsAre("device PIC16F999"));
+  EXPECT_THAT(program.Read("INC.INC"), HasSubstr("DEVICE=P16F999\r\n"));
+  EXPECT_THAT(platform.events, IsEmpty());
+
+  const std::string after = program.Read("INC.INC");
+  logic.ImportRegisters(headers.path() + "p16f999.inc");
+  EXPECT_THAT(platform.events, ElementsAre("beep", "box"));
+  EXPECT_EQ(platform.messages.at(0).title, kImportTitle);
+  EXPECT_THAT(platform.messages.at(0).text, HasSubstr("already has the section DEVICE=P16F999"));
+  EXPECT_EQ(program.Read("INC.INC"), after);
+  EXPECT_EQ(controls.status.size(), 1u);
 }
 
 }  // namespace

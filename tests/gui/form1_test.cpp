@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QComboBox>
+#include <QApplication>
+#include <QFileDialog>
+#include <QShortcut>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -157,6 +160,8 @@ class Form1Test : public QObject {
   void fileBoxesSpeakJapanese_data();
   void fileBoxesSpeakJapanese();
   void noViewerShowsWhereTheListingIs();
+  void ctrlIImportsAHeaderAndTheStatusLineSaysSo();
+  void viewerShowsTheRunsNoteUnderTheListing();
   void viewerShowsTheListingAsTextAndEndsTheProgram();
   void listsShowCutNamesWholeAndTakeTheWidthOfAWiderWindow();
   void noProgramFolderIsSaidOnceAndRunsGoOn();
@@ -632,6 +637,71 @@ void Form1Test::noViewerShowsWhereTheListingIs() {
                "Disassembler.asm");
   QVERIFY_THAT(h.inputs.Listing("Disassembler.asm"), HasSubstr("END\r\n"));
   QCOMPARE(h.platform.endStatus, std::vector<int>{0});
+}
+
+void Form1Test::ctrlIImportsAHeaderAndTheStatusLineSaysSo() {
+  // Ctrl+I opens a file dialog at the header folder; the chosen include file's section is added,
+  // the status line takes the attribution's place with the result (whole in its tooltip) and the
+  // device box names the device.
+  Harness h;
+  Folder headers;
+  headers.Write("p16f999.inc",
+                ";----- Register Files ---\n;-----Bank0---\nINDF EQU H'0000'\nSTATUS EQU H'0003'\n"
+                "PORTB EQU H'0006'\n;----- STATUS Bits ---\n");
+  h.program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\nHeaderDir=" + headers.path() + "\r\n");
+  Form1& form = h.Start();
+  auto* shortcut = form.findChild<QShortcut*>(QStringLiteral("ImportRegisters"));
+  QVERIFY(shortcut);
+  QCOMPARE(shortcut->key(), QKeySequence(Qt::CTRL | Qt::Key_I));
+  QVERIFY(h.Get<QLabel>("Label5")->isVisible());
+  QVERIFY(!h.Get<QLabel>("StatusLine")->isVisible());
+
+  QString openedAt;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    openedAt = dialog->directory().absolutePath() + QLatin1Char('/');
+    dialog->selectFile(QString::fromStdString(headers.path() + "p16f999.inc"));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  emit shortcut->activated();
+
+  QCOMPARE(openedAt.toStdString(), headers.path());
+  QVERIFY_THAT(h.program.Read("INC.INC"), HasSubstr("DEVICE=P16F999\r\n"));
+  QCOMPARE(h.Get<QComboBox>("Combo1")->currentText(), QStringLiteral("PIC16F999"));
+  auto* status = h.Get<QLabel>("StatusLine");
+  QVERIFY(status->isVisible());
+  QVERIFY(!h.Get<QLabel>("Label5")->isVisible());
+  QCOMPARE(status->toolTip().toStdString(), "added DEVICE=P16F999 to " + h.program.path() +
+                                                "INC.INC: 3 registers of banks 0 and 1 and 2 core registers "
+                                                "repeated in bank 1");
+  QVERIFY(status->fontMetrics().horizontalAdvance(status->text()) <= status->width());
+  QVERIFY(h.platform.messages.empty());
+}
+
+void Form1Test::viewerShowsTheRunsNoteUnderTheListing() {
+  Harness h;
+  h.inputs.Write("prog.HEX", Record(0, {0x3FFF}) + kEndRecord);
+  h.Start().Logic().File1_DblClick(h.inputs.path(), "prog.HEX");
+  struct EndRecordingQtPlatform : QtPlatform {
+    EndRecordingQtPlatform() : QtPlatform("") {}
+    void EndProgram(int status) override { ended.push_back(status); }
+    std::vector<int> ended;
+  } platform;
+  platform.SetListingNote("Imported /h/p16f999.inc: added DEVICE=P16F999");
+  QVERIFY(platform.ShowListing(h.inputs.path() + "Disassembler.asm"));
+  QTRY_VERIFY(platform.Viewer()->isVisible());
+  auto* note = platform.Viewer()->findChild<QLabel*>(QStringLiteral("ListingNote"));
+  QVERIFY(note);
+  QVERIFY(note->isVisible());
+  QCOMPARE(note->text(), QStringLiteral("Imported /h/p16f999.inc: added DEVICE=P16F999"));
+  platform.Viewer()->close();
+  // Without a note there is no line.
+  platform.SetListingNote("");
+  QVERIFY(platform.ShowListing(h.inputs.path() + "Disassembler.asm"));
+  QTRY_VERIFY(platform.Viewer()->isVisible());
+  QVERIFY(!platform.Viewer()->findChild<QLabel*>(QStringLiteral("ListingNote"))->isVisible());
+  platform.Viewer()->close();
 }
 
 void Form1Test::viewerShowsTheListingAsTextAndEndsTheProgram() {
