@@ -31,12 +31,12 @@ constexpr double kFirstPart = 0.5;  // of a long body, written by the first of t
 
 }  // namespace
 
-std::string PlainOpaLine(std::uint16_t address, std::uint16_t bits, std::string_view text) {
+std::string PlainOpaLine(std::uint16_t address, std::uint16_t bits, std::string_view text, int width) {
   std::string line = "B";
   AppendHexDigits(line, address, 4);
   line.append(20, ' ');
-  for (int bit = 13; bit >= 0; --bit) line += ((bits >> bit) & 1) ? '1' : '0';
-  line.append(20, ' ');
+  for (int bit = width - 1; bit >= 0; --bit) line += ((bits >> bit) & 1) ? '1' : '0';
+  line.append(static_cast<std::size_t>(34 - width), ' ');
   line += text;
   return line;
 }
@@ -99,7 +99,7 @@ void BodyWriter::WritePlain(Listing& listing) const {
     const bool bankLines = isTris && IsTrisRewrite(entry.instruction(), exactWords_);
     if (bankLines) listing.Both(kBank1Line);
     const std::string text = InstructionText(entry.instruction(), entry.bits, registers_, exactWords_);
-    listing.opa.WriteLine(PlainOpaLine(a, entry.bits, text));
+    listing.opa.WriteLine(PlainOpaLine(a, entry.bits, text, BitsPerWord(locals_.core)));
     listing.asm_.WriteLine(PlainAsmLine(a, at.labels.Take(a), text));
     if (bankLines) listing.Both(kBank0Line);
   }
@@ -135,10 +135,18 @@ class BodyLine {
   }();
   static constexpr std::uint64_t kSpaces = 0x2020202020202020u;
 
-  // The opa start into out[0] to out[63] (the first kOpaStart bytes count).
-  static void PutOpaStart(char* out, std::uint16_t address, std::uint16_t bits) {
+  // The opa start into out[0] to out[63] (the first kOpaStart bytes count). A baseline word's 12
+  // bits stand where the 14 stand, and two more spaces keep the text in its column.
+  static void PutOpaStart(char* out, std::uint16_t address, std::uint16_t bits, bool twelveBits) {
     std::memcpy(out, kOpaTemplate.data(), kOpaTemplate.size());
     PutHex4(out + 1, address);
+    if (twelveBits) {
+      std::memcpy(out + 25, &kSevenBitsAndSpace[(bits >> 5) & 0x7F], 8);
+      std::memcpy(out + 32, &kSevenBitsAndSpace[(bits << 2) & 0x7C], 8);
+      out[37] = ' ';
+      out[38] = ' ';
+      return;
+    }
     std::memcpy(out + 25, &kSevenBitsAndSpace[(bits >> 7) & 0x7F], 8);
     std::memcpy(out + 32, &kSevenBitsAndSpace[bits & 0x7F], 8);
   }
@@ -160,17 +168,18 @@ class BodyLine {
   // at most kBlock bytes goes straight into the file's buffer, any other is appended as it is. A
   // file without a buffer (none was created) gets nothing, as with ListingFile::Append.
   template <typename File>
-  static void Opa(File& file, std::uint16_t address, std::uint16_t bits, std::string_view text, bool kept) {
+  static void Opa(File& file, std::uint16_t address, std::uint16_t bits, std::string_view text, bool kept,
+                  bool twelveBits) {
     if (kept && text.size() <= kBlock) {
       char* const out = file.Room(kOpaStart + kBlock);
       if (!out) return;
-      PutOpaStart(out, address, bits);
+      PutOpaStart(out, address, bits, twelveBits);
       std::memcpy(out + kOpaStart, text.data(), kBlock);
       file.Advance(kOpaStart + text.size());
       return;
     }
     char start[64];
-    PutOpaStart(start, address, bits);
+    PutOpaStart(start, address, bits, twelveBits);
     file.AppendLine({start, kOpaStart}, text);
   }
 
@@ -223,6 +232,7 @@ void BodyWriter::FastLines(OpaFile* opa, AsmFile* asmFile, Position& at, std::si
   const auto& tris = locals_.TrisAddressList;
   BodyTexts::Scratch scratch;
   const CoreAddresses addresses{locals_.core};
+  const bool twelveBits = BitsPerWord(locals_.core) == 12;
   OrgLine orgLine;
   AddressSet& labels = at.labels;
   // The addresses that make an entry other than plain: the next TRIS word, and the word left out.
@@ -235,7 +245,7 @@ void BodyWriter::FastLines(OpaFile* opa, AsmFile* asmFile, Position& at, std::si
     if (!entry.orgBefore() && a != nextTris && a != leftOut) {
       const std::string_view kept = texts_.Kept(entry);
       if (!kept.empty()) {
-        if (opa) BodyLine::Opa(*opa, a, entry.bits, kept, true);
+        if (opa) BodyLine::Opa(*opa, a, entry.bits, kept, true, twelveBits);
         if (asmFile) BodyLine::Asm(*asmFile, a, labels.Take(a), kept, true);
         continue;
       }
@@ -258,7 +268,7 @@ void BodyWriter::FastLines(OpaFile* opa, AsmFile* asmFile, Position& at, std::si
     if (bankLines) both(kBank1Line);
 
     const std::string_view textAndLineEnd = texts_.Get(entry, scratch);
-    if (opa) BodyLine::Opa(*opa, a, entry.bits, textAndLineEnd, false);
+    if (opa) BodyLine::Opa(*opa, a, entry.bits, textAndLineEnd, false, twelveBits);
     if (asmFile) BodyLine::Asm(*asmFile, a, labels.Take(a), textAndLineEnd, false);
 
     if (bankLines) both(kBank0Line);

@@ -18,11 +18,12 @@
 namespace hitaki {
 
 // The two lines of one word, as the rule reads, each without its CR LF:
-//   Disassembler.opa: "B", the address's 4 digits, 20 spaces, the 14 bits as "0" and "1", 20
-//                     spaces, the text;
+//   Disassembler.opa: "B", the address's 4 digits, 20 spaces, the word's `width` bits (14, or 12
+//                     on the baseline core) as "0" and "1", spaces up to 34 characters after the
+//                     address (20 after 14 bits), the text;
 //   Disassembler.asm: "LBL" and the address's 4 digits where the word is a label target, else 7
 //                     spaces; 18 spaces; the text.
-std::string PlainOpaLine(std::uint16_t address, std::uint16_t bits, std::string_view text);
+std::string PlainOpaLine(std::uint16_t address, std::uint16_t bits, std::string_view text, int width = 14);
 std::string PlainAsmLine(std::uint16_t address, bool label, std::string_view text);
 
 // From this many words on, the body keeps its texts (BodyTexts) and may be written by two threads.

@@ -58,6 +58,43 @@ std::string ComposeConfigLine(std::uint16_t address, std::uint16_t bits, const s
   return line;
 }
 
+std::string ComposeBaselineConfigLine(const BaselineDevice& device, std::uint16_t bits) {
+  const unsigned word = bits & 0x0FFFu;
+  std::string line = "__CONFIG                  ";
+  // One symbol of each setting, the first whose bits of the setting are the word's; the groups are
+  // numbered from 0 in the header's order.
+  unsigned named = 0x0FFF;
+  std::string symbols;
+  for (unsigned group = 0;; ++group) {
+    unsigned mask = 0;  // the bits the setting's symbols clear
+    bool any = false;
+    for (const BaselineConfigSymbol& s : device.config) {
+      if (s.group != group) continue;
+      any = true;
+      mask |= ~s.value & 0x0FFFu;
+    }
+    if (!any) break;
+    const BaselineConfigSymbol* chosen = nullptr;
+    for (const BaselineConfigSymbol& s : device.config) {
+      if (s.group == group && (s.value & mask) == (word & mask)) {
+        chosen = &s;
+        break;
+      }
+    }
+    if (!chosen) {
+      named = 0x1000;  // no symbol of this setting: the value line
+      break;
+    }
+    named &= chosen->value;
+    if (!symbols.empty()) symbols += " & ";
+    symbols += chosen->name;
+  }
+  if (!symbols.empty() && named == word) return line + symbols;
+  AppendHex(line, "0", kBaselineConfigAddress, 4, "H, ");
+  AppendHex(line, "0", word, 4, "H");
+  return line;
+}
+
 std::string ConfigLineOf(Core core, std::uint16_t address, std::uint16_t bits, const std::string& deviceName,
                          RunState& state, const RunOptions& options, UserInterface& ui) {
   // The question is about the one word the window's options describe.
@@ -66,6 +103,7 @@ std::string ConfigLineOf(Core core, std::uint16_t address, std::uint16_t bits, c
     state.OscillatorName = OscillatorNameFrom(options, state.OscillatorName);
     return ComposeConfigLine(options, deviceName, state.OscillatorName);
   }
+  if (core == Core::Baseline) return ComposeBaselineConfigLine(*FindBaselineDevice(deviceName), bits);
   return ComposeConfigLine(address, bits, deviceName);
 }
 

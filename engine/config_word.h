@@ -22,10 +22,17 @@ std::string ComposeConfigLine(const RunOptions& options, std::string_view device
 // ("__CONFIG 02007H, 03FEDH").
 std::string ComposeConfigLine(std::uint16_t address, std::uint16_t bits, const std::string& deviceName);
 
+// The __CONFIG line of a baseline configuration word (at 0FFF), its low 12 bits: one symbol of each
+// setting of the device's header, in the header's order and the first of a setting's names, when
+// the symbols ANDed give the word back; otherwise the address and the value
+// ("__CONFIG 00FFFH, 00FF9H"), as for a part without symbols (the generic PIC16C5x).
+std::string ComposeBaselineConfigLine(const BaselineDevice& device, std::uint16_t bits);
+
 // The __CONFIG line of the configuration word at `address`. For the mid-range word at 2007 it asks
 // the user through `ui` whether the window's options win; they then give the line, and the
 // window's oscillator option outlives the run in `state`. Every other configuration word (the
-// second at 2008, the enhanced core's, whose bits the window's options do not name) gives its own.
+// second at 2008, the enhanced and baseline cores', whose bits the window's options do not name)
+// gives its own.
 std::string ConfigLineOf(Core core, std::uint16_t address, std::uint16_t bits, const std::string& deviceName,
                          RunState& state, const RunOptions& options, UserInterface& ui);
 

@@ -1,7 +1,8 @@
-// From one 14-bit program word to the text of its listing line, in three parts: the pure lookup
-// gives what the word is (word_lookup.h), the tracker applies what the words before it made known
-// and collects what the listing needs (tracker.h), and the printer makes the text
-// (instruction_text.h). DecodeWord is the front that runs the first two as a run's word step does.
+// From one program word (14 bits, or 12 on the baseline core) to the text of its listing line, in
+// three parts: the pure lookup gives what the word is (word_lookup.h), the tracker applies what the
+// words before it made known and collects what the listing needs (tracker.h), and the printer makes
+// the text (instruction_text.h). DecodeWord is the front that runs the first two as a run's word
+// step does.
 #pragma once
 
 #include <cstdint>

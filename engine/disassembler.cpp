@@ -104,6 +104,7 @@ struct Run {
       : request(request), options(request.options), state(state), ui(ui), listing(options.encoding) {
     locals.DeviceName = options.Combo1;
     locals.core = CoreOf(locals.DeviceName);
+    locals.baseline = FindBaselineDevice(locals.DeviceName);
   }
   const RunRequest& request;
   const RunOptions& options;
@@ -234,10 +235,11 @@ void WriteCountsConfigAndEqu(Run& run, const WordStep& step) {
   listing.Both(";  ＥＲＲＯＲ     ：" + std::to_string(state.ErrorCount));
   if (!run.locals.ConfigLineWritten) {
     state.OscillatorName = OscillatorNameFrom(run.options, state.OscillatorName);
-    // The options name mid-range bits: the enhanced core's headers define none of their symbols,
-    // and a few mid-range headers lack one. There the image without a configuration word gets no
-    // __CONFIG line, as gpasm and the compilers write none, and the listing reassembles to it.
-    if (run.locals.core != Core::Enhanced && HasWindowConfigSymbols(run.locals.DeviceName)) {
+    // The options name mid-range bits: the enhanced and baseline cores' headers define none of
+    // their symbols (the baseline ones have no _PWRTE_ON), and a few mid-range headers lack one.
+    // There the image without a configuration word gets no __CONFIG line, as gpasm and the
+    // compilers write none, and the listing reassembles to it.
+    if (run.locals.core == Core::MidRange && HasWindowConfigSymbols(run.locals.DeviceName)) {
       listing.Both(std::string(28, ' ') + ComposeConfigLine(run.options, run.locals.DeviceName, state.OscillatorName));
     }
   }

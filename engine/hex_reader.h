@@ -31,6 +31,8 @@ struct AddressRules {
 
 inline AddressRules AddressRulesFor(Core core) {
   if (core == Core::Enhanced) return {0x8000, 0x800B, false};
+  // The baseline configuration word at 0FFF; a program word above 0FFF is an undefined word.
+  if (core == Core::Baseline) return {0x0FFF, 0x0FFF, true};
   return {};
 }
 

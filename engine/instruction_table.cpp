@@ -118,13 +118,78 @@ constexpr Row kEnhancedChain[] = {
     {0x3F80, 0x3F80, "MOVWI", Form::IndexedOffset},  // 11 1111 1nkk kkkk
 };
 
+// The baseline (12-bit) core, f a 5-bit file address, d the destination, b a bit and k a literal;
+// the masks cover bits 13 and 12, so no row takes a word above 0FFF. Each row takes exactly the
+// words of its instruction (CLRW is 040 alone, which both assemblers write). TRIS takes the port
+// addresses 5 to 7 only (gpasm writes TRIS 0 to 4 over NOP, OPTION, SLEEP and CLRWDT). The last
+// three rows are the instructions of the parts with a bank select register; the table of the other
+// parts leaves them out.
+constexpr Row kBaselineChain[] = {
+    // Byte-oriented file register operations.
+    {0x3FC0, 0x01C0, "ADDWF", Form::FileRegisterDest},              // 0001 11df ffff
+    {0x3FC0, 0x0140, "ANDWF", Form::FileRegisterDest},              // 0001 01df ffff
+    {0x3FE0, 0x0060, "CLRF", Form::FileRegister, Op::Clrf},         // 0000 011f ffff
+    {0x3FFF, 0x0040, "CLRW", Form::Bare},                           // 0000 0100 0000
+    {0x3FC0, 0x0240, "COMF", Form::FileRegisterDest},               // 0010 01df ffff
+    {0x3FC0, 0x00C0, "DECF", Form::FileRegisterDest},               // 0000 11df ffff
+    {0x3FC0, 0x02C0, "DECFSZ", Form::FileRegisterDest},             // 0010 11df ffff
+    {0x3FC0, 0x0280, "INCF", Form::FileRegisterDest},               // 0010 10df ffff
+    {0x3FC0, 0x03C0, "INCFSZ", Form::FileRegisterDest},             // 0011 11df ffff
+    {0x3FC0, 0x0100, "IORWF", Form::FileRegisterDest},              // 0001 00df ffff
+    {0x3FC0, 0x0200, "MOVF", Form::FileRegisterDest},               // 0010 00df ffff
+    {0x3FE0, 0x0020, "MOVWF", Form::FileRegister, Op::Movwf},       // 0000 001f ffff
+    {0x3FFF, 0x0000, "NOP", Form::Bare},                            // 0000 0000 0000
+    {0x3FC0, 0x0340, "RLF", Form::FileRegisterDest},                // 0011 01df ffff
+    {0x3FC0, 0x0300, "RRF", Form::FileRegisterDest},                // 0011 00df ffff
+    {0x3FC0, 0x0080, "SUBWF", Form::FileRegisterDest},              // 0000 10df ffff
+    {0x3FC0, 0x0380, "SWAPF", Form::FileRegisterDest},              // 0011 10df ffff
+    {0x3FC0, 0x0180, "XORWF", Form::FileRegisterDest},              // 0001 10df ffff
+    // Bit-oriented file register operations.
+    {0x3F00, 0x0400, "BCF", Form::FileRegisterBit, Op::Bcf},        // 0100 bbbf ffff
+    {0x3F00, 0x0500, "BSF", Form::FileRegisterBit, Op::Bsf},        // 0101 bbbf ffff
+    {0x3F00, 0x0600, "BTFSC", Form::FileRegisterBit},               // 0110 bbbf ffff
+    {0x3F00, 0x0700, "BTFSS", Form::FileRegisterBit},               // 0111 bbbf ffff
+    // Literal and control operations.
+    {0x3F00, 0x0E00, "ANDLW", Form::Literal},                       // 1110 kkkk kkkk
+    {0x3F00, 0x0900, "CALL", Form::Jump, Op::Call},                 // 1001 kkkk kkkk
+    {0x3FFF, 0x0004, "CLRWDT", Form::Bare},                         // 0000 0000 0100
+    {0x3E00, 0x0A00, "GOTO", Form::Jump, Op::Goto},                 // 101k kkkk kkkk
+    {0x3F00, 0x0D00, "IORLW", Form::Literal},                       // 1101 kkkk kkkk
+    {0x3F00, 0x0C00, "MOVLW", Form::Literal, Op::Movlw},            // 1100 kkkk kkkk
+    {0x3FFF, 0x0002, "OPTION", Form::Bare},                         // 0000 0000 0010
+    {0x3F00, 0x0800, "RETLW", Form::Literal, Op::Return},           // 1000 kkkk kkkk
+    {0x3FFF, 0x0003, "SLEEP", Form::Bare},                          // 0000 0000 0011
+    {0x3FFF, 0x0005, "TRIS", Form::TrisRegister},                   // 0000 0000 0101
+    {0x3FFE, 0x0006, "TRIS", Form::TrisRegister},                   // 0000 0000 011f
+    {0x3F00, 0x0F00, "XORLW", Form::Literal},                       // 1111 kkkk kkkk
+    // The parts with a bank select register (PIC12F529T39A/T48A, PIC16F527, PIC16F570).
+    {0x3FF8, 0x0010, "MOVLB", Form::ShortBankLiteral, Op::Movlb},   // 0000 0001 0kkk
+    {0x3FFF, 0x001E, "RETURN", Form::Bare, Op::Return},             // 0000 0001 1110
+    {0x3FFF, 0x001F, "RETFIE", Form::Bare, Op::Return},             // 0000 0001 1111
+};
+constexpr std::uint8_t kBaselineRows = sizeof kBaselineChain / sizeof kBaselineChain[0];
+constexpr std::uint8_t kBaselineBsrRows = 3;  // the last rows, of the parts with a bank select register
+static_assert(kBaselineChain[kBaselineRows - kBaselineBsrRows].op == Op::Movlb);
+
 static_assert(sizeof kMidRangeChain / sizeof kMidRangeChain[0] <= DecodingTable::kMaxRows);
 static_assert(sizeof kEnhancedChain / sizeof kEnhancedChain[0] <= DecodingTable::kMaxRows);
 
 // The RowEffect flags of a row: the register its form names, and what its operation does.
 std::uint8_t EffectsOf(const Row& r) {
   unsigned e = 0;
-  if (r.form == Form::Register || r.form == Form::RegisterDest || r.form == Form::RegisterBit) e |= kNamesRegister;
+  switch (r.form) {
+    case Form::Register:
+    case Form::RegisterDest:
+    case Form::RegisterBit:
+    case Form::FileRegister:
+    case Form::FileRegisterDest:
+    case Form::FileRegisterBit:
+    case Form::TrisRegister:  // the baseline TRIS names its port (in bank 0), with an EQU line where needed
+      e |= kNamesRegister;
+      break;
+    default:
+      break;
+  }
   switch (r.op) {
     case Op::Call:
       e |= kLabelsTarget;
@@ -300,6 +365,12 @@ const DecodingTable& MakeEnhancedTable() {
   return table;
 }
 
+const DecodingTable& MakeBaselineTable(bool bankSelect) {
+  static const DecodingTable withBsr(kBaselineChain, kBaselineRows);
+  static const DecodingTable withoutBsr(kBaselineChain, kBaselineRows - kBaselineBsrRows);
+  return bankSelect ? withBsr : withoutBsr;
+}
+
 }  // namespace detail
 
 void AppendHex(std::string& out, std::string_view prefix, unsigned value, int digits, std::string_view suffix) {
@@ -377,6 +448,22 @@ void AppendRowText(std::string& out, const Row& row, const Operands& operands) {
         text.Put(',');
         text.Put(static_cast<char>('0' + ((bits >> 7) & 7)));
       }
+      break;
+    case Form::FileRegister:
+    case Form::FileRegisterDest:
+    case Form::FileRegisterBit:
+    case Form::TrisRegister:
+      text.Field(row.mnemonic);
+      text.Put(operands.registerName);
+      if (row.form == Form::FileRegisterDest) text.Put((bits & 0x20) ? ",F" : ",W");
+      if (row.form == Form::FileRegisterBit) {
+        text.Put(',');
+        text.Put(static_cast<char>('0' + ((bits >> 5) & 7)));
+      }
+      break;
+    case Form::ShortBankLiteral:
+      text.Field(row.mnemonic);
+      text.Literal(bits & 0x07);
       break;
   }
   text.Finish();

@@ -1,4 +1,4 @@
-// Decoding as data: the instruction tables of the 14-bit cores, and the one printer that makes the
+// Decoding as data: the instruction tables of the three cores, and the one printer that makes the
 // text of a decoded word from its row and operands, whichever table the row comes from.
 #pragma once
 
@@ -26,6 +26,12 @@ enum class Form : std::uint8_t {
   IndexedOffset,  // MOVIW/MOVWI k[FSRn]: a signed 6-bit literal and "[FSRn]"
   IndexedMode,    // MOVIW/MOVWI with ++FSRn, --FSRn, FSRn++ or FSRn--
   Branch,         // BRA: a label of the address + 1 + a signed 9-bit offset
+  // The baseline core's operands: a 5-bit file address, d in bit 5, the bit number in bits 7-5.
+  FileRegister,      // a register operand (CLRF, MOVWF)
+  FileRegisterDest,  // a register operand and ",W" or ",F"
+  FileRegisterBit,   // a register operand, "," and the bit number
+  TrisRegister,      // TRIS as it stands, the port register's name ("TRIS GPIO")
+  ShortBankLiteral,  // the baseline MOVLB k: the 3-bit bank number as a literal
 };
 
 // What a row's instruction does that the run keeps track of. Plain rows do nothing beyond naming
@@ -99,6 +105,7 @@ class DecodingTable {
 namespace detail {
 const DecodingTable& MakeMidRangeTable();
 const DecodingTable& MakeEnhancedTable();
+const DecodingTable& MakeBaselineTable(bool bankSelect);
 }  // namespace detail
 
 // The mid-range core: the decoding chain's tests 4 to 41 in the order they run; rows overlap and
@@ -114,6 +121,16 @@ inline const DecodingTable& MidRangeTable() {
 inline const DecodingTable& EnhancedTable() {
   static const DecodingTable& table = detail::MakeEnhancedTable();
   return table;
+}
+
+// The baseline core's 33 instructions, and with `bankSelect` after them MOVLB, RETURN and RETFIE
+// of the parts with a bank select register; the rows they share have the same places in both
+// tables. Each row takes exactly the words of its instruction, so a word above 0FFF, or a 12-bit
+// word no instruction has, is undefined.
+inline const DecodingTable& BaselineTable(bool bankSelect = true) {
+  static const DecodingTable& with = detail::MakeBaselineTable(true);
+  static const DecodingTable& without = detail::MakeBaselineTable(false);
+  return bankSelect ? with : without;
 }
 
 // What the printer reads of a decoded word besides its row.

@@ -139,6 +139,100 @@ void EnhancedRegister(const Row& r, unsigned effects, std::uint16_t bits, bool a
   if (instruction.row == table.size()) instruction.kind = WordKind::Undefined;
 }
 
+// --- The baseline core. ---
+
+constexpr unsigned kBaselineStatus = 0x03;  // PA0-PA2 in bits 5 to 7 choose the page
+constexpr unsigned kBaselineFsr = 0x04;     // bits 5 to 7 choose the bank on parts without MOVLB
+
+// The target of a baseline CALL (8 bits: the first half of a page) or GOTO (9 bits) at `address`:
+// its field in the page of 512 words that the known page bits choose, on top of the instruction's
+// own page. Page bits beyond the part's program counter do not count.
+std::uint16_t BaselineTarget(const BaselineDevice& device, const PageTracking& pages, const Row& r,
+                             std::uint16_t address, std::uint16_t bits) {
+  const unsigned own = (address >> 9) & 7;
+  const unsigned page = (own & ~pages.known) | (pages.value & pages.known);
+  const unsigned reach = std::bit_ceil(unsigned{device.programWords}) - 1;
+  return static_cast<std::uint16_t>((((page & 7) << 9) & reach) | (bits & ~r.mask & 0x1FF));
+}
+
+// What a baseline instruction that names STATUS or FSR writes there from bit 5 up: one bit (BCF,
+// BSF), all of them cleared (CLRF), the literal of the MOVLW just before (MOVWF), or a value not
+// followed (any other write), after which the page is unknown and the bank taken as bank 0.
+[[gnu::noinline]] void BaselineSpecialWrite(const Row& r, std::uint16_t bits, bool afterMovlw, RunState& state,
+                                            RunLocals& locals) {
+  const BaselineDevice& device = *locals.baseline;
+  const unsigned f = bits & 0x1F;
+  const bool status = f == kBaselineStatus;
+  // FSR chooses the bank only on the parts of more than one bank without a bank select register.
+  if (!status && (f != kBaselineFsr || device.movlb || device.banks == 1)) return;
+  PageTracking& pages = locals.pages;
+  const unsigned bankMask = device.banks - 1u;
+  const auto bank = static_cast<unsigned>(state.BankCounter);
+  if (r.op == Op::Bcf || r.op == Op::Bsf) {
+    const unsigned b = (bits >> 5) & 7;
+    if (b < 5) return;
+    const unsigned bit = 1u << (b - 5);
+    const bool set = r.op == Op::Bsf;
+    if (status) {
+      pages.known = static_cast<std::uint8_t>(pages.known | bit);
+      pages.value = static_cast<std::uint8_t>(set ? pages.value | bit : pages.value & ~bit);
+    } else {
+      state.BankCounter = static_cast<int>((set ? bank | bit : bank & ~bit) & bankMask);
+    }
+    return;
+  }
+  const bool writes = r.form == Form::FileRegister || (r.form == Form::FileRegisterDest && (bits & 0x20));
+  if (!writes) return;
+  const bool known = r.op == Op::Clrf || (r.op == Op::Movwf && afterMovlw);
+  const unsigned value = r.op == Op::Clrf ? 0u : pages.literal >> 5u;
+  if (status) {
+    pages.known = known ? 7 : 0;
+    pages.value = static_cast<std::uint8_t>(known ? value & 7 : 0);
+  } else {
+    state.BankCounter = static_cast<int>(known ? value & bankMask : 0);
+  }
+}
+
+// A baseline instruction: MOVLB's bank; the label of CALL and GOTO in the page that STATUS chooses
+// (the reset vector, the last program word, runs with the page bits cleared); the register operand
+// in the bank that FSR or MOVLB chooses, where 00-0F are bank 0's unless the part names a register
+// of the bank's own there (EECON at 21H), and TRIS names its port in bank 0; then what the word
+// writes into STATUS or FSR.
+void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t bits, bool afterMovlw,
+                  RunState& state, RunLocals& locals) {
+  const BaselineDevice& device = *locals.baseline;
+  const DecodingTable& table = TableOf(Core::Baseline);
+  const unsigned effects = table.effects(instruction.row);
+  const Row& r = table.row(instruction.row);
+  PageTracking& pages = locals.pages;
+  const unsigned bankMask = device.banks - 1u;
+  if (r.op == Op::Movlb) state.BankCounter = static_cast<int>(bits & 7 & bankMask);
+  if (address == device.programWords - 1u) {
+    pages.known = 7;
+    pages.value = 0;
+  }
+  if (effects & kLabelsTarget) {
+    instruction.target = BaselineTarget(device, pages, r, address, bits);
+    locals.LabelTargetList.Insert(instruction.target);
+  }
+  if (effects & kForgetsPages) pages.Forget();
+  if (effects & kNamesRegister) {
+    const bool tris = r.form == Form::TrisRegister;
+    const unsigned bank = tris ? 0 : static_cast<unsigned>(state.BankCounter) & bankMask;
+    const unsigned f = bits & 0x1Fu;
+    const bool shared = f < 0x10 && bank != 0 &&
+                        !state.registers.IsDeviceRegister(state.registers.RegisterNameTable[bank * 0x20 + f]);
+    instruction.bank = static_cast<std::uint8_t>(shared ? 0 : bank);
+    const unsigned registerAddress = RegisterAddressOf(instruction, bits);
+    if (!(locals.registerFacts[registerAddress] & RunLocals::kJudged)) {
+      JudgeRegister(registerAddress, state.registers.RegisterNameTable[registerAddress], state, locals);
+    }
+    if (!tris) BaselineSpecialWrite(r, bits, afterMovlw, state, locals);
+  }
+  pages.afterMovlw = effects & kLoadsW;
+  pages.literal = static_cast<std::uint8_t>(bits & 0xFF);
+}
+
 // Tracks a word of program memory, or one outside it whose address leaves it to the table.
 [[gnu::always_inline]] inline void TrackWordAt(Instruction& instruction, std::uint16_t address, std::uint16_t bits,
                                                RunState& state, RunLocals& locals) {
@@ -152,6 +246,10 @@ void EnhancedRegister(const Row& r, unsigned effects, std::uint16_t bits, bool a
   }
   if (instruction.kind != WordKind::Instruction) {
     if (instruction.kind == WordKind::Undefined) ++state.ErrorCount;
+    return;
+  }
+  if (instruction.core == Core::Baseline) {
+    BaselineWord(instruction, address, bits, afterMovlw, state, locals);
     return;
   }
   const bool enhanced = instruction.core == Core::Enhanced;

@@ -55,7 +55,8 @@ class AddressSet {
 };
 
 // What the words before a CALL or GOTO have made known of PCLATH, whose upper bits select the page
-// of its target: bits 4 and 3 on the mid-range core, bits 6 to 3 on the enhanced core. Updated by
+// of its target: bits 4 and 3 on the mid-range core, bits 6 to 3 on the enhanced core; on the
+// baseline core the page bits PA0 to PA2 of STATUS (bits 5 to 7), kept as bits 0 to 2. Updated by
 // the decoder at every word and forgotten where an ORG line starts a new block (Forget, called by
 // the run's word step).
 struct PageTracking {
@@ -80,6 +81,7 @@ struct PageTracking {
 struct RunLocals {
   std::string DeviceName;                     // the device box's text as the run began
   Core core = Core::MidRange;                 // the device's instruction set
+  const BaselineDevice* baseline = nullptr;   // on the baseline core, the part's memory and banks
   AddressSet LabelTargetList;                 // CALL, GOTO and BRA targets
   std::vector<std::string> UserRegisterList;  // default-named registers that need EQU lines
   std::unordered_set<std::string> userRegisterNames;  // the same names, for "not yet listed"
@@ -114,8 +116,11 @@ constexpr unsigned EnhancedRegisterAddress(unsigned bank, std::uint16_t bits) {
   return (f < 0x0C || f >= 0x70) ? f : (bank & 31) * 0x80 + f;
 }
 
-// The register address that a decoded word's register operand names.
+// The register address that a decoded word's register operand names. On the baseline core a bank
+// is 20H and the file address 5 bits; the tracker gives a register of 00-0F that every bank shares
+// bank 0.
 constexpr unsigned RegisterAddressOf(Instruction instruction, std::uint16_t bits) {
+  if (instruction.core == Core::Baseline) return (instruction.bank & 7u) * 0x20 + (bits & 0x1F);
   return instruction.core == Core::Enhanced ? EnhancedRegisterAddress(instruction.bank, bits)
                                             : (instruction.bank & 3u) * 128 + (bits & 0x7F);
 }

@@ -46,9 +46,47 @@ bool EnhancedAddressKind(WordPlace place, std::uint16_t bits, Instruction& word)
   return true;
 }
 
+// The words of a baseline part beyond its program memory that the address decides: the
+// configuration word at 0FFF, the 4 ID words, the data flash (a byte there is "DE"). False when the
+// word goes on to the table, as any other word does (the image is read as it stands).
+bool BaselineAddressKind(const BaselineDevice& device, WordPlace place, std::uint16_t bits, Instruction& word) {
+  const std::uint16_t address = place.address;
+  if (place.beyond16Bits) {
+    word.kind = WordKind::DataWord;
+    return true;
+  }
+  if (address < device.programWords) return false;
+  if (address == kBaselineConfigAddress) {
+    word.kind = WordKind::ConfigWord;
+    return true;
+  }
+  if (address >= device.idFirst && address < device.idFirst + 4u) {
+    word.kind = WordKind::DataWord;
+    return true;
+  }
+  if (device.dataFlashLast != 0 && address >= device.dataFlashFirst && address <= device.dataFlashLast) {
+    word.kind = bits <= 0xFF ? WordKind::DataByte : WordKind::DataWord;
+    return true;
+  }
+  return false;
+}
+
+// A word of a baseline part: its table has MOVLB, RETURN and RETFIE where the part has them.
+Instruction LookUpBaselineWord(std::string_view deviceName, WordPlace place, std::uint16_t bits) {
+  Instruction word;
+  word.core = Core::Baseline;
+  const BaselineDevice& device = *FindBaselineDevice(deviceName);
+  if (BaselineAddressKind(device, place, bits, word)) return word;
+  const DecodingTable& table = BaselineTable(device.movlb);
+  word.row = table.FirstRow(bits);
+  if (word.row == table.size()) word.kind = WordKind::Undefined;
+  return word;
+}
+
 }  // namespace
 
 Instruction LookUpWord(Core core, std::string_view deviceName, WordPlace place, std::uint16_t bits) {
+  if (core == Core::Baseline) return LookUpBaselineWord(deviceName, place, bits);
   Instruction word;
   word.core = core;
   const bool enhanced = core == Core::Enhanced;

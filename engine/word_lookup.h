@@ -33,6 +33,7 @@ struct Instruction {
 
 // The decoding table of a core.
 inline const DecodingTable& TableOf(Core core) {
+  if (core == Core::Baseline) return BaselineTable();
   return core == Core::Enhanced ? EnhancedTable() : MidRangeTable();
 }
 
@@ -56,14 +57,19 @@ struct WordPlace {
   bool beyond16Bits = false;
 
   // Outside program memory (ID locations, configuration words, EEPROM, FF80-FF87, beyond FFFF):
-  // from 2000 on the mid-range core, from 8000 on the enhanced core.
-  bool OutsideProgram(Core core) const { return address >= (core == Core::Enhanced ? 0x8000 : 0x2000) || beyond16Bits; }
+  // from 2000 on the mid-range core, from 8000 on the enhanced core, from 1000 on the baseline core
+  // (whose ID, data flash and configuration words below 1000 are no instructions anyway).
+  bool OutsideProgram(Core core) const {
+    const unsigned end = core == Core::Enhanced ? 0x8000 : core == Core::Baseline ? 0x1000 : 0x2000;
+    return address >= end || beyond16Bits;
+  }
 };
 
 // The kind of the word at `place` on `core`, and its row for an instruction: first the addresses
 // that decide a word by themselves (ID, configuration and data words), then the first row of the
 // core's table that takes the bits. `deviceName` tells the devices of the device list, whose
-// second mid-range configuration word (2008) is an instruction. The mid-range 0001 word comes back
+// second mid-range configuration word (2008) is an instruction, and a baseline part's memory and
+// whether it has MOVLB, RETURN and RETFIE. The mid-range 0001 word comes back
 // as the FirstOne row; the tracker knows whether it is the first of its run.
 Instruction LookUpWord(Core core, std::string_view deviceName, WordPlace place, std::uint16_t bits);
 

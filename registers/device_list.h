@@ -6,6 +6,8 @@
 #include <array>
 #include <string_view>
 
+#include "baseline_devices.h"
+
 namespace hitaki {
 
 inline constexpr std::array<std::string_view, 28> kDeviceList = {
@@ -24,14 +26,21 @@ constexpr bool IsListedDevice(std::string_view deviceName) {
 
 // The instruction set a device runs. The enhanced mid-range core has the same 14-bit words with
 // 49 instructions, 32 register banks chosen by MOVLB, up to 32K words of program and its ID and
-// configuration words at 8000H; every other 14-bit device has the mid-range core.
-enum class Core { MidRange, Enhanced };
+// configuration words at 8000H; the baseline core has 12-bit words with 33 instructions, pages of
+// 512 words chosen by STATUS bits and banks of 32 registers; every other device has the mid-range
+// core.
+enum class Core { MidRange, Enhanced, Baseline };
 
-// The core of a device, by its name as the chip maker numbers it: PIC12F1nnn and PIC16F1nnn (three
-// digits or more after the 1, any suffix after them) and their LF twins are enhanced, which holds
-// for every enhanced part that gputils knows and for none of its mid-range ones. Like the register
-// file's section, the rule reads the name from its 4th character on, case and all.
+// The bits of a program word on `core`: 12 on the baseline core, 14 on the others.
+constexpr int BitsPerWord(Core core) { return core == Core::Baseline ? 12 : 14; }
+
+// The core of a device, by its name as the chip maker numbers it: the parts of the baseline table
+// (kBaselineDevices, and the device list's PIC16C5x) are baseline; PIC12F1nnn and PIC16F1nnn
+// (three digits or more after the 1, any suffix after them) and their LF twins are enhanced, which
+// holds for every enhanced part that gputils knows and for none of its mid-range ones. Like the
+// register file's section, the rule reads the name from its 4th character on, case and all.
 constexpr Core CoreOf(std::string_view deviceName) {
+  if (FindBaselineDevice(deviceName)) return Core::Baseline;
   if (deviceName.size() < 3) return Core::MidRange;
   std::string_view rest = deviceName.substr(3);
   if (rest.substr(0, 2) != "12" && rest.substr(0, 2) != "16") return Core::MidRange;

@@ -194,6 +194,12 @@ bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, Hea
     section.banks = highest->address / 0x80 + 1;
     return true;
   }
+  // The baseline core names 00-0F of every bank through bank 0 where the header has no register of
+  // the bank's own there, so no register is repeated; its banks are 20H each.
+  if (section.core == Core::Baseline) {
+    section.banks = highest->address / 0x20 + 1;
+    return true;
+  }
   section.banks = highest->address >= 0x100 ? 4 : 2;
   for (unsigned bank = 1; bank < section.banks; ++bank) {
     for (const Taken& t : taken) {
@@ -286,6 +292,7 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
                banks(1, section.banks - 1);
   }
   if (section.core == Core::Enhanced) message += " (enhanced mid-range core)";
+  if (section.core == Core::Baseline) message += " (baseline 12-bit core)";
   if (section.skippedNames > 0) {
     message += "; skipped " + std::to_string(section.skippedNames) +
                (section.skippedNames == 1 ? " line whose name is" : " lines whose names are") +

@@ -347,6 +347,22 @@ const BadInput kBadInputs[] = {
        EXPECT_THAT(text, HasSubstr(Instruction("ORG", "8007H") + "\r\n" + std::string(25, ' ') + Instruction("DW", "03FE4H")));
        EXPECT_THAT(text, HasSubstr(Instruction("ORG", "0F000H") + "\r\n" + std::string(25, ' ') + Instruction("DW", "00041H")));
      }},
+    {"BaselineWordsAboveTwelveBits",
+     [](Folders& f) {
+       // A PIC16C5x image: GOTO 000, then 1A00 (no 12-bit word) and the configuration word FFF9 at
+       // 0FFF, as a compiler writes it with its unused bits set.
+       f.work.Write("in.hex", test::Inhx8mRecord(0, {0x0A00, 0x1A00}) + "\r\n" +
+                                  test::Inhx8mRecord(0x0FFF, {0xFFF9}) + "\r\n:00000001FF\r\n");
+       return std::vector<std::string>{"--device", "PIC16C5x", "{work}in.hex"};
+     },
+     false, kExitCompleted, "", kWrote, true,
+     [](const Folders& f) {
+       const std::string text = test::FromCp932(f.work.Read("Disassembler.asm"));
+       EXPECT_THAT(text, HasSubstr(";  ＥＲＲＯＲ     ：1\r\n"));
+       EXPECT_THAT(text, HasSubstr(Instruction("GOTO", "LBL0000") + "\r\n"));
+       EXPECT_THAT(text, HasSubstr(Instruction("DW", "01A00H  ;Undefined Instruction") + "\r\n"));
+       EXPECT_THAT(text, HasSubstr("__CONFIG                  00FFFH, 00FF9H\r\n"));
+     }},
     {"CountFarBeyondItsData",
      [](Folders& f) {
        // Sixteen bytes announced, three there: the file was cut in the middle of a record.

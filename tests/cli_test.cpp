@@ -158,13 +158,13 @@ TEST_F(CliFixture, FileErrorsAreStatus3AndNameTheFile) {
 TEST_F(CliFixture, FlagsStandForTheWindowsControls) {
   const std::string input = work.Write("a.hex", ":02400E00F13F80\r\n:00000001FF\r\n");
   // The settings file gives the defaults; flags win.
-  program.Write("Disassembler.ini", "1\r\nPIC16C5x\r\nRC\r\n");
+  program.Write("Disassembler.ini", "1\r\nPIC16C71\r\nRC\r\n");
   EXPECT_EQ(Run({"--format", "inhx8m", "--config", "window", "--osc", "HS", "--code-protect", "--wdt",
                  "--power-reset", "--subtitle", "S", "--include", "I.inc", input})
                 .status,
             kExitCompleted);
   auto lines = Asm();
-  EXPECT_EQ(lines[7].substr(53), "P=16C5x");
+  EXPECT_EQ(lines[7].substr(53), "P=16C71");
   EXPECT_EQ(lines[6].substr(53), "\"<S>\"");
   EXPECT_EQ(lines[8].substr(53), "\"I.inc\"");
   EXPECT_EQ(lines[10].substr(28), "__CONFIG                  _CP_ON & _WDT_ON & _PWRTE_ON & _HS_OSC");
@@ -595,7 +595,45 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{.source = "boot_branch_16f1789.asm", .layout = "inhx32", .device = "PIC16F1789",
                                 .header = "p16f1789.inc", .targets = {"APP"},
                                 .lines = {"BRA                      $-05FH", "BRA                      LBL0007",
-                                          "LBL3FA8                  MOVLB                    000H"}}),
+                                          "LBL3FA8                  MOVLB                    000H"}},
+                      // The baseline core: 12-bit words, pages by STATUS, banks by FSR or MOVLB.
+                      RoundTrip{.source = "baseline_10f200.asm", .layout = "inhx8m", .device = "PIC10F200",
+                                .header = "p10f200.inc", .targets = {"LOOP", "DELAY", "WAIT"},
+                                .lines = {"__CONFIG                  _OSC_IntRC & _WDTE_OFF & _CP_OFF & _MCLRE_OFF",
+                                          "                         OPTION", "TRIS                     GPIO",
+                                          "MOVWF                    OSCCAL", "MOVLW                    024H",
+                                          "ORG                      00FFH", "DW                       00001H"}},
+                      RoundTrip{.source = "baseline_12f508.asm", .layout = "inhx8m", .device = "PIC12F508",
+                                .header = "p12f508.inc", .targets = {"START", "TABLE", "LAST", "FAR"},
+                                .lines = {"TRIS                     OSCCAL", "TRIS                     GPIO", "TRIS                     A07",
+                                          "__CONFIG                  _OSC_IntRC & _WDT_ON & _CP_ON & _MCLRE_OFF"}},
+                      RoundTrip{.source = "baseline_12f508.asm", .layout = "inhx16", .device = "PIC12F508",
+                                .header = "p12f508.inc"},
+                      // The PIC16F57's and PIC16F527's registers come by the automatic import.
+                      RoundTrip{.source = "baseline_16f57.asm", .layout = "inhx8m", .device = "PIC16F57",
+                                .targets = {"MAIN", "AGAIN", "DIGIT", "SHOW", "PAUSE", "FAR2", "FAR3", "BACK"},
+                                .lines = {"__CONFIG                  _OSC_XT & _WDT_OFF & _CP_OFF",
+                                          "TRIS                     PORTC"}},
+                      RoundTrip{.source = "baseline_16f59.asm", .layout = "inhx8m", .device = "PIC16F59",
+                                .header = "p16f59.inc",
+                                .lines = {"MOVWF                    A30", "MOVWF                    A3F",
+                                          "CLRF                     A55", "INCF                     A70,F",
+                                          "DECF                     A9A,F", "SWAPF                    AB1,W",
+                                          "MOVWF                    AD2", "MOVWF                    AFF",
+                                          "MOVWF                    PORTE", "MOVWF                    A1C",
+                                          "MOVWF                    A11"}},
+                      RoundTrip{.source = "baseline_16f527.asm", .layout = "inhx8m", .device = "PIC16F527",
+                                .targets = {"START", "READ", "TAIL"},
+                                .lines = {"BCF                      EECON,3", "CLRF                     ANSEL",
+                                          "MOVWF                    VRCON", "MOVWF                    A70",
+                                          "MOVF                     EEDATA,W", "                         RETFIE",
+                                          "                         RETURN", "DE                       012H"}},
+                      // A PIC16C57 image read as the device list's PIC16C5x, with its built-in register
+                      // names; the configuration word has no symbols under the generic name.
+                      RoundTrip{.source = "baseline_16c57.asm", .layout = "inhx8m", .device = "PIC16C5x",
+                                .targets = {"START", "LOOP", "STEP"},
+                                .lines = {"__CONFIG                  00FFFH, 00FF6H", "TRIS                     PORTB",
+                                          "INCF                     A10,F"}}),
     [](const auto& info) {
       std::string name = info.param.source;
       name = name.substr(0, name.find('.')) + "_" + info.param.layout;

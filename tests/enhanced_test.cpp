@@ -50,7 +50,10 @@ TEST(CoreOf, AgreesWithEveryFourteenBitDeviceThatGpasmKnows) {
   ASSERT_GT(midRange.size(), 100u);
   for (const std::string& name : enhanced) EXPECT_EQ(CoreOf(name), Core::Enhanced) << name;
   for (const std::string& name : midRange) EXPECT_EQ(CoreOf(name), Core::MidRange) << name;
-  for (const std::string_view name : kDeviceList) EXPECT_EQ(CoreOf(name), Core::MidRange) << name;
+  // The device list's PIC16C5x is the baseline family (baseline_test.cpp).
+  for (const std::string_view name : kDeviceList) {
+    EXPECT_EQ(CoreOf(name), name == "PIC16C5x" ? Core::Baseline : Core::MidRange) << name;
+  }
   // Only the name from its 4th character counts, as for the register file's section; a generic
   // name or a short one is mid-range.
   EXPECT_EQ(CoreOf("XYZ16F1827"), Core::Enhanced);

@@ -132,6 +132,13 @@ TEST(ReadHeaderSection, TakesEveryBankInFileOrderAndRepeatsTheCoreRegisters) {
   EXPECT_EQ(section.registerLines.size(), 11u);
   EXPECT_EQ(section.mirrored, 0u);
   EXPECT_EQ(section.banks, 3u);
+
+  // So does the baseline core, whose banks are 20H each: 010C lies in bank 8.
+  ASSERT_TRUE(ReadHeaderSection(Lines(kHeader), "/x/p16f57.inc", section, error)) << error;
+  EXPECT_EQ(section.core, Core::Baseline);
+  EXPECT_EQ(section.registerLines.size(), 11u);
+  EXPECT_EQ(section.mirrored, 0u);
+  EXPECT_EQ(section.banks, 9u);
 }
 
 TEST(ReadHeaderSection, TakesOnlyNamesThatAreIdentifiers) {
@@ -345,6 +352,7 @@ TEST_F(ImportFixture, EveryGputilsHeaderIsAddedOrRefusedWithAReason) {
   std::map<std::string, int> refusals;  // the reason without the file's name
   int added = 0;
   int enhanced = 0;
+  int baseline = 0;
   for (const std::string& header : headers) {
     std::filesystem::remove(registerFile);
     const ImportOutcome outcome = ImportHeaderIntoRegisterFile(header, registerFile, builtIn);
@@ -368,7 +376,16 @@ TEST_F(ImportFixture, EveryGputilsHeaderIsAddedOrRefusedWithAReason) {
       EXPECT_EQ(tables.RegisterNameTable[0x08], "BSR") << header;
       EXPECT_THAT(outcome.message, HasSubstr("banks 0 to 31"));
     }
+    if (CoreOf("PIC" + name) == Core::Baseline) {
+      ++baseline;
+      EXPECT_EQ(tables.RegisterNameTable[0x03], "STATUS") << header;
+      EXPECT_EQ(tables.RegisterNameTable[0x23], "A23") << header;  // no core register repeated
+      EXPECT_THAT(outcome.message, HasSubstr("(baseline 12-bit core)"));
+    }
   }
+  // Every baseline part that has a header: all of the table but the PIC16C52, PIC16C54B and
+  // PIC16CR54B, which have none, and the generic PIC16C5x (p16c5x.inc gives the section P16C5X).
+  EXPECT_EQ(baseline, static_cast<int>(std::size(kBaselineDevices)) - 4);
   // Every enhanced part that gputils knows, LF twins and all, is added; the generic p16f1xxx.inc,
   // which only includes the others, is refused.
   EXPECT_EQ(enhanced, 136);

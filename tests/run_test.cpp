@@ -675,15 +675,16 @@ TEST_F(RunFixture, LongInputStopsAfterTheWordsBeforeItsFailure) {
 TEST_F(RunFixture, PiceeAndDefaultsForPic16C5x) {
   options.Combo1 = "PIC16C5x";
   options.Check4 = true;
-  ASSERT_EQ(Run("0001\r\n0001\r\n3FFF\r\n").kind, RunOutcome::Completed);
+  ASSERT_EQ(Run("0C24\r\n0001\r\n3FFF\r\n").kind, RunOutcome::Completed);
   const auto lines = Asm();
   EXPECT_EQ(lines[7], kSp25 + "LIST" + std::string(24, ' ') + "P=16C5x");
   EXPECT_EQ(lines[8], kSp25 + "INCLUDE" + std::string(21, ' ') + "\"P16C5x.inc\"");
-  // The blank word assembles to nothing, so the undefined one after it gets its ORG line.
-  const std::vector<std::string> body(lines.end() - 6, lines.end());
-  EXPECT_EQ(body, (std::vector<std::string>{kSp25 + Field("ORG") + "0000H", kSp25, kSp25 + Field("ORG") + "0001H",
+  // The PIC16C5x are baseline parts: 12-bit words, no blank first 0001, and 3FFF is no instruction.
+  const std::vector<std::string> body(lines.end() - 5, lines.end());
+  EXPECT_EQ(body, (std::vector<std::string>{kSp25 + Field("ORG") + "0000H", kSp25 + Field("MOVLW") + "024H",
                                             kSp25 + Field("DW") + "00001H  ;Undefined Instruction",
-                                            kSp25 + Field("ADDLW") + "0FFH", kSp25 + "END"}));
+                                            kSp25 + Field("DW") + "03FFFH  ;Undefined Instruction",
+                                            kSp25 + "END"}));
 }
 
 TEST_F(RunFixture, Utf8ListingOnRequest) {
