@@ -26,6 +26,7 @@ namespace {
 constexpr const char* kUsageHead =
     "Usage: hitaki-cli [options] INPUT\n"
     "       hitaki-cli --import-registers HEADER [--register-file PATH]\n"
+    "       hitaki-cli --list-devices [--register-file PATH] [--header-dir DIR]\n"
     "Disassembles a PIC16 (14-bit core) program image into Disassembler.asm and\n"
     "Disassembler.opa (code page 932, CR LF) in the input file's folder.\n"
     "\n";

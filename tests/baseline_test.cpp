@@ -420,5 +420,46 @@ TEST(BaselineRun, WordsAboveTwelveBits) {
   EXPECT_EQ(Disassembler(request, state, ui).kind, RunOutcome::Stopped);
 }
 
+// A long body (kept texts, one thread or two) writes the 12 bits as the rule reads: every opa body
+// line has the word's 12 bits from column 26 and its text from column 60.
+TEST(BaselineRun, LongBodyOnOneThreadAndTwo) {
+  test::ScratchFolder folder;
+  RunRequest request;
+  request.RegisterFile = folder.Write("INC.INC", std::string("DEVICE=P16F57\r\n"));
+  request.OutputFolder = folder.path();
+  request.options.Combo1 = "PIC16F57";
+  // 20,000 words from 1000 up (beyond program memory, read as instructions), every 12-bit word.
+  std::string hex;
+  for (unsigned a = 0; a < 20000; a += 8) {
+    std::vector<unsigned> words;
+    for (unsigned i = 0; i < 8; ++i) words.push_back((a + i) * 7 % 0x1000);
+    hex += test::Inhx8mRecord(0x1000 + a, words) + "\r\n";
+  }
+  request.InputPath = folder.Write("in.hex", hex + ":00000001FF\r\n");
+  std::string listings[2];
+  for (const RunThreads threads : {RunThreads::One, RunThreads::Two}) {
+    request.threads = threads;
+    RunState state;
+    test::FakeUserInterface ui;
+    ASSERT_EQ(Disassembler(request, state, ui).kind, RunOutcome::Completed);
+    listings[threads == RunThreads::Two] = folder.Read("Disassembler.opa") + folder.Read("Disassembler.asm");
+  }
+  EXPECT_EQ(listings[0], listings[1]);
+  std::size_t body = 0;
+  for (const std::string& line : test::SplitCrLf(test::FromCp932(folder.Read("Disassembler.opa")))) {
+    if (line.empty() || line[0] != 'B') continue;
+    const unsigned address = static_cast<unsigned>(std::stoul(line.substr(1, 4), nullptr, 16));
+    const unsigned word = (address - 0x1000) * 7 % 0x1000;
+    std::string bits;
+    for (int b = 11; b >= 0; --b) bits += ((word >> b) & 1) ? '1' : '0';
+    ASSERT_EQ(line.substr(5, 20), std::string(20, ' ')) << line;
+    ASSERT_EQ(line.substr(25, 12), bits) << line;
+    ASSERT_EQ(line.substr(37, 22), std::string(22, ' ')) << line;
+    ASSERT_NE(line[59], ' ') << line;
+    ++body;
+  }
+  EXPECT_EQ(body, 20000u);
+}
+
 }  // namespace
 }  // namespace hitaki
