@@ -116,8 +116,8 @@ void BM_InputLines(benchmark::State& bs, InputSize size, InputLayout layout) {
   std::ofstream(path, std::ios::binary) << bytes;
   for (auto _ : bs) {
     InputText input;
-    std::string error;
-    if (!ReadInput(path, input, error)) bs.SkipWithError(error.c_str());
+    FileReason error;
+    if (!ReadInput(path, input, error)) bs.SkipWithError(EnglishReason(error).c_str());
     benchmark::DoNotOptimize(input.size());
   }
   bs.SetBytesProcessed(bs.iterations() * static_cast<std::int64_t>(bytes.size()));
@@ -129,7 +129,7 @@ void BM_WalkHexRecords(benchmark::State& bs, InputSize size, InputLayout layout)
   const std::string path = folder.path() + "input.hex";
   std::ofstream(path, std::ios::binary) << GenerateInput(size, layout);
   InputText input;
-  std::string error;
+  FileReason error;
   if (!ReadInput(path, input, error) || !input.ascii()) bs.SkipWithError("the input was not read as bytes");
   std::int64_t words = 0;
   for (auto _ : bs) {

@@ -26,6 +26,7 @@ namespace {
 constexpr const char* kUsageHead =
     "Usage: hitaki-cli [options] INPUT\n"
     "       hitaki-cli --import-registers HEADER [--register-file PATH]\n"
+    "       hitaki-cli --list-devices [--register-file PATH] [--header-dir DIR]\n"
     "Disassembles a PIC16 (14-bit core) program image into Disassembler.asm and\n"
     "Disassembler.opa (code page 932, CR LF) in the input file's folder.\n"
     "\n";
@@ -472,7 +473,7 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
       }
       return kExitStopped;
     case RunOutcome::FileError:
-      err << "hitaki-cli: " << ShownText(outcome.message) << "\n";
+      err << "hitaki-cli: " << EnglishFileError(outcome) << "\n";
       return kExitFileError;
   }
   return kExitFileError;

@@ -15,12 +15,12 @@
 namespace hitaki {
 
 // The body's instruction texts, each made and encoded once. A word's text depends only on its
-// kind, its bank (its target for a jump or branch) and its 14 bits, and the register names stay as they are for the whole body, so
-// the words of a large image share a few thousand texts. One slot per bank and bits keeps the
-// text of the first kind met there; another kind on the same bits (the first 0001 word of a run,
-// a data word) is made anew each time. A text is kept with the CR LF that ends its line. A body of
-// fewer than kLongBody words repeats too little to pay for the table, whose pages cost more to
-// touch than its texts cost to make; it makes every text anew.
+// kind and row, its bank (its target for a jump or branch) and its 14 bits, and the register names
+// stay as they are for the whole body, so the words of a large image share a few thousand texts.
+// One slot per bank and bits keeps the text of the first kind met there; another kind on the same
+// bits (the first 0001 word of a run, a data word) is kept in the table of extra texts. A text is
+// kept with the CR LF that ends its line. A body of fewer than kLongBody words makes every text
+// anew (why: docs/performance.md, "Costs behind the code").
 class BodyTexts {
  public:
   // Room for a text made anew; one for each writer of the body.

@@ -64,6 +64,16 @@ struct BodyWriter::Position {
   AddressSet labels;
 };
 
+BodyTexts KeepBodyTexts(LargeVector<ListingEntry>& entries, const RegisterTables& registers,
+                        const ListingFile& encoder, bool exactWords, LargeBuffer& memory) {
+  if (entries.size() < kLongBody) return BodyTexts(registers, encoder, exactWords, nullptr, 0);
+  memory = LargeBuffer(BodyTexts::kTableBytes + kTextRoom);
+  BodyTexts texts(registers, encoder, exactWords, memory.data(), memory.size());
+  BodyTexts::Scratch scratch;
+  texts.KeepAll(entries, scratch);
+  return texts;
+}
+
 void BodyWriter::Write(Listing& listing, BodyWay way, bool twoThreads) const {
   if (way == BodyWay::Plain) {
     WritePlain(listing);

@@ -33,6 +33,11 @@ inline constexpr std::size_t kLongBody = 16384;
 // touched (docs/performance.md).
 inline constexpr std::size_t kTextRoom = std::size_t{3} << 20;
 
+// The body's texts as a run keeps them (BodyTexts): a long body's kept in `memory`, which this
+// sizes, each entry then referring to its text; a short body's made anew line by line.
+BodyTexts KeepBodyTexts(LargeVector<ListingEntry>& entries, const RegisterTables& registers,
+                        const ListingFile& encoder, bool exactWords, LargeBuffer& memory);
+
 // How the body is written: the plain way, line by line as the rule reads (a test's reference), or
 // the fast way, which the run takes.
 enum class BodyWay { Plain, Fast };

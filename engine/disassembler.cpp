@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "body_texts.h"
 #include "body_writer.h"
@@ -57,32 +58,45 @@ RunOutcome Stopped(RunFailure failure, const std::string& file, const char* titl
   return outcome;
 }
 
-// A file that could not be read or written: the file, the system's reason, and the English line
-// that names both.
-RunOutcome FileError(RunFailure failure, const std::string& path, const std::string& reason) {
-  const char* what = "";
-  switch (failure) {
-    case RunFailure::InputUnreadable: what = "Cannot read the input file"; break;
-    case RunFailure::RegisterFileUnreadable: what = "Cannot read the register file"; break;
-    case RunFailure::ListingNotCreated: what = "Cannot create"; break;
-    default: what = "Cannot write"; break;
-  }
+// A file that could not be read or written: the file and the reason.
+RunOutcome FileError(RunFailure failure, const std::string& path, FileReason reason) {
   RunOutcome outcome = Stopped(failure, path, "", "");
   outcome.kind = RunOutcome::FileError;
-  outcome.reason = reason;
-  outcome.message = std::string(what) + " " + SanitizeUtf8(path) + ": " + reason;
+  outcome.reason = std::move(reason);
   return outcome;
 }
 
-RunOutcome ListingWriteError(const std::string& folder, const std::string& reason,
-                             RunFailure failure = RunFailure::ListingNotWritten) {
-  RunOutcome outcome = FileError(failure, folder.empty() ? "." : folder, reason);
-  outcome.message = "Cannot write the listing in " + SanitizeUtf8(outcome.file) + ": " + reason;
-  return outcome;
+// A listing file's error: the system's words.
+FileReason SystemReason(const std::string& text) {
+  FileReason reason;
+  reason.systemText = text;
+  return reason;
+}
+
+RunOutcome ListingWriteError(const std::string& folder, FileReason reason,
+                             RunFailure failure = RunFailure::ListingNotClosed) {
+  return FileError(failure, folder.empty() ? "." : folder, std::move(reason));
 }
 
 // A temporary listing file unchanged this long belongs to a run that ended without removing it.
 constexpr int kStaleTemporaryFileSeconds = 5 * 60;
+
+}  // namespace
+
+std::string EnglishFileError(const RunOutcome& outcome) {
+  const char* what = "Cannot write";
+  switch (outcome.failure) {
+    case RunFailure::InputUnreadable: what = "Cannot read the input file"; break;
+    case RunFailure::RegisterFileUnreadable: what = "Cannot read the register file"; break;
+    case RunFailure::ListingNotCreated: what = "Cannot create"; break;
+    case RunFailure::ListingNotClosed:
+    case RunFailure::OutputFolderLocked: what = "Cannot write the listing in"; break;
+    default: break;
+  }
+  return std::string(what) + " " + ShownText(outcome.file) + ": " + ShownText(EnglishReason(outcome.reason));
+}
+
+namespace {
 
 // What one run works with, from its first step to its last.
 struct Run {
@@ -107,7 +121,7 @@ struct Run {
 // Step 1: the input, whole, and the register file's section for the device, before any listing
 // file is touched, so that a file error here leaves the old listings alone.
 std::optional<RunOutcome> ReadSources(Run& run) {
-  std::string error;
+  FileReason error;
   if (!ReadInput(run.request.InputPath, run.input, error)) {
     return FileError(RunFailure::InputUnreadable, run.request.InputPath, error);
   }
@@ -144,14 +158,16 @@ std::optional<RunOutcome> CheckListingPaths(const Run& run) {
       if (!sources[j]) sources[j] = look(*sourcePaths[j]);
       if (sources[j]->exists && sources[j]->st.st_dev == listings[i].st.st_dev &&
           sources[j]->st.st_ino == listings[i].st.st_ino) {
-        return FileError(RunFailure::ListingNotCreated, *listingPaths[i],
-                         "it is the file being read, " + SanitizeUtf8(*sourcePaths[j]));
+        FileReason reason;
+        reason.kind = FileReason::SourceFile;
+        reason.path = *sourcePaths[j];
+        return FileError(RunFailure::ListingNotCreated, *listingPaths[i], reason);
       }
     }
   }
   for (std::size_t i = 0; i < 2; ++i) {
     if (listings[i].exists && S_ISDIR(listings[i].st.st_mode)) {
-      return FileError(RunFailure::ListingNotCreated, *listingPaths[i], std::strerror(EISDIR));
+      return FileError(RunFailure::ListingNotCreated, *listingPaths[i], FileReason::OfErrno(EISDIR));
     }
   }
   return std::nullopt;
@@ -165,40 +181,29 @@ std::optional<RunOutcome> CreateListing(Run& run) {
   RemoveStaleTemporaryFiles(run.opaPath, kStaleTemporaryFileSeconds);
   RemoveStaleTemporaryFiles(run.asmPath, kStaleTemporaryFileSeconds);
   if (!run.listing.opa.Create(run.opaPath)) {
-    return FileError(RunFailure::ListingNotCreated, run.opaPath, run.listing.opa.error());
+    return FileError(RunFailure::ListingNotCreated, run.opaPath, SystemReason(run.listing.opa.error()));
   }
   if (!run.listing.asm_.Create(run.asmPath)) {
-    return FileError(RunFailure::ListingNotCreated, run.asmPath, run.listing.asm_.error());
+    return FileError(RunFailure::ListingNotCreated, run.asmPath, SystemReason(run.listing.asm_.error()));
   }
   return std::nullopt;
+}
+
+// The output folder's lock was held by another process past the bounded wait.
+RunOutcome FolderLocked(const Run& run) {
+  FileReason locked;
+  locked.kind = FileReason::Locked;
+  return ListingWriteError(run.request.OutputFolder, locked, RunFailure::OutputFolderLocked);
 }
 
 // A failure the run has reported: the listing is closed as it stands (the header written so far)
 // and the outcome says why.
 RunOutcome StopAfterReport(Run& run, RunOutcome stopped) {
   if (!run.listing.Close(run.request.OutputFolder)) {
-    return ListingWriteError(run.request.OutputFolder, run.listing.error(),
-                             run.listing.lockError.empty() ? RunFailure::ListingNotWritten
-                                                           : RunFailure::OutputFolderLocked);
+    if (!run.listing.lockError.empty()) return FolderLocked(run);
+    return ListingWriteError(run.request.OutputFolder, SystemReason(run.listing.error()));
   }
   return stopped;
-}
-
-// Step 4: the header: the fixed lines, then TITLE, SUBTITLE, LIST and INCLUDE from the request.
-// Control characters would break the header's lines; the values themselves stay as they are.
-void WriteHeader(Run& run) {
-  const RunOptions& options = run.options;
-  const std::string& deviceName = run.locals.DeviceName;
-  const std::string subtitle = options.Text1.empty() ? kDefaultSubtitle : options.Text1;
-  const std::string includeFileName = options.Text2.empty() ? "P" + Utf8Mid(deviceName, 4) + ".inc" : options.Text2;
-  Listing& listing = run.listing;
-  for (const std::string& line : kHeader) listing.Both(line);
-  listing.Both("                         TITLE                       \"<" +
-               ReplaceControlCharacters(SanitizeUtf8(run.request.InputPath)) + ">\"");
-  listing.Both("                         SUBTITLE                    \"<" + ReplaceControlCharacters(subtitle) + ">\"");
-  listing.Both("                         LIST                        P=" + ReplaceControlCharacters(Utf8Mid(deviceName, 4)));
-  listing.Both("                         INCLUDE                     \"" + ReplaceControlCharacters(includeFileName) + "\"");
-  listing.Both("");
 }
 
 // Step 5: the walk, every word through the word step (WordStep). The layout is INHX16 when it is
@@ -243,24 +248,15 @@ void WriteCountsConfigAndEqu(Run& run, const WordStep& step) {
   listing.Both("");
 }
 
-// Step 7: the body, then END. A long body keeps its texts first (BodyTexts); a short one makes
-// each anew.
+// Step 7: the body, then END. A long body keeps its texts first (KeepBodyTexts).
 void WriteBodyAndEnd(Run& run, WordStep& step) {
-  const RunOptions& options = run.options;
+  const bool exactWords = run.options.exactWords;
   LargeBuffer textMemory;
-  std::optional<BodyTexts> texts;
-  if (step.entries.size() >= kLongBody) {
-    textMemory = LargeBuffer(BodyTexts::kTableBytes + kTextRoom);
-    texts.emplace(run.state.registers, run.listing.opa, options.exactWords, textMemory.data(), textMemory.size());
-    BodyTexts::Scratch scratch;
-    texts->KeepAll(step.entries, scratch);
-  } else {
-    texts.emplace(run.state.registers, run.listing.opa, options.exactWords, nullptr, 0);
-  }
+  const BodyTexts texts = KeepBodyTexts(step.entries, run.state.registers, run.listing.opa, exactWords, textMemory);
   const RunThreads threads = run.request.threads == RunThreads::Auto
                                  ? (TwoThreadsPay() ? RunThreads::Two : RunThreads::One)
                                  : run.request.threads;
-  const BodyWriter body(step.entries, run.locals, run.state.registers, *texts, options.exactWords);
+  const BodyWriter body(step.entries, run.locals, run.state.registers, texts, exactWords);
   body.Write(run.listing, BodyWay::Fast, threads == RunThreads::Two);
   run.listing.Both(kEndLine);
 }
@@ -268,11 +264,9 @@ void WriteBodyAndEnd(Run& run, WordStep& step) {
 // Step 8: both files finished and put in place together.
 RunOutcome Commit(Run& run) {
   if (!run.listing.Close(run.request.OutputFolder)) {
-    if (!run.listing.lockError.empty()) {
-      return ListingWriteError(run.request.OutputFolder, run.listing.lockError, RunFailure::OutputFolderLocked);
-    }
+    if (!run.listing.lockError.empty()) return FolderLocked(run);
     return FileError(RunFailure::ListingNotWritten, run.listing.opa.ok() ? run.asmPath : run.opaPath,
-                     run.listing.error());
+                     SystemReason(run.listing.error()));
   }
   RunOutcome completed;
   completed.deviceName = run.locals.DeviceName;
@@ -292,7 +286,7 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
     return StopAfterReport(run, Stopped(RunFailure::NoRegisterSection, request.RegisterFile, kRegisterFailureTitle,
                                         kRegisterFailureText));
   }
-  WriteHeader(run);
+  WriteHeader(run.listing, request.InputPath, run.options);  // step 4
   WordStep step(state, run.locals, run.options, ui, run.listing);
   if (auto stopped = WalkAndDecode(run, step)) return *stopped;
   WriteCountsConfigAndEqu(run, step);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "file_io.h"
 #include "run_state.h"
 #include "user_interface.h"
 
@@ -17,7 +18,8 @@ enum class RunFailure {
   InputUnreadable,         // the input cannot be read
   RegisterFileUnreadable,  // the register file cannot be read
   ListingNotCreated,       // a listing file cannot be created
-  ListingNotWritten,       // a listing file, or the output folder, cannot be written
+  ListingNotWritten,       // a listing file cannot be written
+  ListingNotClosed,        // the listing of a stopped run cannot be put in place in the output folder
   OutputFolderLocked,      // another process held the output folder's lock past the bounded wait
 };
 
@@ -27,15 +29,15 @@ struct RunOutcome {
   enum Kind {
     Completed,  // both listing files are complete
     Stopped,    // a failure the run reported itself through the UserInterface
-    FileError,  // a file could not be read or written; `message` names it and the reason
+    FileError,  // a file could not be read or written: `file`, and `reason` as a value
   };
   Kind kind = Completed;
   RunFailure failure = RunFailure::None;
   std::string file;         // the file the failure is about
   std::size_t line = 0;     // a failure found in the input's line (from 1), or 0
   std::string title;        // a reported failure's title
-  std::string message;      // a reported failure's text, or the file error's English line
-  std::string reason;       // a file error's reason: the system's, or the run's own
+  std::string message;      // a reported failure's text
+  FileReason reason;        // a file error's reason, which each program words in its language
   std::string deviceName;   // the device of the run (the device box's text), for the settings
   std::string listingPath;  // Disassembler.asm, for the viewer
 };
@@ -44,6 +46,10 @@ struct RunOutcome {
 inline constexpr const char* kRegisterFailureTitle = "レジスタ設定エラー";
 inline constexpr const char* kRegisterFailureText =
     "INCLUDEファイルから指定されたデバイスのレジスタ設定が見つかりません";
+
+// A file error as hitaki-cli and the logs word it: "Cannot read the input file F: it is a folder,
+// not a file", with the path as ShownText shows it.
+std::string EnglishFileError(const RunOutcome& outcome);
 
 // The rule of RunThreads::Auto: a second thread pays only when a core is free for it. On a busy
 // machine it takes its time from the other work and adds its own (docs/performance.md). Free means

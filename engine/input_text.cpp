@@ -71,13 +71,16 @@ void FitLineEnds(char* text, std::size_t& length) {
   }
 }
 
-std::string TooManyLines(std::size_t count) {
-  return "it has " + std::to_string(count) + " lines; at most " + std::to_string(kMaxInputLines) + " are read";
+FileReason TooManyLines(std::size_t count) {
+  FileReason reason;
+  reason.kind = FileReason::TooManyLines;
+  reason.count = count;
+  return reason;
 }
 
 }  // namespace
 
-bool ReadInput(const std::string& path, InputText& input, std::string& error) {
+bool ReadInput(const std::string& path, InputText& input, FileReason& error) {
   input = InputText();
   // The line index goes after the bytes, on an 8-byte boundary: one start per line the run takes,
   // and the end of the text. Every line holds a byte, so a short file has as many lines at most as
@@ -91,9 +94,9 @@ bool ReadInput(const std::string& path, InputText& input, std::string& error) {
   bool overLimit = false;
   if (!ReadFileBuffer(path, buffer, length, indexBytes, error, kMaxInputBytes, overLimit)) {
     if (overLimit) {
-      error = "it is longer than the " + std::to_string(kMaxInputBytes) + " bytes that " +
-              std::to_string(kMaxInputLines) + " lines of records can fill; at most " +
-              std::to_string(kMaxInputLines) + " lines are read";
+      error = FileReason();
+      error.kind = FileReason::TooLong;
+      error.count = kMaxInputBytes;
     }
     return false;
   }

@@ -6,20 +6,19 @@
 #include <string>
 #include <string_view>
 
+#include "file_io.h"
 #include "large_buffer.h"
 #include "text_codec.h"
 
 namespace hitaki {
-
-// The most lines a run takes from its input.
-inline constexpr std::size_t kMaxInputLines = 32767;
 
 // The longest line a record can have: ":", the count, the address, the type, 255 counted units of
 // data (bytes of two digits, or in INHX16 words of four), the checksum, and CR LF.
 inline constexpr std::size_t kLongestRecordLine = 1 + 2 + 4 + 2 + 255 * 4 + 2 + 2;
 
 // The most bytes a run reads of its input: a UTF-8 byte-order mark and kMaxInputLines of the
-// longest lines. A longer file cannot be one that the run takes, and is not read beyond them.
+// longest lines (kMaxInputLines: file_io.h). A longer file cannot be one that the run takes, and is
+// not read beyond them.
 inline constexpr std::size_t kMaxInputBytes = 3 + kMaxInputLines * kLongestRecordLine;
 
 class InputText;
@@ -28,7 +27,7 @@ class InputText;
 // UTF-8 byte-order mark at its start is no part of the first line). False, with the reason in
 // `error`, when it cannot be read, is longer than kMaxInputBytes or holds more than
 // kMaxInputLines lines.
-bool ReadInput(const std::string& path, InputText& input, std::string& error);
+bool ReadInput(const std::string& path, InputText& input, FileReason& error);
 
 // Lines of ASCII text held as the file's own bytes, split as SplitLines splits: a line ends at
 // CR LF, a lone CR or a lone LF. Code page 932 keeps ASCII as it is, so these are the characters
@@ -49,7 +48,7 @@ class ByteLines {
   }
 
  private:
-  friend bool ReadInput(const std::string& path, InputText& input, std::string& error);
+  friend bool ReadInput(const std::string& path, InputText& input, FileReason& error);
   LargeBuffer buffer_;  // the file's bytes, then the start of every line and the end of the text
   const std::size_t* starts_ = nullptr;
   std::size_t count_ = 0;
@@ -66,7 +65,7 @@ class InputText {
   std::size_t characters() const { return ascii_ ? bytes_.characters() : decoded_.text.size(); }
 
  private:
-  friend bool ReadInput(const std::string& path, InputText& input, std::string& error);
+  friend bool ReadInput(const std::string& path, InputText& input, FileReason& error);
   bool ascii_ = true;
   ByteLines bytes_;
   TextLines decoded_;

@@ -145,9 +145,8 @@ class ListingFile : public WriteBuffer<ListingFile> {
   const std::string& error() const { return error_; }
 
  private:
-  // The buffer goes to the file whenever it is full. 128 KB keeps the writes few (300 for the
-  // largest listing) while a short listing touches few fresh pages, each of which costs a page
-  // fault: on a 1 MB buffer an 8K-word listing spent more on those faults than on its writes.
+  // The buffer goes to the file whenever it is full; its size weighs the number of writes against
+  // the fresh pages a short listing touches (docs/performance.md, "Costs behind the code").
   static constexpr std::size_t kBufferSize = 1 << 17;
 
   void AppendPastTheBuffer(std::string_view encoded);

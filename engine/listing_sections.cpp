@@ -5,12 +5,21 @@
 #include <utility>
 
 #include "hex_text.h"
+#include "hitaki_version.h"
 #include "text_codec.h"
 
 namespace hitaki {
 
 namespace {
 
+const std::string kHeader[] = {
+    std::string(";ＰＩＣマイコン用 逆アセンブラー 鶲（Hitaki) ver") + kVersionPadded,
+    ";  Hitaki: a disassembler for the PIC16 family (14-bit core), Linux edition",
+    ";  Written and maintained by the Hitaki developers",
+    ";※注意①:本ソフトの使用によっていかなる損害が生じても作者はその責任を負いません｡",
+    ";※注意②:このソフトは完璧なものではありません．",
+};
+constexpr const char* kDefaultSubtitle = "制作者：鶲";
 // The EQU key: the name from its 2nd character on, read as hexadecimal.
 std::int32_t EquKey(const std::string& name) { return ReadAsHex(Utf8Mid(name, 2)); }
 
@@ -64,6 +73,20 @@ void WriteLabelEquLines(Listing& listing, const AddressSet& written, const Addre
     AppendHexDigits(line, target);
     listing.Both(line + "H");
   });
+}
+
+void WriteHeader(Listing& listing, const std::string& inputPath, const RunOptions& options) {
+  const std::string& deviceName = options.Combo1;
+  const std::string subtitle = options.Text1.empty() ? kDefaultSubtitle : options.Text1;
+  const std::string includeFileName = options.Text2.empty() ? "P" + Utf8Mid(deviceName, 4) + ".inc" : options.Text2;
+  for (const std::string& line : kHeader) listing.Both(line);
+  // Control characters would break the header's lines; the values themselves stay as they are.
+  listing.Both("                         TITLE                       \"<" +
+               ReplaceControlCharacters(SanitizeUtf8(inputPath)) + ">\"");
+  listing.Both("                         SUBTITLE                    \"<" + ReplaceControlCharacters(subtitle) + ">\"");
+  listing.Both("                         LIST                        P=" + ReplaceControlCharacters(Utf8Mid(deviceName, 4)));
+  listing.Both("                         INCLUDE                     \"" + ReplaceControlCharacters(includeFileName) + "\"");
+  listing.Both("");
 }
 
 }  // namespace hitaki

@@ -5,19 +5,14 @@
 #include <vector>
 
 #include "decoder.h"
-#include "hitaki_version.h"
 #include "listing.h"
 
 namespace hitaki {
 
-inline const std::string kHeader[] = {
-    std::string(";ＰＩＣマイコン用 逆アセンブラー 鶲（Hitaki) ver") + kVersionPadded,
-    ";  Hitaki: a disassembler for the PIC16 family (14-bit core), Linux edition",
-    ";  Written and maintained by the Hitaki developers",
-    ";※注意①:本ソフトの使用によっていかなる損害が生じても作者はその責任を負いません｡",
-    ";※注意②:このソフトは完璧なものではありません．",
-};
-inline constexpr const char* kDefaultSubtitle = "制作者：鶲";
+// The header: the fixed lines, then TITLE (the input's path), SUBTITLE, LIST and INCLUDE from the
+// window's options, and an empty line.
+void WriteHeader(Listing& listing, const std::string& inputPath, const RunOptions& options);
+
 inline constexpr const char* kEndLine = "                         END";
 
 // The EQU lines of the default-named registers, in ascending order of address.

@@ -99,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case RunOutcome::FileError:
       // Only an input past the line limit (or longer than such lines can fill) may fail so; every
       // file here can be read and written.
-      if (outcome.message.find("; at most 32767") == std::string::npos) fuzz::Fail(outcome.message.c_str());
+      if (outcome.reason.kind != FileReason::TooManyLines && outcome.reason.kind != FileReason::TooLong) {
+        fuzz::Fail(EnglishFileError(outcome).c_str());
+      }
       return 0;
   }
   // Whatever the input, the listing's lines stay whole: CR LF and nothing else ends a line.

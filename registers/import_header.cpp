@@ -236,8 +236,9 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
   const std::string shownFile = ShownText(registerFilePath);
   std::string bytes;
   std::string error;
-  if (!ReadFileBytes(headerPath, bytes, error)) {
-    return {ImportOutcome::FileError, "cannot read the include file " + shownHeader + ": " + error};
+  FileReason unread;
+  if (!ReadFileBytes(headerPath, bytes, unread)) {
+    return {ImportOutcome::FileError, "cannot read the include file " + shownHeader + ": " + EnglishReason(unread)};
   }
   HeaderSection section;
   if (!ReadHeaderSection(SplitLines(DecodeCp932(bytes)), headerPath, section, error)) {
@@ -261,8 +262,8 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
   const bool exists = ::stat(target.c_str(), &before) == 0 || errno != ENOENT;
   if (!exists && !startingContents.empty()) {
     bytes.clear();
-  } else if (!ReadFileBytes(target, bytes, error)) {
-    return {ImportOutcome::FileError, "cannot read the register file " + shownFile + ": " + error};
+  } else if (!ReadFileBytes(target, bytes, unread)) {
+    return {ImportOutcome::FileError, "cannot read the register file " + shownFile + ": " + EnglishReason(unread)};
   }
   if (bytes.empty()) bytes = startingContents;
   const TextLines registerFile = SplitLines(DecodeCp932(bytes));

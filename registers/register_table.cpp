@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "file_io.h"
 #include "hex_text.h"
@@ -120,18 +119,15 @@ void RegisterNames::FillDefaults() {
 const std::string& RegisterNames::Unwritten(std::size_t address) const {
   static const std::string kEmpty;
   if (!defaults_) return kEmpty;
-  // The default names of a bank, made when a name of it is first read; the body's two writer
-  // threads may read them at once.
-  static std::array<std::once_flag, kBanks> made;
-  static std::array<std::vector<std::string>, kBanks> defaults;
-  const std::size_t b = address / kBankSize;
-  std::call_once(made[b], [b] {
-    defaults[b].resize(kBankSize);
-    for (std::size_t i = 0; i < kBankSize; ++i) {
-      AppendDefaultRegisterName(defaults[b][i], static_cast<unsigned>(b * kBankSize + i));
-    }
-  });
-  return defaults[b][address % kBankSize];
+  // Every default name, made once at the first read of a bank that holds none of its own. A run
+  // never comes here: its tracker holds every bank whose names the body reads (operator[] for
+  // writing), before the body starts.
+  static const std::vector<std::string> kDefaultNames = [] {
+    std::vector<std::string> names(kRegisterAddresses);
+    for (std::size_t a = 0; a < kRegisterAddresses; ++a) AppendDefaultRegisterName(names[a], static_cast<unsigned>(a));
+    return names;
+  }();
+  return kDefaultNames[address];
 }
 
 void RegisterNames::MakeBank(std::size_t b) {
@@ -227,7 +223,7 @@ void RegisterSectionReader::Line(std::string_view line) {
 }
 
 bool ReadRegisterSection(const std::string& path, std::string_view deviceName, std::string& section,
-                         std::string& error) {
+                         FileReason& error) {
   RegisterSectionReader reader(deviceName);
   const bool read = ReadFilePieces(path, [&](std::string_view piece) { reader.Take(piece); }, error);
   section = read ? reader.Finish() : std::string();

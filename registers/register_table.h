@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "file_io.h"
 #include "text_codec.h"
 
 namespace hitaki {
@@ -27,8 +28,8 @@ inline constexpr unsigned kRegisterAddresses = 0x1000;
 // A bank holds strings of its own only once one of its names is written or taken for writing
 // (the non-const operator[], which the decoder uses); until then it reads as all empty or, after a
 // load, as the default names, which are kept once for the whole program. A device of two banks
-// thus touches two banks' memory, where all 4096 strings would be 128 KB of fresh memory, 32 page
-// faults, on every run.
+// thus touches two banks' memory, not all 4096 strings' (docs/performance.md, "Costs behind the
+// code").
 class RegisterNames {
  public:
   static constexpr std::size_t kBankSize = 0x80;
@@ -157,7 +158,7 @@ class RegisterSectionReader {
 // RegisterSectionReader keeps it. False, with the reason, when the file cannot be read (read to its
 // end whether or not the section was found).
 bool ReadRegisterSection(const std::string& path, std::string_view deviceName, std::string& section,
-                         std::string& error);
+                         FileReason& error);
 
 // The default name of a register address: "A" and 2 hexadecimal digits below 0100, 3 from 0100.
 std::string DefaultRegisterName(unsigned address);

@@ -3,7 +3,7 @@
 # (and the exit status): a change that must leave the listing as it was is held to it here.
 #
 # Usage: scripts/compare_listings.sh OLD_BUILD NEW_BUILD
-#   OLD_BUILD, NEW_BUILD: build folders holding cli/hitaki-cli (NEW_BUILD also bench/hitaki_bench_inputs)
+#   OLD_BUILD, NEW_BUILD: build folders holding bin/ or cli/hitaki-cli (NEW_BUILD also bench/hitaki_bench_inputs)
 #
 # The inputs: the seeded benchmark images (every size in INHX8M, INHX16 and PICEE, and the enhanced
 # 32K image), the example program, and the round-trip programs of tests/roundtrip assembled by gpasm
@@ -16,8 +16,12 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 old="$(cd "${1:?OLD_BUILD}" && pwd)"
 new="$(cd "${2:?NEW_BUILD}" && pwd)"
-for b in "$old" "$new"; do
-  [ -x "$b/cli/hitaki-cli" ] || { echo "compare_listings.sh: $b/cli/hitaki-cli is missing" >&2; exit 2; }
+# hitaki-cli of a build folder: bin/ from the tree that builds both programs there, else cli/.
+cli_of() { if [ -x "$1/bin/hitaki-cli" ]; then echo "$1/bin/hitaki-cli"; else echo "$1/cli/hitaki-cli"; fi; }
+old_cli="$(cli_of "$old")"
+new_cli="$(cli_of "$new")"
+for c in "$old_cli" "$new_cli"; do
+  [ -x "$c" ] || { echo "compare_listings.sh: $c is missing" >&2; exit 2; }
 done
 inputs_tool="$new/bench/hitaki_bench_inputs"
 [ -x "$inputs_tool" ] || inputs_tool="$old/bench/hitaki_bench_inputs"
@@ -35,7 +39,7 @@ registers="$work/in/registers.inc"
 for asm in "$root"/tests/roundtrip/*.asm; do
   chip="$(sed -n 's/^[[:space:]]*LIST[[:space:]]*P=\([0-9A-Za-z]*\).*/\1/p' "$asm" | head -1)"
   header="/usr/share/gputils/header/p$(echo "$chip" | tr 'A-Z' 'a-z').inc"
-  [ -f "$header" ] && "$new/cli/hitaki-cli" --import-registers "$header" --register-file "$registers" >/dev/null 2>&1 || true
+  [ -f "$header" ] && "$new_cli" --import-registers "$header" --register-file "$registers" >/dev/null 2>&1 || true
 done
 
 # The round-trip programs and the example, each in both HEX layouts gpasm writes.
@@ -49,21 +53,21 @@ for asm in "$root"/tests/roundtrip/*.asm "$root"/examples/example.asm; do
   done
 done
 
-threads_of() { "$1/cli/hitaki-cli" --help | grep -q -- '--threads' && echo "1 2" || echo "-"; }
-old_threads="$(threads_of "$old")"
-new_threads="$(threads_of "$new")"
+threads_of() { "$1" --help | grep -q -- '--threads' && echo "1 2" || echo "-"; }
+old_threads="$(threads_of "$old_cli")"
+new_threads="$(threads_of "$new_cli")"
 
 runs=0
 differ=0
-# run BUILD THREADS OUT ARGS...: one run into OUT, its status in OUT/status.
+# run CLI THREADS OUT ARGS...: one run into OUT, its status in OUT/status.
 run() {
-  local build="$1" threads="$2" out="$3"
+  local cli="$1" threads="$2" out="$3"
   shift 3
   mkdir -p "$out"
   local t=()
   [ "$threads" = "-" ] || t=(--threads "$threads")
   local status=0
-  "$build/cli/hitaki-cli" "${t[@]}" --output-dir "$out" --register-file "$registers" "$@" >"$out/stdout" 2>"$out/stderr" || status=$?
+  "$cli" "${t[@]}" --output-dir "$out" --register-file "$registers" "$@" >"$out/stdout" 2>"$out/stderr" || status=$?
   echo "$status" >"$out/status"
 }
 
@@ -87,11 +91,11 @@ for input in "$work"/in/*.hex; do
       args=(--device "$dev" "${fmt[@]}" --encoding "$encoding" "${extra[@]}" "$input")
       case_dir="$work/out/$base.$encoding.$variant"
       for ot in $old_threads; do
-        run "$old" "$ot" "$case_dir/old.$ot" "${args[@]}"
+        run "$old_cli" "$ot" "$case_dir/old.$ot" "${args[@]}"
       done
       ref="$case_dir/old.${old_threads%% *}"
       for nt in $new_threads; do
-        run "$new" "$nt" "$case_dir/new.$nt" "${args[@]}"
+        run "$new_cli" "$nt" "$case_dir/new.$nt" "${args[@]}"
         runs=$((runs + 1))
         for f in status Disassembler.asm Disassembler.opa; do
           if [ -e "$ref/$f" ] || [ -e "$case_dir/new.$nt/$f" ]; then

@@ -27,7 +27,7 @@ bool IsDigitOrLower(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <=
 // which the run then reports itself.
 bool HasSection(const std::string& path, std::string_view deviceName) {
   std::string section;
-  std::string error;
+  FileReason error;
   return !ReadRegisterSection(path, deviceName, section, error) || !section.empty();
 }
 
@@ -98,7 +98,7 @@ std::string NoSectionHint(const AutoImport& looked, const std::string& registerF
 std::vector<std::string> KnownDevices(const std::string& registerFile, const std::string& headerFolder) {
   std::vector<std::string> names;
   std::string bytes;
-  std::string error;
+  FileReason error;
   if (registerFile.empty() || !ReadFileBytes(registerFile, bytes, error) || bytes.empty()) {
     bytes = DefaultRegisterFileBytes();
   }

@@ -10,7 +10,7 @@ namespace {
 
 std::vector<std::string> HiddenNames(const std::string& folder) {
   std::string bytes;
-  std::string error;
+  FileReason error;
   std::vector<std::string> names;
   if (!ReadFileBytes(folder + ".hidden", bytes, error)) return names;
   std::size_t start = 0;

@@ -69,8 +69,9 @@ void CopyMissingFile(const std::string& from, const std::string& to) {
   struct stat st {};
   if (::stat(to.c_str(), &st) == 0) return;
   std::string bytes;
+  FileReason unread;
+  if (!ReadFileBytes(from, bytes, unread)) return;
   std::string error;
-  if (!ReadFileBytes(from, bytes, error)) return;
   WriteFileAtomically(to, bytes, error);
 }
 

@@ -41,7 +41,7 @@ bool ReplaceWithDefaultRegisterFile(const std::string& path, std::string& keptAs
     // Only a file that already holds the built-in contents goes without a backup: nothing of the
     // user's would be lost. An unreadable file is kept as it is.
     std::string bytes;
-    std::string readError;
+    FileReason readError;
     const bool same = S_ISREG(st.st_mode) && ReadFileBytes(path, bytes, readError) && bytes == builtIn;
     if (!same) {
       const std::optional<std::string> backup = KeepBackup(path, error);

@@ -26,7 +26,7 @@ std::optional<StoredSettings> ParseSettings(std::u16string_view text) {
 
 std::optional<StoredSettings> LoadSettings(const std::string& folder) {
   std::string bytes;
-  std::string error;
+  FileReason error;
   if (!ReadFileBytes(folder + kSettingsFileName, bytes, error)) return std::nullopt;
   return ParseSettings(DecodeCp932(bytes));
 }
@@ -50,7 +50,7 @@ namespace {
 std::vector<std::string> FurtherLines(const std::string& folder) {
   std::vector<std::string> further;
   std::string bytes;
-  std::string error;
+  FileReason error;
   if (!ReadFileBytes(folder + kSettingsFileName, bytes, error)) return further;
   const TextLines lines = SplitLines(DecodeCp932(bytes));
   for (std::size_t i = 3; i < lines.size(); ++i) further.push_back(Utf16ToUtf8(lines.line(i)));

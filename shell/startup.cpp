@@ -51,8 +51,9 @@ class Startup {
     // Only the first item is wanted: the file is read a piece at a time, never held whole, but
     // read to its end, so that a file that cannot be read fails the test as before.
     FirstItemScanner scanner;
-    std::string error;
-    if (!ReadFilePieces(registerPath_, [&](std::string_view piece) { scanner.Take(piece); }, error)) {
+    FileReason unread;
+    if (!ReadFilePieces(registerPath_, [&](std::string_view piece) { scanner.Take(piece); }, unread)) {
+      const std::string error = EnglishReason(unread);
       std::error_code ec;
       reason = std::filesystem::exists(registerPath_, ec) || ec ? "the register file could not be read: " + error
                                                                 : "there was no register file";

@@ -38,8 +38,8 @@ Walked WalkLines(const Lines& lines, Layout layout, const AddressRules& rules) {
 Walked WalkFile(const std::string& bytes, Layout layout, const AddressRules& rules) {
   const test::ScratchFolder folder;
   InputText input;
-  std::string error;
-  EXPECT_TRUE(ReadInput(folder.Write("in.hex", bytes), input, error)) << error;
+  FileReason error;
+  EXPECT_TRUE(ReadInput(folder.Write("in.hex", bytes), input, error)) << EnglishReason(error);
   return input.ascii() ? WalkLines(input.bytes(), layout, rules) : WalkLines(input.decoded(), layout, rules);
 }
 
@@ -306,8 +306,8 @@ TEST(ReadInput, AsciiLinesAreTheDecodedLines) {
   for (const std::string& text : texts) {
     SCOPED_TRACE(::testing::PrintToString(text));
     InputText input;
-    std::string error;
-    ASSERT_TRUE(ReadInput(folder.Write("in.hex", text), input, error)) << error;
+    FileReason error;
+    ASSERT_TRUE(ReadInput(folder.Write("in.hex", text), input, error)) << EnglishReason(error);
     // A file whose first line ends in LF CR is read with LF CR line ends (see below).
     const std::size_t lf = text.find('\n');
     if (lf != std::string::npos && lf + 1 < text.size() && text[lf + 1] == '\r' && (lf == 0 || text[lf - 1] != '\r')) {
@@ -326,7 +326,7 @@ TEST(ReadInput, AsciiLinesAreTheDecodedLines) {
 
 TEST(ReadInput, RefusesMoreLinesThanItTakes) {
   const test::ScratchFolder folder;
-  std::string error;
+  FileReason error;
   InputText input;
   std::string lines;
   for (std::size_t i = 0; i < kMaxInputLines; ++i) lines += ":00000001FF\r\n";
@@ -334,15 +334,17 @@ TEST(ReadInput, RefusesMoreLinesThanItTakes) {
   EXPECT_EQ(input.size(), kMaxInputLines);
   // One line more, and a few more after it, counted to the end; as bytes and decoded alike.
   for (const std::string& tail : {std::string("X"), std::string("\r\n\r\n\xEA\x4F")}) {
-    error.clear();
+    error = FileReason();
     EXPECT_FALSE(ReadInput(folder.Write("in.hex", lines + tail), input, error));
     const std::size_t count = kMaxInputLines + (tail == "X" ? 1 : 3);
-    EXPECT_EQ(error, "it has " + std::to_string(count) + " lines; at most 32767 are read");
+    EXPECT_EQ(error.kind, FileReason::TooManyLines);
+    EXPECT_EQ(EnglishReason(error), "it has " + std::to_string(count) + " lines; at most 32767 are read");
     EXPECT_EQ(input.size(), 0u);
   }
   EXPECT_FALSE(ReadInput(folder.path() + "missing.hex", input, error));
   EXPECT_FALSE(ReadInput(folder.path(), input, error));
-  EXPECT_EQ(error, "it is a folder, not a file");
+  EXPECT_EQ(error.kind, FileReason::Folder);
+  EXPECT_EQ(EnglishReason(error), "it is a folder, not a file");
 }
 
 }  // namespace
@@ -354,8 +356,8 @@ namespace {
 std::vector<std::string> InputLines(const std::string& bytes) {
   const test::ScratchFolder folder;
   InputText input;
-  std::string error;
-  EXPECT_TRUE(ReadInput(folder.Write("in.hex", bytes), input, error)) << error;
+  FileReason error;
+  EXPECT_TRUE(ReadInput(folder.Write("in.hex", bytes), input, error)) << EnglishReason(error);
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < input.size(); ++i) {
     lines.push_back(input.ascii() ? std::string(input.bytes().line(i)) : Utf16ToUtf8(input.decoded().line(i)));
@@ -384,13 +386,14 @@ TEST(ReadInput, ReadsNoFileLongerThanItsLinesCanFill) {
   const test::ScratchFolder folder;
   const std::string path = folder.Write("in.hex", "");
   InputText input;
-  std::string error;
+  FileReason error;
   std::filesystem::resize_file(path, kMaxInputBytes + 1);
   EXPECT_FALSE(ReadInput(path, input, error));
-  EXPECT_EQ(error, "it is longer than the 33848314 bytes that 32767 lines of records can fill; at most 32767 lines "
-                   "are read");
+  EXPECT_EQ(error.kind, FileReason::TooLong);
+  EXPECT_EQ(EnglishReason(error),
+            "it is longer than the 33848314 bytes that 32767 lines of records can fill; at most 32767 lines are read");
   std::filesystem::resize_file(path, kMaxInputBytes);
-  EXPECT_TRUE(ReadInput(path, input, error)) << error;  // one line of NUL bytes
+  EXPECT_TRUE(ReadInput(path, input, error)) << EnglishReason(error);  // one line of NUL bytes
   EXPECT_EQ(input.size(), 1u);
 }
 

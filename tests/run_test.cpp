@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -448,24 +450,31 @@ TEST_F(RunFixture, FileErrorsTouchNoListing) {
   request.InputPath = folder.path() + "missing.hex";
   RunOutcome r = Disassembler(request, state, ui);
   EXPECT_EQ(r.kind, RunOutcome::FileError);
-  EXPECT_THAT(r.message, HasSubstr("missing.hex"));
+  EXPECT_EQ(r.failure, RunFailure::InputUnreadable);
+  EXPECT_THAT(r.file, HasSubstr("missing.hex"));
+  EXPECT_EQ(r.reason.kind, FileReason::System);
+  EXPECT_EQ(EnglishFileError(r), "Cannot read the input file " + folder.path() + "missing.hex: " + std::strerror(ENOENT));
 
   std::string many;
   for (int i = 0; i < 32768; ++i) many += ":00000001FF\r\n";
   r = Run(many);
   EXPECT_EQ(r.kind, RunOutcome::FileError);
-  EXPECT_THAT(r.message, HasSubstr("32768 lines"));
+  EXPECT_EQ(r.reason.kind, FileReason::TooManyLines);
+  EXPECT_EQ(r.reason.count, 32768u);
+  EXPECT_THAT(EnglishFileError(r), HasSubstr(": it has 32768 lines; at most 32767 are read"));
 
   request.RegisterFile = folder.path() + "nope.inc";
   r = Run("");
   EXPECT_EQ(r.kind, RunOutcome::FileError);
-  EXPECT_THAT(r.message, HasSubstr("nope.inc"));
+  EXPECT_EQ(r.failure, RunFailure::RegisterFileUnreadable);
+  EXPECT_THAT(r.file, HasSubstr("nope.inc"));
 
   request.RegisterFile = folder.path() + "INC.INC";
   request.OutputFolder = folder.path() + "no-such-folder/";
   r = Run("");
   EXPECT_EQ(r.kind, RunOutcome::FileError);
-  EXPECT_THAT(r.message, HasSubstr("Disassembler.opa"));
+  EXPECT_EQ(r.failure, RunFailure::ListingNotCreated);
+  EXPECT_THAT(r.file, HasSubstr("Disassembler.opa"));
 
   EXPECT_EQ(folder.Read("Disassembler.asm"), "keep");
   EXPECT_FALSE(folder.Exists("Disassembler.opa"));
@@ -476,7 +485,9 @@ TEST_F(RunFixture, NeverWritesOverTheInputOrTheRegisterFile) {
   request.InputPath = folder.Write("Disassembler.asm", ":00000001FF\r\n");
   RunOutcome r = Disassembler(request, state, ui);
   EXPECT_EQ(r.kind, RunOutcome::FileError);
-  EXPECT_THAT(r.message, HasSubstr("it is the file being read"));
+  EXPECT_EQ(r.reason.kind, FileReason::SourceFile);
+  EXPECT_EQ(r.reason.path, request.InputPath);
+  EXPECT_THAT(EnglishFileError(r), HasSubstr("Disassembler.asm: it is the file being read, " + request.InputPath));
   EXPECT_EQ(folder.Read("Disassembler.asm"), ":00000001FF\r\n");
 
   request.InputPath = folder.Write("in.hex", "");

@@ -30,31 +30,33 @@ namespace {
 // false with `error`.
 // One read(2) of at most `room` bytes into `into`, made again where a signal cut it short: the
 // bytes read (0 at the end of the file), or -1 with `error`.
-ssize_t ReadSome(int fd, char* into, std::size_t room, std::string& error) {
+ssize_t ReadSome(int fd, char* into, std::size_t room, FileReason& error) {
   for (;;) {
     const ssize_t n = ::read(fd, into, room);
     if (n >= 0) return n;
     if (errno != EINTR) {
-      error = std::strerror(errno);
+      error = FileReason::OfErrno(errno);
       return -1;
     }
   }
 }
 
 // What a file that is not a regular one is, for the reason it is refused.
-const char* NotAFile(mode_t mode) {
-  if (S_ISDIR(mode)) return "it is a folder, not a file";
-  if (S_ISFIFO(mode)) return "it is a FIFO, not a file";
-  if (S_ISSOCK(mode)) return "it is a socket, not a file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
-  return "it is not a regular file";
+FileReason NotAFile(mode_t mode) {
+  FileReason reason;
+  reason.kind = S_ISDIR(mode)                    ? FileReason::Folder
+                : S_ISFIFO(mode)                 ? FileReason::Fifo
+                : S_ISSOCK(mode)                 ? FileReason::Socket
+                : (S_ISCHR(mode) || S_ISBLK(mode)) ? FileReason::Device
+                                                 : FileReason::NotRegular;
+  return reason;
 }
 
 // Opens `path` for reading when it is a regular file (a link to one will do), giving its size.
 // Anything else is refused before it can make the open or a read wait (a FIFO without a writer
 // blocks the open) or run without end (/dev/zero): -1 with `error`. The open does not wait
 // either, should the name be swapped for a FIFO between the look and the open.
-int OpenRegularFile(const std::string& path, std::size_t& size, std::string& error) {
+int OpenRegularFile(const std::string& path, std::size_t& size, FileReason& error) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     error = NotAFile(st.st_mode);
@@ -62,11 +64,11 @@ int OpenRegularFile(const std::string& path, std::size_t& size, std::string& err
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    error = std::strerror(errno);
+    error = FileReason::OfErrno(errno);
     return -1;
   }
   if (::fstat(fd, &st) != 0) {
-    error = std::strerror(errno);
+    error = FileReason::OfErrno(errno);
     ::close(fd);
     return -1;
   }
@@ -80,7 +82,7 @@ int OpenRegularFile(const std::string& path, std::size_t& size, std::string& err
 }
 
 template <typename Buffer, typename Spare>
-bool ReadWholeFile(const std::string& path, Buffer& buffer, Spare spare, std::size_t& length, std::string& error,
+bool ReadWholeFile(const std::string& path, Buffer& buffer, Spare spare, std::size_t& length, FileReason& error,
                    std::size_t limit = SIZE_MAX, bool* overLimit = nullptr) {
   length = 0;
   std::size_t expected = 0;
@@ -88,7 +90,7 @@ bool ReadWholeFile(const std::string& path, Buffer& buffer, Spare spare, std::si
   if (fd < 0) return false;
   const auto tooLong = [&] {
     ::close(fd);
-    error.clear();
+    error = FileReason();
     if (overLimit) *overLimit = true;
     return false;
   };
@@ -134,13 +136,49 @@ struct LargeBufferGrower {
 
 }  // namespace
 
+FileReason FileReason::OfErrno(int error) {
+  FileReason reason;
+  reason.systemText = std::strerror(error);
+  return reason;
+}
+
+std::string EnglishReason(const FileReason& reason) {
+  switch (reason.kind) {
+    case FileReason::System:
+      return reason.systemText;
+    case FileReason::Folder:
+      return "it is a folder, not a file";
+    case FileReason::Fifo:
+      return "it is a FIFO, not a file";
+    case FileReason::Socket:
+      return "it is a socket, not a file";
+    case FileReason::Device:
+      return "it is a device, not a file";
+    case FileReason::NotRegular:
+      return "it is not a regular file";
+    case FileReason::TooManyLines:
+      return "it has " + std::to_string(reason.count) + " lines; at most " + std::to_string(kMaxInputLines) +
+             " are read";
+    case FileReason::SourceFile:
+      return "it is the file being read, " + SanitizeUtf8(reason.path);
+    case FileReason::TooLong:
+      return "it is longer than the " + std::to_string(reason.count) + " bytes that " +
+             std::to_string(kMaxInputLines) + " lines of records can fill; at most " +
+             std::to_string(kMaxInputLines) + " lines are read";
+    case FileReason::Locked:
+      return "it is locked by another process (waited " +
+             std::to_string(FolderLock::kFolderLockWaitMilliseconds / 1000) + " seconds)";
+  }
+  return reason.systemText;
+}
+
 std::string SpecialFileKind(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return {};
-  return NotAFile(st.st_mode);
+  return EnglishReason(NotAFile(st.st_mode));
 }
 
-bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
+bool ReadFileBytes(const std::string& path, std::string& bytes, FileReason& error) {
   bytes.clear();
   StringBuffer buffer{bytes};
   std::size_t length = 0;
@@ -149,7 +187,7 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
   return read;
 }
 
-bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take, std::string& error) {
+bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take, FileReason& error) {
   std::size_t size = 0;
   const int fd = OpenRegularFile(path, size, error);
   if (fd < 0) return false;
@@ -169,7 +207,7 @@ bool ReadFilePieces(const std::string& path, const std::function<void(std::strin
 }
 
 bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& length, SpareBytes spare,
-                    std::string& error, std::size_t limit, bool& overLimit) {
+                    FileReason& error, std::size_t limit, bool& overLimit) {
   overLimit = false;
   LargeBufferGrower grower{buffer};
   return ReadWholeFile(path, grower, spare, length, error, limit, &overLimit);

@@ -1,6 +1,8 @@
 // The thin layer that touches the disk; everything above it works on text in memory.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,11 +12,43 @@
 
 namespace hitaki {
 
+// Why a file could not be read or written, as a value: what the program finds itself, or the
+// system's words for its error. Each program words the program's own reasons in its language
+// (EnglishReason for the terminal; the window has its Japanese).
+struct FileReason {
+  enum Kind : std::uint8_t {
+    System,        // the system's error, in `systemText` (strerror's words)
+    Folder,        // the path names a folder, not a file
+    Fifo,          // ... a FIFO
+    Socket,        // ... a socket
+    Device,        // ... a device
+    NotRegular,    // ... anything else that is not a regular file
+    TooManyLines,  // the input holds `count` lines, more than a run reads
+    SourceFile,    // a listing path names `path`, a file the run reads
+    TooLong,       // the input is longer than the `count` bytes that the most lines can fill
+    Locked,        // another process held the folder's lock past the bounded wait
+  };
+  Kind kind = System;
+  std::string systemText;
+  std::size_t count = 0;
+  std::string path;
+
+  // The system's reason for the error number `error`.
+  static FileReason OfErrno(int error);
+};
+
+// The reason in English: "it is a folder, not a file", "it has N lines; at most 32767 are read",
+// the system's words as they are.
+std::string EnglishReason(const FileReason& reason);
+
+// The most lines a run takes from its input.
+inline constexpr std::size_t kMaxInputLines = 32767;
+
 // Reads a whole file. False, with the reason in `error`, when it cannot be opened or read. Only a
 // regular file (or a link to one) is read: a folder, a FIFO, a device or a socket is refused, with
 // what it is as the reason, before anything waits on it (a FIFO without a writer would block the
 // open, a device such as /dev/zero never ends).
-bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error);
+bool ReadFileBytes(const std::string& path, std::string& bytes, FileReason& error);
 
 // When `path` (or what a link there points to) is neither a regular file nor a folder, what it is,
 // as the readers give it ("it is a FIFO, not a file"); empty for a file, a folder or nothing.
@@ -23,7 +57,7 @@ std::string SpecialFileKind(const std::string& path);
 // Reads a whole file a piece at a time through one small buffer, handing each piece to `take` in
 // order: a reader that keeps only part of a file never holds the whole of it (fresh memory costs
 // a page fault every 4 KB). Fails as ReadFileBytes does, possibly after some pieces were taken.
-bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take, std::string& error);
+bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take, FileReason& error);
 
 // Reads a whole file into `buffer`, which it sizes to hold the contents and `spare(n)` bytes more,
 // where n (at least the contents' length) is the room made for the contents: what a caller keeps
@@ -34,7 +68,7 @@ bool ReadFilePieces(const std::string& path, const std::function<void(std::strin
 // `error` empty), known at once from a regular file's size.
 using SpareBytes = std::size_t (*)(std::size_t contentRoom);
 bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& length, SpareBytes spare,
-                    std::string& error, std::size_t limit, bool& overLimit);
+                    FileReason& error, std::size_t limit, bool& overLimit);
 
 // Writes `bytes` to a temporary file beside `path`, then renames it over `path`, so a failed write
 // never leaves a half file. The new file keeps the old one's permissions (and owner and group where

@@ -9,12 +9,11 @@
 
 namespace hitaki {
 
-// A buffer of `size` bytes whose contents start undefined. The first touch of a 4 KB page of fresh
-// memory is a page fault, and on the virtual machines this program runs on one costs 10 to 30 µs,
-// as much as writing 20 KB or more into a file. A buffer of kLargePagesFrom bytes or more is
-// therefore mapped on its own, aligned to 2 MB and marked for the system's large pages where it has
-// them (transparent huge pages on request), so that one fault brings in 2 MB; a smaller one comes
-// from the heap. Without large pages the mapping works as any other memory.
+// A buffer of `size` bytes whose contents start undefined. A buffer of kLargePagesFrom bytes or
+// more is mapped on its own, aligned to 2 MB and marked for the system's large pages where it has
+// them (transparent huge pages on request), so that one page fault brings in 2 MB; a smaller one
+// comes from the heap. Without large pages the mapping works as any other memory. (What a fault
+// costs: docs/performance.md, "Costs behind the code".)
 class LargeBuffer {
  public:
   static constexpr std::size_t kLargePagesFrom = std::size_t{256} << 10;

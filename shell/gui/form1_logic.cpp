@@ -62,24 +62,39 @@ class RunInterface : public PlatformUserInterface {
   std::string registerHint_;
 };
 
-bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
-
-// The program's own reasons in Japanese; the system's as it gives them.
-std::string JapaneseReason(const std::string& reason) {
-  if (reason == "it is a folder, not a file") return "ファイルではなくフォルダです";
-  if (StartsWith(reason, "it is the file being read")) return "読み込むファイルと同じです";
-  if (StartsWith(reason, "it has ") && reason.find(" lines; at most ") != std::string::npos) {
-    const std::string count = reason.substr(7, reason.find(' ', 7) - 7);
-    return count + "行あります（読み込めるのは" + std::to_string(kMaxInputLines) + "行までです）";
+// A file error's reason in Japanese: the program's own reasons in its words, the system's as it
+// gives them.
+std::string JapaneseReason(const FileReason& reason) {
+  switch (reason.kind) {
+    case FileReason::System:
+      return reason.systemText;
+    case FileReason::Folder:
+      return "ファイルではなくフォルダです";
+    case FileReason::Fifo:
+      return "ファイルではなくFIFOです";
+    case FileReason::Socket:
+      return "ファイルではなくソケットです";
+    case FileReason::Device:
+      return "ファイルではなくデバイスです";
+    case FileReason::NotRegular:
+      return "通常のファイルではありません";
+    case FileReason::TooManyLines:
+      return std::to_string(reason.count) + "行あります（読み込めるのは" + std::to_string(kMaxInputLines) + "行までです）";
+    case FileReason::SourceFile:
+      return "読み込むファイルと同じです";
+    case FileReason::TooLong:
+      return "長すぎます（読み込めるのは" + std::to_string(kMaxInputLines) + "行までです）";
+    case FileReason::Locked:
+      return "ほかのプロセスがロックしています";
   }
-  return reason;
+  return reason.systemText;
 }
 
 }  // namespace
 
 std::string FileBoxText(const std::string& what, const std::string& path, const std::string& reason) {
   std::string text = what + "\n" + ShownText(path);
-  if (!reason.empty()) text += "\n（" + JapaneseReason(reason) + "）";
+  if (!reason.empty()) text += "\n（" + reason + "）";
   return text;
 }
 
@@ -203,7 +218,7 @@ void Form1Logic::RunDisassembler() {
       if (outcome.failure == RunFailure::InputUnreadable) what = kInputUnreadable;
       if (outcome.failure == RunFailure::RegisterFileUnreadable) what = kRegisterFileUnreadable;
       if (outcome.failure == RunFailure::ListingNotCreated) what = kListingNotCreated;
-      ShowFileError(what, outcome.file, outcome.reason);
+      ShowFileError(what, outcome.file, JapaneseReason(outcome.reason));
       break;
     }
   }

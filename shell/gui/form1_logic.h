@@ -25,8 +25,8 @@ inline constexpr const char* kImportWayOut =
 // Title of the box shown when no viewer could be started for the listing.
 inline constexpr const char* kViewerErrorTitle = "ビューア起動失敗";
 
-// The text of a file box: what failed, the file's path and the reason, one a line. The reasons of
-// the program's own are given in Japanese; the system's reason is shown as the system gives it.
+// The text of a file box: what failed, the file's path and the reason (already in the window's
+// words: JapaneseReason for a run's file error), one a line.
 std::string FileBoxText(const std::string& what, const std::string& path, const std::string& reason);
 
 // The controls of Form1 that start-up presets and that a run reads.

@@ -83,7 +83,11 @@ ListingViewer::ListingViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 bool ListingViewer::Load(const std::string& path, std::string& error) {
   std::string bytes;
-  if (!ReadFileBytes(path, bytes, error)) return false;
+  FileReason unread;
+  if (!ReadFileBytes(path, bytes, unread)) {
+    error = EnglishReason(unread);
+    return false;
+  }
   path_ = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absoluteFilePath();
   setWindowTitle(path_);
   QString text = QString::fromStdU16String(DecodeCp932(bytes));
