@@ -3,8 +3,10 @@
 # floor: writing the same two listing files' bytes with one write each. Prints a Markdown table of
 # medians (wall time), ratios and peak memory.
 #
-# Usage: bench/compare.sh [BUILD_DIR]       (default: build/; RUNS=51 runs per input by default;
-#        SIZES="largest" times only the inputs named, of tiny 1k 8k largest enhanced32k)
+# Usage: bench/compare.sh [BUILD_DIR [BEFORE_BUILD_DIR]]
+#        (default: build/; RUNS=51 runs per input by default; SIZES="largest" times only the inputs
+#        named, of tiny 1k 8k largest enhanced32k). With BEFORE_BUILD_DIR, that build's hitaki-cli
+#        takes its turns in the same runs, and a second table sets the two side by side.
 #
 # The commands of one input take turns run by run, each run starting with the next command, so
 # that a busy machine slows them all alike; the medians then hold up against the noise. gpdasm
@@ -15,7 +17,14 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 runs="${RUNS:-51}"
-cli="$build/bin/hitaki-cli"
+# hitaki-cli of a build folder: bin/ from the tree that builds both programs there, else cli/.
+cli_of() { if [ -x "$1/bin/hitaki-cli" ]; then echo "$1/bin/hitaki-cli"; else echo "$1/cli/hitaki-cli"; fi; }
+cli="$(cli_of "$build")"
+before_cli=""
+if [ -n "${2:-}" ]; then
+  before_cli="$(cli_of "$(cd "$2" && pwd)")"
+  [ -x "$before_cli" ] || { echo "compare.sh: $before_cli is missing" >&2; exit 2; }
+fi
 inputs_tool="$build/bench/hitaki_bench_inputs"
 timer="$build/bench/hitaki_bench_timer"
 gpdasm="$(command -v gpdasm || true)"
@@ -79,9 +88,16 @@ for size in ${SIZES:-tiny 1k 8k largest enhanced32k}; do
     ours=("$cli" "${device[@]}" "${common[@]}" "${flags[@]}" --output-dir "$out" "$input")
     # The first run writes the listing that the floor writes again; it is checked, then timed.
     "${ours[@]}" >/dev/null
+    theirs=()
+    if [ -n "$before_cli" ]; then
+      mkdir -p "$out/before"
+      theirs=("$before_cli" "${device[@]}" "${common[@]}" "${flags[@]}" --output-dir "$out/before" "$input")
+      "${theirs[@]}" >/dev/null
+    fi
     plan="$work/plan.$size.$layout"
     {
       spec_line hitaki - "${ours[@]}"
+      [ -n "$before_cli" ] && spec_line before - "${theirs[@]}"
       if [ "$layout" = inhx8m ] || [ "$layout" = inhx32 ]; then
         spec_line gpdasm "$out/gpdasm.dis" "$gpdasm" "-$chip" "$input"
         spec_line gpdasm-nos "$out/gpdasm-nos.dis" "$gpdasm" -nos "-$chip" "$input"
@@ -89,12 +105,13 @@ for size in ${SIZES:-tiny 1k 8k largest enhanced32k}; do
       spec_line floor @floor "$floor" "$out/Disassembler.opa" "$out/Disassembler.asm"
     } >"$plan"
     "$timer" "$runs" "$plan" >"$work/times.$size.$layout.tsv"
-    for label in hitaki gpdasm gpdasm-nos floor; do
+    for label in hitaki before gpdasm gpdasm-nos floor; do
       ms="$(awk -v l="$label" '$1 == l { print $3 / 1e6 }' "$work/times.$size.$layout.tsv" | median)"
       [ "$ms" = "-" ] && continue
       kb="-"
       case "$label" in
         hitaki) kb="$(peak_kb /dev/null "${ours[@]}")" ;;
+        before) kb="$(peak_kb /dev/null "${theirs[@]}")" ;;
         gpdasm) kb="$(peak_kb "$out/gpdasm.dis" "$gpdasm" "-$chip" "$input")" ;;
         gpdasm-nos) kb="$(peak_kb "$out/gpdasm-nos.dis" "$gpdasm" -nos "-$chip" "$input")" ;;
       esac
@@ -143,3 +160,22 @@ awk -F'\t' '
       printf "| %s | %d | %.2f | %.0f | %s |\n", k, words[k], t[k], t[k] * 1e6 / words[k], above
     }
   }' "$results"
+
+[ -n "$before_cli" ] || exit 0
+echo
+echo "Before and after, measured in the same runs (before: $before_cli)"
+echo
+echo "| input | before ms | after ms | after / before | before / gpdasm -nos | after / gpdasm -nos | before / floor | after / floor | peak before | peak after |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+awk -F'\t' '
+  { key = $1 "." $2; if (!(key in seen)) { seen[key] = 1; order[++n] = key }
+    ms[key, $4] = $5; kb[key, $4] = $6 }
+  function ratio(a, b) { return (a == "" || b == "" || b == 0) ? "-" : sprintf("%.2f", a / b) }
+  END {
+    for (i = 1; i <= n; i++) {
+      k = order[i]; b = ms[k, "before"]; a = ms[k, "hitaki"]; gn = ms[k, "gpdasm-nos"]; f = ms[k, "floor"]
+      printf "| %s | %.2f | %.2f | %s | %s | %s | %s | %s | %s | %s |\n", k, b, a, ratio(a, b), ratio(b, gn),
+        ratio(a, gn), ratio(b, f), ratio(a, f), kb[k, "before"], kb[k, "hitaki"]
+    }
+  }' "$results"
+

@@ -104,7 +104,6 @@ struct Run {
       : request(request), options(request.options), state(state), ui(ui), listing(options.encoding) {
     locals.DeviceName = options.Combo1;
     locals.core = CoreOf(locals.DeviceName);
-    locals.baseline = FindBaselineDevice(locals.DeviceName);
   }
   const RunRequest& request;
   const RunOptions& options;

@@ -158,9 +158,8 @@ std::uint16_t BaselineTarget(const BaselineDevice& device, const PageTracking& p
 // What a baseline instruction that names STATUS or FSR writes there from bit 5 up: one bit (BCF,
 // BSF), all of them cleared (CLRF), the literal of the MOVLW just before (MOVWF), or a value not
 // followed (any other write), after which the page is unknown and the bank taken as bank 0.
-[[gnu::noinline]] void BaselineSpecialWrite(const Row& r, std::uint16_t bits, bool afterMovlw, RunState& state,
-                                            RunLocals& locals) {
-  const BaselineDevice& device = *locals.baseline;
+[[gnu::noinline]] void BaselineSpecialWrite(const BaselineDevice& device, const Row& r, std::uint16_t bits,
+                                            bool afterMovlw, RunState& state, RunLocals& locals) {
   const unsigned f = bits & 0x1F;
   const bool status = f == kBaselineStatus;
   // FSR chooses the bank only on the parts of more than one bank without a bank select register.
@@ -200,7 +199,8 @@ std::uint16_t BaselineTarget(const BaselineDevice& device, const PageTracking& p
 // writes into STATUS or FSR.
 void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t bits, bool afterMovlw,
                   RunState& state, RunLocals& locals) {
-  const BaselineDevice& device = *locals.baseline;
+  // The run's device is a part of the baseline table, or its core would not be this one.
+  const BaselineDevice& device = *FindBaselineDevice(locals.DeviceName);
   const DecodingTable& table = TableOf(Core::Baseline);
   const unsigned effects = table.effects(instruction.row);
   const Row& r = table.row(instruction.row);
@@ -227,7 +227,7 @@ void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t
     if (!(locals.registerFacts[registerAddress] & RunLocals::kJudged)) {
       JudgeRegister(registerAddress, state.registers.RegisterNameTable[registerAddress], state, locals);
     }
-    if (!tris) BaselineSpecialWrite(r, bits, afterMovlw, state, locals);
+    if (!tris) BaselineSpecialWrite(device, r, bits, afterMovlw, state, locals);
   }
   pages.afterMovlw = effects & kLoadsW;
   pages.literal = static_cast<std::uint8_t>(bits & 0xFF);

@@ -81,7 +81,6 @@ struct PageTracking {
 struct RunLocals {
   std::string DeviceName;                     // the device box's text as the run began
   Core core = Core::MidRange;                 // the device's instruction set
-  const BaselineDevice* baseline = nullptr;   // on the baseline core, the part's memory and banks
   AddressSet LabelTargetList;                 // CALL, GOTO and BRA targets
   std::vector<std::string> UserRegisterList;  // default-named registers that need EQU lines
   std::unordered_set<std::string> userRegisterNames;  // the same names, for "not yet listed"

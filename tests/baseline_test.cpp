@@ -95,7 +95,6 @@ struct BaselineDecoder {
     EXPECT_TRUE(LoadRegisterTable(SplitLines(DecodeCp932(file)), device, state.registers));
     locals = RunLocals();
     locals.core = CoreOf(device);
-    locals.baseline = FindBaselineDevice(device);
     locals.DeviceName = device;
     state.BankCounter = 0;
   }

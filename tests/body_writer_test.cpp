@@ -1,6 +1,6 @@
 // The body's two ways write the same bytes: the plain way, which states the rule line by line, and
 // the fast way the run takes (kept texts written straight into the buffers, a long body on two
-// threads). Short bodies make every text anew; long ones keep them. Both cores, both encodings,
+// threads). Short bodies make every text anew; long ones keep them. Every core, both encodings,
 // with and without exact words.
 #include "body_writer.h"
 
@@ -135,6 +135,21 @@ TEST(BodyWriter, EnhancedBodiesAreTheSameEveryWay) {
   for (unsigned bits = 0; bits < 0x4000; ++bits) longBody.emplace_back(0x4000 + bits, bits ^ 0x1555);
   longBody.insert(longBody.end(), above.begin(), above.end());
   ExpectWaysAgree(longBody, "PIC16F1939", 32768 * 30);
+}
+
+// The baseline core: 12-bit words in the opa file, banks by MOVLB, words above program memory
+// (data flash, ID and configuration words) and words above 0FFF.
+TEST(BodyWriter, BaselineBodiesAreTheSameEveryWay) {
+  const Words above = {{0x0400, 0x0012}, {0x0401, 0x0123}, {0x0440, 0x0001}, {0x0FFF, 0x0FE9}, {0x0500, 0x1A00}};
+  Words shortBody = EveryWord(0x0000, 1, 17);
+  shortBody.insert(shortBody.end(), above.begin(), above.end());
+  ExpectWaysAgree(shortBody, "PIC16F527", 400 * 30);
+  Words longBody;
+  for (unsigned t = 0; t < 5; ++t) {
+    for (unsigned bits = 0; bits < 0x1000; ++bits) longBody.emplace_back(t * 0x1000 + bits, bits ^ (t * 0x0111));
+  }
+  longBody.insert(longBody.end(), above.begin(), above.end());
+  ExpectWaysAgree(longBody, "PIC16F59", 16384 * 30);
 }
 
 }  // namespace
