@@ -11,7 +11,7 @@ HITAKI_PACKAGES=(
   fonts-noto-cjk fonts-ipafont-gothic xdg-utils
   clang libclang-rt-14-dev
   dpkg-dev bash-completion desktop-file-utils
-  xvfb xdotool openbox x11-utils locales
+  xvfb xdotool openbox x11-utils scrot locales
 )
 
 install_missing_packages() {
