@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 using test::CliResult;
 
 // Permissions do not bite root: rows about them run the command as "nobody" then.
-bool RunningAsRoot() { return ::geteuid() == 0; }
+using test::RunningAsRoot;
 
 // Runs hitaki-cli as a process, directly or (as root) through setpriv as an unprivileged user,
 // with its arguments passed as they are: no shell sees them.
@@ -529,16 +529,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BadInputs, ::testing::ValuesIn(kBadInputs),
 // Runs `body` as "nobody" in a child process when the tests run as root, else here; true when it
 // returned true.
 bool AsUnprivilegedUser(const std::function<bool()>& body) {
-  if (!RunningAsRoot()) return body();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const bool ok = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
-                    ::setresuid(65534, 65534, 65534) == 0 && body();
-    ::_exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return RunningAsRoot() ? test::AsNobody(body) : body();
 }
 
 TEST(NothingLost, AReadOnlyProgramFolderStartsThePerUserFolder) {

@@ -40,20 +40,8 @@ int Shell(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool RunningAsRoot() { return ::geteuid() == 0; }
-
-// Runs `body` as "nobody" in a child process; true when it returned true.
-bool AsNobody(const std::function<bool()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const bool ok = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
-                    ::setresuid(65534, 65534, 65534) == 0 && body();
-    ::_exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using test::AsNobody;
+using test::RunningAsRoot;
 
 // The permission bits of a new file: 0666 less the umask.
 mode_t NewFileMode() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,5 +77,12 @@ std::string Cp932Lines(const std::vector<std::string>& lines);
 
 // The lines of a file's decoded text, split at CR LF.
 std::vector<std::string> SplitCrLf(const std::string& text);
+
+// True when the tests run as root (and so can act as another user).
+bool RunningAsRoot();
+
+// Runs `body` as "nobody" (uid and gid 65534, no groups) in a child process; true when it
+// returned true. Only root can change to that user: elsewhere the child fails and this is false.
+bool AsNobody(const std::function<bool()>& body);
 
 }  // namespace hitaki::test
