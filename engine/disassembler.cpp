@@ -177,8 +177,7 @@ std::optional<RunOutcome> CheckListingPaths(const Run& run) {
 std::optional<RunOutcome> CreateListing(Run& run) {
   // Temporary listing files that a run killed outright left here go first: at least five minutes
   // old, ours by name and user, and held open by no run.
-  RemoveStaleTemporaryFiles(run.opaPath, kStaleTemporaryFileSeconds);
-  RemoveStaleTemporaryFiles(run.asmPath, kStaleTemporaryFileSeconds);
+  RemoveStaleTemporaryFiles({run.opaPath, run.asmPath}, kStaleTemporaryFileSeconds);
   if (!run.listing.opa.Create(run.opaPath)) {
     return FileError(RunFailure::ListingNotCreated, run.opaPath, SystemReason(run.listing.opa.error()));
   }

@@ -1,5 +1,6 @@
 #include "temporary_files.h"
 
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -9,10 +10,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <utility>
 
 namespace hitaki {
 namespace {
@@ -90,23 +94,52 @@ void RemoveTemporaryFilesOnEndingSignals() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-int RemoveStaleTemporaryFiles(const std::string& path, int minAgeSeconds) {
+namespace {
+
+// The folder of `path` ("./" when it names none) and its last name.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+  if (slash == std::string::npos) return {".", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// True when `name` is one that CreateReplacement makes for `base`: "BASE.tmp" and six letters or
+// digits.
+bool IsTemporaryNameOf(std::string_view name, const std::string& base) {
+  const std::size_t stem = base.size() + 4;
+  if (name.size() != stem + 6 || !name.starts_with(base) || name.substr(base.size(), 4) != ".tmp") return false;
+  for (const char c : name.substr(stem)) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RemoveStaleTemporaryFiles(const std::vector<std::string>& paths, int minAgeSeconds) {
+  if (paths.empty()) return 0;
+  // One reading of the folder serves every path in it; the listings of a run share one.
+  const std::string folder = FolderAndName(paths.front()).first;
+  std::vector<std::string> bases;
+  std::vector<std::string> elsewhere;
+  for (const std::string& path : paths) {
+    auto [itsFolder, name] = FolderAndName(path);
+    if (itsFolder == folder) {
+      bases.push_back(std::move(name));
+    } else {
+      elsewhere.push_back(path);
+    }
+  }
+  int removed = elsewhere.empty() ? 0 : RemoveStaleTemporaryFiles(elsewhere, minAgeSeconds);
   DIR* const dir = ::opendir(folder.c_str());
-  if (!dir) return 0;
+  if (!dir) return removed;
   const int dirFd = ::dirfd(dir);
   timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  int removed = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name(entry->d_name);
-    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
-    bool ours = true;
-    for (const char c : name.substr(prefix.size())) {
-      ours = ours && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
-    }
+    const bool ours = std::any_of(bases.begin(), bases.end(),
+                                  [&](const std::string& base) { return IsTemporaryNameOf(name, base); });
     struct stat st {};
     if (!ours || ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
         st.st_uid != ::geteuid() || now.tv_sec - st.st_mtim.tv_sec < minAgeSeconds) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <string>
+#include <vector>
 
 namespace hitaki {
 
@@ -43,10 +44,10 @@ void ForgetTemporaryFile(const std::string& path);
 void RemoveTemporaryFilesOnEndingSignals();
 
 // Removes the temporary files that a run which ended without tidying up (killed outright, or a
-// power cut) left beside `path`: the names CreateReplacement makes for `path` ("NAME.tmp" and six
-// letters or digits), regular files of this process's user, unchanged for `minAgeSeconds` and
+// power cut) left beside each of `paths`, reading each folder once: the names CreateReplacement
+// makes for a path ("NAME.tmp" and six letters or digits), regular files of this process's user, unchanged for `minAgeSeconds` and
 // held open by no process (a live run holds a lock on its own). Any other file is left alone.
 // Gives how many were removed.
-int RemoveStaleTemporaryFiles(const std::string& path, int minAgeSeconds);
+int RemoveStaleTemporaryFiles(const std::vector<std::string>& paths, int minAgeSeconds);
 
 }  // namespace hitaki
