@@ -3,34 +3,65 @@
 # builds with the presets of CMakePresets.json. Sourced by run.sh, test.sh and fuzz/run.sh.
 set -euo pipefail
 
-HITAKI_PACKAGES=(
-  build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  gputils time
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
-  fonts-noto-cjk fonts-ipafont-gothic xdg-utils
+# What each job needs, by Debian 12 package. A run of hitaki-cli: a compiler, CMake and Ninja, and
+# gputils, whose include files give the register names (code page 932 comes with the C library's
+# iconv).
+HITAKI_RUN_PACKAGES=(build-essential cmake ninja-build pkg-config gputils)
+# What ./run.sh --gui adds: Qt 6 Widgets, a font with the window's Japanese texts, xdg-open for
+# "Open in Editor".
+HITAKI_GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
+  fonts-noto-cjk fonts-ipafont-gothic xdg-utils)
+# What ./test.sh adds: GoogleTest and Google Benchmark, Clang with its sanitizer runtime (the asan
+# and fuzz builds), the package and completion checks, and an X server with a window manager and
+# the tools that drive and picture it.
+HITAKI_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev time
   clang libclang-rt-14-dev
   dpkg-dev bash-completion desktop-file-utils
-  xvfb xdotool openbox x11-utils scrot locales
-)
+  xvfb xdotool openbox x11-utils scrot locales)
+HITAKI_PACKAGES=("${HITAKI_RUN_PACKAGES[@]}" "${HITAKI_GUI_PACKAGES[@]}" "${HITAKI_TEST_PACKAGES[@]}")
 
-install_missing_packages() {
-  local missing=()
-  local p installed
-  # One question to dpkg for all of them: a run with nothing to install starts at once.
-  installed=" $(dpkg-query -W -f='${Status} ${Package}\n' "${HITAKI_PACKAGES[@]}" 2>/dev/null |
+# The packages of those named that dpkg does not have installed, one a line. One question to dpkg
+# for all of them, so a run with nothing to install starts at once. dpkg-query exits 1 when it
+# knows a name not at all (a package never installed): that is an answer, not a failure.
+missing_packages() {
+  local answer p
+  answer=" $( (dpkg-query -W -f='${Status} ${Package}\n' "$@" 2>/dev/null || true) |
     sed -n 's/^install ok installed //p' | tr '\n' ' ') "
-  for p in "${HITAKI_PACKAGES[@]}"; do
-    [[ "$installed" == *" $p "* ]] || missing+=("$p")
+  for p in "$@"; do
+    [[ "$answer" == *" $p "* ]] || echo "$p"
   done
-  if [ ${#missing[@]} -eq 0 ]; then
-    return 0
+}
+
+# install_missing_packages [PACKAGE...]: installs those of the packages (all of them when none is
+# named) that are missing, through apt-get, as root or through sudo. One line says what is being
+# installed; when the installer fails, the caller stops with its status and a line that says what
+# failed and how to install by hand.
+install_missing_packages() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -gt 0 ] || wanted=("${HITAKI_PACKAGES[@]}")
+  local missing
+  mapfile -t missing < <(missing_packages "${wanted[@]}")
+  [ ${#missing[@]} -gt 0 ] || return 0
+  echo "Installing the missing Debian packages: ${missing[*]}" >&2
+  local sudo=() status=0
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo > /dev/null; then
+      sudo=(sudo)
+    else
+      echo "Cannot install them: not root, and there is no sudo. As root: apt-get install ${missing[*]}" >&2
+      return 1
+    fi
   fi
-  echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  "${sudo[@]}" apt-get update -qq || status=$?
+  if [ $status -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" > /dev/null ||
+      status=$?
+  fi
+  if [ $status -ne 0 ]; then
+    echo "The install of the missing packages failed (apt-get exited with status $status)." >&2
+    echo "Install them by hand, then run this again: sudo apt-get install ${missing[*]}" >&2
+    return $status
+  fi
 }
 
 # Configures with a preset of CMakePresets.json (default, asan, fuzz) into its own folder
