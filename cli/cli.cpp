@@ -27,8 +27,9 @@ constexpr const char* kUsageHead =
     "Usage: hitaki-cli [options] INPUT\n"
     "       hitaki-cli --import-registers HEADER [--register-file PATH]\n"
     "       hitaki-cli --list-devices [--register-file PATH] [--header-dir DIR]\n"
-    "Disassembles a PIC16 (14-bit core) program image into Disassembler.asm and\n"
-    "Disassembler.opa (code page 932, CR LF) in the input file's folder.\n"
+    "Disassembles a PIC10, PIC12 or PIC16 program image (12-bit baseline, 14-bit\n"
+    "mid-range or enhanced core) into Disassembler.asm and Disassembler.opa\n"
+    "(code page 932, CR LF) in the input file's folder.\n"
     "\n";
 
 constexpr const char* kUsageTail =

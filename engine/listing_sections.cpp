@@ -14,7 +14,7 @@ namespace {
 
 const std::string kHeader[] = {
     std::string(";ＰＩＣマイコン用 逆アセンブラー 鶲（Hitaki) ver") + kVersionPadded,
-    ";  Hitaki: a disassembler for the PIC16 family (14-bit core), Linux edition",
+    ";  Hitaki: a disassembler for PIC10/12/16 (baseline, mid-range and enhanced cores), Linux edition",
     ";  Written and maintained by the Hitaki developers",
     ";※注意①:本ソフトの使用によっていかなる損害が生じても作者はその責任を負いません｡",
     ";※注意②:このソフトは完璧なものではありません．",

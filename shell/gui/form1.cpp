@@ -187,7 +187,7 @@ void Form1::CreateControls() {
   Command1 = Control<QPushButton>(this, "Command1", QStringLiteral("All Clear"));
   PlaceTwips(Command1, 3720, 4320, 855, 255);
 
-  Label5 = Control<QLabel>(this, "Label5", QStringLiteral("Hitaki for Linux: PIC16 (14-bit core) disassembler"));
+  Label5 = Control<QLabel>(this, "Label5", QStringLiteral("Hitaki for Linux: PIC10/12/16 disassembler (12-bit and 14-bit cores)"));
   PlaceTwips(Label5, 240, 4680, 4215, 255);
   // The status line: what an import did, in the attribution's place, whole in its tooltip.
   StatusLine = Control<QLabel>(this, "StatusLine");

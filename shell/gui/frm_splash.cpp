@@ -40,7 +40,7 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
   CentredLabel(this, "Label1", QStringLiteral("PICマイコン用逆アセンブルソフト"), 120, 120, 2655, 255);
   QLabel* title = CentredLabel(this, "Label2", QStringLiteral("鶲 Vertion") + QString::fromLatin1(kVersion), 120, 360, 2655, 255);
   title->setFont(JapaneseFont(14.25, /*bold=*/true, /*italic=*/true));
-  CentredLabel(this, "Label3", QStringLiteral("PIC16 (14-bit core) disassembler"), 0, 720, 2895, 255);
+  CentredLabel(this, "Label3", QStringLiteral("PIC10/12/16 disassembler"), 0, 720, 2895, 255);
   CentredLabel(this, "Label4", QStringLiteral("Linux edition, Qt 6"), 0, 960, 2895, 255);
   QLabel* note =
       CentredLabel(this, "Label5", QStringLiteral("by the Hitaki developers"), 120, 1200, 2655, 255);

@@ -12,8 +12,9 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: hitaki [FILE.HEX]\n"
-    "The PIC16 (14-bit core) disassembler's window. Choose a folder and double-click a .HEX or\n"
-    ".OBJ file; Disassembler.asm and Disassembler.opa are written beside it and Disassembler.asm\n"
+    "The window of the PIC10/12/16 disassembler (12-bit baseline, 14-bit mid-range and\n"
+    "enhanced cores). Choose a folder and double-click a .HEX or .OBJ file;\n"
+    "Disassembler.asm and Disassembler.opa are written beside it and Disassembler.asm\n"
     "is shown in the program's viewer, which ends the program when it is closed. An argument\n"
     "holding \".HEX\" (any case) is disassembled at once, with the settings of the last run.\n"
     "For runs without a window see hitaki-cli(1).\n"
