@@ -91,12 +91,23 @@ struct CliOptions {
 // written from the run's outcome, which names the file it is about.
 class TerminalInterface : public UserInterface {
  public:
-  explicit TerminalInterface(bool windowWins) : windowWins_(windowWins) {}
+  TerminalInterface(bool windowWins, CliOutput& output) : windowWins_(windowWins), output_(output) {}
   void ReportFailure(const std::string&, const std::string&) override {}
   bool AskYesNo(const std::string&, const std::string&) override { return windowWins_; }
+  // The check of the listing, on stderr: its first line after the program's name, each group on
+  // a line of its own.
+  void ReportListingCheck(const ListingCheck& check) override {
+    std::string text;
+    for (const std::string& line : EnglishListingCheck(check)) {
+      text += "hitaki-cli: ";
+      text += ShownText(line) + "\n";
+    }
+    output_.Err(text);
+  }
 
  private:
   bool windowWins_;
+  CliOutput& output_;
 };
 
 // Sets the option `id` from its value; gives an error text when the value is not one it takes.
@@ -454,7 +465,7 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
     }
   }
 
-  TerminalInterface ui(o.configFromWindow);
+  TerminalInterface ui(o.configFromWindow, output);
   const RunOutcome outcome = Disassembler(request, state, ui);
   switch (outcome.kind) {
     case RunOutcome::Completed:

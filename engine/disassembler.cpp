@@ -259,6 +259,24 @@ void WriteBodyAndEnd(Run& run, WordStep& step) {
   run.listing.Both(kEndLine);
 }
 
+// After END: Disassembler.asm as written, read back into words and compared with the image's
+// (listing_check.h). A listing that cannot be read back is a write error, which Close reports.
+ListingCheck CheckOwnListing(Run& run, const WordStep& step) {
+  LargeBuffer text;
+  std::size_t size = 0;
+  if (!run.listing.asm_.ReadBack(text, size)) return {};
+  ImageWords image;
+  for (const ListingEntry& entry : step.entries) image.Put(entry.address, entry.bits);
+  for (const auto& [address, bits] : step.configWords) image.Put(address, bits);
+  CheckContext context;
+  context.core = run.locals.core;
+  context.deviceName = run.locals.DeviceName;
+  context.registers = &run.state.registers;
+  context.encoder = &run.listing.asm_;
+  context.configFromOptions = step.configFromOptions;
+  return CheckListing(std::string_view(text.data(), size), image, context);
+}
+
 // Step 8: both files finished and put in place together.
 RunOutcome Commit(Run& run) {
   if (!run.listing.Close(run.request.OutputFolder)) {
@@ -289,7 +307,13 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   if (auto stopped = WalkAndDecode(run, step)) return *stopped;
   WriteCountsConfigAndEqu(run, step);
   WriteBodyAndEnd(run, step);
-  return Commit(run);
+  ListingCheck check = CheckOwnListing(run, step);
+  RunOutcome outcome = Commit(run);
+  if (outcome.kind == RunOutcome::Completed) {
+    outcome.check = std::move(check);
+    ui.ReportListingCheck(outcome.check);
+  }
+  return outcome;
 }
 
 }  // namespace hitaki

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "file_io.h"
+#include "listing_check.h"
 #include "run_state.h"
 #include "user_interface.h"
 
@@ -40,6 +41,7 @@ struct RunOutcome {
   FileReason reason;        // a file error's reason, which each program words in its language
   std::string deviceName;   // the device of the run (the device box's text), for the settings
   std::string listingPath;  // Disassembler.asm, for the viewer
+  ListingCheck check;       // a completed run's check of its own listing (also handed to the UserInterface)
 };
 
 // The texts of the register failure.

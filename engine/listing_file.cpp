@@ -74,6 +74,22 @@ void ListingFile::Flush() {
   size_ = 0;
 }
 
+bool ListingFile::ReadBack(LargeBuffer& out, std::size_t& size) {
+  size = 0;
+  if (!file_ || !ok()) return false;
+  Flush();
+  const std::size_t total = written_;
+  out = LargeBuffer(total + 1);
+  const int fd = ::fileno(file_);
+  while (size < total) {
+    const ssize_t n = ::pread(fd, out.data() + size, total - size, static_cast<off_t>(size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    size += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 void ListingFile::UseBuffer(char* buffer, std::size_t size) {
   if (!file_) return;
   Flush();

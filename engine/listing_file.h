@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "large_buffer.h"
 #include "run_state.h"
 
 namespace hitaki {
@@ -115,6 +116,10 @@ class ListingFile : public WriteBuffer<ListingFile> {
 
   // Writes what is buffered.
   void Flush();
+
+  // Writes what is buffered, then reads the whole file as written so far into `out` (the run's
+  // check of its own listing reads the very bytes it wrote). False when it cannot be read.
+  bool ReadBack(LargeBuffer& out, std::size_t& size);
 
   // Finish, then Commit.
   bool Close() { return Finish() && Commit(); }

@@ -6,6 +6,8 @@
 
 namespace hitaki {
 
+struct ListingCheck;
+
 class UserInterface {
  public:
   virtual ~UserInterface() = default;
@@ -24,6 +26,11 @@ class UserInterface {
   // The configuration-word question: the beep, then a modal box with Yes and No and the question
   // icon. True for Yes.
   virtual bool AskYesNo(const std::string& title, const std::string& text) = 0;
+
+  // A completed run's check of its own listing (listing_check.h): whether the listing gives back
+  // every word of the image, and why the words it does not give back differ. A notice, never a
+  // box: a terminal writes it to stderr, the window shows it under the listing.
+  virtual void ReportListingCheck(const ListingCheck& check) { (void)check; }
 };
 
 }  // namespace hitaki

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "config_word.h"
 #include "instruction_text.h"
@@ -45,12 +47,20 @@ class WordStep {
   }
 
   LargeVector<ListingEntry> entries;  // the stored words, in the walk's order
+  // The configuration words, which are not stored: with the entries, every word of the image.
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> configWords;
+  bool configFromOptions = false;  // the last configuration word's line was made from the options
   AddressSet withBodyLine;            // the addresses of the entries with a body line (WriteLabelEquLines)
 
  private:
   // Rare, and kept out of the walk's loop.
   [[gnu::noinline]] void ConfigWord(std::uint16_t address, std::uint16_t bits) {
     locals_.configLine = ConfigLineOf(locals_.core, address, bits, locals_.DeviceName, state_, options_, ui_);
+    configWords.emplace_back(address, bits);
+    // The options' line, when the user preferred it (the same text either way gives the same word).
+    configFromOptions = configFromOptions ||
+                        (locals_.core == Core::MidRange &&
+                         locals_.configLine == ComposeConfigLine(options_, locals_.DeviceName, state_.OscillatorName));
     locals_.ConfigLineWritten = true;
     WriteConfigLine(listing_, locals_.configLine);
   }

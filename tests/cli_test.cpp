@@ -435,6 +435,10 @@ struct RoundTrip {
   // addresses, as gpasm's symbol table gives them.
   std::vector<std::string> targets = {};
   std::vector<std::string> lines = {};  // texts that lines of the listing must end with
+  // The listing holds designed rewrites: gpasm gives back other words, where the listing's check
+  // says; or, where a rewrite runs into the next block, refuses the listing, as the check says.
+  bool rewrites = false;
+  bool gpasmRefuses = false;
 };
 
 void PrintTo(const RoundTrip& r, std::ostream* os) { *os << r.source << " as " << r.layout; }
@@ -463,6 +467,68 @@ std::map<unsigned, unsigned> Words14(const std::map<unsigned, unsigned>& bytes) 
   for (const auto& [position, byte] : bytes) words[position / 2] |= byte << (8 * (position % 2));
   for (auto& [address, word] : words) word &= 0x3FFF;
   return words;
+}
+
+// The word addresses at which two HEX images differ (a word in one of them only, or another word),
+// each word as its low 14 bits where `low14` (INHX32, as Words14 says why).
+std::set<unsigned> DifferingWords(const std::map<unsigned, unsigned>& a, const std::map<unsigned, unsigned>& b,
+                                  bool low14) {
+  const auto words = [low14](const std::map<unsigned, unsigned>& bytes) {
+    std::map<unsigned, unsigned> w;
+    for (const auto& [position, byte] : bytes) w[position / 2] |= byte << (8 * (position % 2));
+    if (low14) {
+      for (auto& [address, word] : w) word &= 0x3FFF;
+    }
+    return w;
+  };
+  const auto wa = words(a);
+  const auto wb = words(b);
+  std::set<unsigned> differ;
+  for (const auto& [address, word] : wa) {
+    if (!wb.contains(address) || wb.at(address) != word) differ.insert(address);
+  }
+  for (const auto& [address, word] : wb) {
+    if (!wa.contains(address)) differ.insert(address);
+  }
+  return differ;
+}
+
+// The lines of the listing's check in hitaki-cli's stderr, from "the listing gives back" on.
+std::vector<std::string> CheckLines(const std::string& err) {
+  std::vector<std::string> lines;
+  std::istringstream in(err);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find("the listing gives back") != std::string::npos) lines.clear();
+    if (line.find("the listing gives back") != std::string::npos || (!lines.empty() && line.starts_with("hitaki-cli:   "))) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+// The addresses that the check's groups name ("3 words at 0011H, 0013H-0014H: ..."), every one of a
+// range; a group that keeps places back ("and more") fails the test, which could not compare.
+std::set<unsigned> NamedAddresses(const std::vector<std::string>& check) {
+  std::set<unsigned> named;
+  for (const std::string& line : check) {
+    const std::size_t at = line.find(" at ");
+    const std::size_t colon = line.find(": ", at == std::string::npos ? 0 : at);
+    if (at == std::string::npos || colon == std::string::npos || line.find(" word") > at) continue;
+    const std::string places = line.substr(at + 4, colon - at - 4);
+    EXPECT_EQ(places.find("more"), std::string::npos) << line;
+    std::istringstream ranges(places);
+    std::string range;
+    while (std::getline(ranges, range, ',')) {
+      unsigned first = 0;
+      unsigned last = 0;
+      const int n = std::sscanf(range.c_str(), " %xH-%xH", &first, &last);
+      EXPECT_GE(n, 1) << line;
+      if (n == 1) last = first;
+      for (unsigned a = first; a <= last; ++a) named.insert(a);
+    }
+  }
+  return named;
 }
 
 class GpasmRoundTrip : public CliFixture, public ::testing::WithParamInterface<RoundTrip> {};
@@ -500,13 +566,29 @@ TEST_P(GpasmRoundTrip, ReassemblesToTheSameWords) {
   ASSERT_EQ(r.status, kExitCompleted) << r.err;
 
   // gpasm reads the listing as it is: code page 932, CR LF.
-  ASSERT_EQ(Shell("cd " + work.path() + " && gpasm -q -a " + std::string(p.layout) +
-                  " -o again.hex Disassembler.asm > gpasm.log 2>&1"),
-            0)
-      << work.Read("gpasm.log");
+  const int assembled = Shell("cd " + work.path() + " && gpasm -q -a " + std::string(p.layout) +
+                              " -o again.hex Disassembler.asm > gpasm.log 2>&1");
+  // The listing's own check says what gpasm finds: all words back, the same differing words, or a
+  // listing that gpasm refuses.
+  const std::vector<std::string> check = CheckLines(r.err);
+  ASSERT_FALSE(check.empty()) << r.err;
+  if (p.gpasmRefuses) {
+    EXPECT_NE(assembled, 0);
+    EXPECT_THAT(r.err, HasSubstr("which gpasm refuses"));
+    return;
+  }
+  ASSERT_EQ(assembled, 0) << work.Read("gpasm.log");
   const auto after = test::HexBytes(work.Read("again.hex"), wordRecords);
+  const std::set<unsigned> differ = DifferingWords(before, after, inhx32);
+  EXPECT_EQ(NamedAddresses(check), differ) << r.err;
+  EXPECT_THAT(r.err, Not(HasSubstr("fault of ours")));
+  if (differ.empty()) {
+    EXPECT_THAT(check[0], HasSubstr("the listing gives back all " + std::to_string(Words14(before).size()) + " words"));
+  }
   EXPECT_GT(before.size(), 4u);
-  if (inhx32) {
+  if (p.rewrites) {
+    EXPECT_FALSE(differ.empty());
+  } else if (inhx32) {
     EXPECT_EQ(Words14(after), Words14(before));
   } else {
     EXPECT_EQ(after, before);
@@ -557,6 +639,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{.source = "chip_dump.asm", .layout = "inhx8m", .flag = "--exact-words",
                                 .lines = {"DW                       00066H  ;TRIS                     PORTB"}},
                       RoundTrip{.source = "chip_dump.asm", .layout = "inhx16", .flag = "--exact-words"},
+                      // Without it, the TRIS rewrite at 0001 runs into the block at 0003.
+                      RoundTrip{.source = "chip_dump.asm", .layout = "inhx8m", .gpasmRefuses = true},
+                      RoundTrip{.source = "rewrites_16f84.asm", .layout = "inhx8m", .rewrites = true},
+                      RoundTrip{.source = "rewrites_16f84.asm", .layout = "inhx16", .rewrites = true},
                       // The enhanced core, from gpasm's INHX32.
                       RoundTrip{.source = "enhanced_16f1827.asm", .layout = "inhx32", .device = "PIC16F1827",
                                 .header = "p16f1827.inc", .targets = {"START", "FAR"},
@@ -639,6 +725,7 @@ INSTANTIATE_TEST_SUITE_P(
       name = name.substr(0, name.find('.')) + "_" + info.param.layout;
       if (info.param.edit == Edit::TrailingLine) name += "_trailing_line";
       if (info.param.edit == Edit::ConfigHighBits) name += "_config_high_bits";
+      if (info.param.gpasmRefuses) name += "_refused";
       return name;
     });
 
