@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "bench_inputs.h"
 #include "decoder.h"
 #include "disassembler.h"
 #include "hex_reader.h"
+#include "listing_check.h"
 #include "register_table.h"
 #include "text_codec.h"
 
@@ -168,6 +170,43 @@ void BM_Disassembler(benchmark::State& bs, InputSize size, InputLayout layout) {
   bs.SetItemsProcessed(bs.iterations() * static_cast<std::int64_t>(WordCount(image)));
 }
 
+// The run's check of its own listing alone (listing_check.h): Disassembler.asm of one run read
+// back into words and compared with the image. Its share of BM_Disassembler, which includes it, is
+// its cost (docs/performance.md).
+void BM_ListingCheck(benchmark::State& bs, InputSize size, InputLayout layout) {
+  BenchFolder folder;
+  const auto image = GenerateImage(size);
+  const std::string input = folder.path() + "input.hex";
+  std::ofstream(input, std::ios::binary) << FormatImage(image, layout);
+  RunRequest request;
+  request.InputPath = input;
+  request.OutputFolder = folder.path();
+  request.RegisterFile = folder.path() + "INC.INC";
+  request.options.Combo1 = size == InputSize::Enhanced32K ? kEnhancedDevice : "PIC16F84";
+  request.options.FileT1 = layout == InputLayout::Inhx16;
+  request.options.Check4 = layout == InputLayout::Picee;
+  RunState state;
+  QuietInterface ui;
+  if (Disassembler(request, state, ui).kind != RunOutcome::Completed) bs.SkipWithError("the run failed");
+  std::ifstream file(folder.path() + "Disassembler.asm", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ImageWords words;
+  for (const ImageRecord& record : image) {
+    for (std::size_t i = 0; i < record.words.size(); ++i) {
+      words.Put(static_cast<std::uint16_t>(record.address + i), record.words[i]);
+    }
+  }
+  CheckContext context;
+  context.core = size == InputSize::Enhanced32K ? Core::Enhanced : Core::MidRange;
+  context.deviceName = request.options.Combo1;
+  context.registers = &state.registers;
+  for (auto _ : bs) {
+    const ListingCheck check = CheckListing(text, words, context);
+    benchmark::DoNotOptimize(check.givenBack);
+  }
+  bs.SetItemsProcessed(bs.iterations() * static_cast<std::int64_t>(WordCount(image)));
+}
+
 void RegisterAll() {
   benchmark::RegisterBenchmark("DecodeWord/all_16384_words", BM_DecodeWord);
   benchmark::RegisterBenchmark("DecodeWordAndText/all_16384_words", BM_DecodeWordAndText);
@@ -187,6 +226,11 @@ void RegisterAll() {
       benchmark::RegisterBenchmark(("Disassembler/" + suffix).c_str(), BM_Disassembler, size, layout)
           ->Unit(benchmark::kMillisecond);
     }
+  }
+  for (const InputSize size : {InputSize::Words8K, InputSize::Largest}) {
+    const std::string suffix = std::string(SizeName(size)) + "/inhx8m";
+    benchmark::RegisterBenchmark(("ListingCheck/" + suffix).c_str(), BM_ListingCheck, size, InputLayout::Inhx8m)
+        ->Unit(benchmark::kMillisecond);
   }
   // The enhanced core's largest program, as its images come: INHX32.
   benchmark::RegisterBenchmark("WalkHexRecords/enhanced32k/inhx32", BM_WalkHexRecords, InputSize::Enhanced32K,

@@ -47,6 +47,7 @@ struct Slot {
   Placed placed = Placed::Nothing;
   std::uint8_t row = 0;
   bool shiftedHere = false;  // a word that a TRIS rewrite shifted was placed here
+  bool unknown = false;      // a __CONFIG line of symbols from a header the run has not read
 };
 
 constexpr std::uint8_t kNoRow = 0xFF;
@@ -508,8 +509,11 @@ bool Reader::Config(std::string_view operand, std::uint32_t offset) {
     value = operand.substr(comma + 1);
   }
   const auto v = ConfigValue(value);
-  if (!v) return false;
-  Place(static_cast<std::uint16_t>(address), static_cast<std::uint16_t>(*v), Placed::Config, offset);
+  // The options' line names symbols of the device's header, which a device outside the list
+  // brings (its values then unknown here); any other __CONFIG line the check reads whole.
+  if (!v && comma != std::string_view::npos) return false;
+  Place(static_cast<std::uint16_t>(address), static_cast<std::uint16_t>(v.value_or(0)), Placed::Config, offset);
+  slots_[static_cast<std::uint16_t>(address)].unknown = !v;
   return true;
 }
 
@@ -624,6 +628,8 @@ ListingCheck CheckListing(std::string_view asmText, const ImageWords& image, con
   reader.ReadAll();
   const CoreAddresses addresses{context.core};
   const DecodingTable& table = TableOf(context.core);
+  // The chip reads a baseline word's 12 bits; compilers set the others in configuration words.
+  const unsigned wordMask = context.core == Core::Baseline ? 0x0FFF : 0x3FFF;
   ListingCheck check;
   check.ran = true;
   check.words = image.size();
@@ -649,7 +655,7 @@ ListingCheck CheckListing(std::string_view asmText, const ImageWords& image, con
     }
     const bool inListing = s.count > 0;
     if (!inImage && !inListing) continue;
-    if (inImage && inListing && image.At(address) == s.word) {
+    if (inImage && inListing && ((image.At(address) ^ s.word) & wordMask) == 0 && !s.unknown) {
       if (s.count == 1) ++check.givenBack;
       continue;
     }
@@ -669,6 +675,9 @@ ListingCheck CheckListing(std::string_view asmText, const ImageWords& image, con
       groups.Add(s.placed == Placed::Config ? CheckReason::OptionsConfigLine : CheckReason::Extra, address);
     } else if (s.placed == Placed::Config && context.configFromOptions) {
       groups.Add(CheckReason::ConfigFromOptions, address);
+    } else if (s.unknown) {
+      CheckGroup& g = groups.Add(CheckReason::UnreadableLine, address, std::string(Trim(reader.LineAt(s.line - 1))));
+      g.line = 0;
     } else if (s.placed == Placed::Instruction && IgnoredBitsOnly(table.row(s.row), image.At(address))) {
       CheckGroup& g = groups.Add(CheckReason::IgnoredBits, address,
                                  Hex4(image.At(address)) + " written as " + InstructionOf(reader.LineAt(s.line - 1)));
@@ -736,7 +745,8 @@ std::string EnglishGroup(const CheckGroup& g) {
       return WordsAt(g) + kFault + "the listing gives a word where the image has none";
     case CheckReason::UnreadableLine:
       return std::to_string(g.words) + (g.words == 1 ? " line" : " lines") + kFault +
-             "the check cannot read back line " + std::to_string(g.line) + " \"" + g.text + "\"";
+             "the check cannot read back " + (g.line > 0 ? "line " + std::to_string(g.line) + " " : std::string()) +
+             "\"" + g.text + "\"";
   }
   return {};
 }
@@ -751,7 +761,11 @@ std::vector<std::string> EnglishListingCheck(const ListingCheck& check) {
     lines.push_back("the listing gives back all " + words(check.words));
     return lines;
   }
-  lines.push_back("the listing gives back " + std::to_string(check.givenBack) + " of " + words(check.words) + ":");
+  if (check.givenBack == check.words) {
+    lines.push_back("the listing gives back all " + words(check.words) + ", and:");
+  } else {
+    lines.push_back("the listing gives back " + std::to_string(check.givenBack) + " of " + words(check.words) + ":");
+  }
   for (const CheckGroup& g : check.groups) lines.push_back("  " + EnglishGroup(g));
   return lines;
 }

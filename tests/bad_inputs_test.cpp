@@ -512,8 +512,13 @@ TEST_P(BadInputs, ExitStatusAndMessage) {
   const CliResult r =
       row.unprivileged ? RunProcess(args, f.capture, true) : test::RunCommand(args, f.program.path());
   EXPECT_EQ(r.status, row.status);
-  EXPECT_EQ(r.err, f.Expand(row.err));
+  EXPECT_EQ(test::WithoutListingCheck(r.err), f.Expand(row.err));
   EXPECT_EQ(r.out, f.Expand(row.out));
+  // A completed run says what its check of the listing found, and no input makes it a fault of ours.
+  if (row.status == kExitCompleted) {
+    EXPECT_THAT(r.err, HasSubstr("hitaki-cli: the listing gives back"));
+    EXPECT_THAT(r.err, Not(HasSubstr("fault of ours")));
+  }
   EXPECT_EQ(f.work.Exists("Disassembler.asm"), row.listingsInWork);
   if (row.status == kExitCompleted) {
     EXPECT_TRUE(test::FromCp932(f.work.Read("Disassembler.asm")).ends_with("END\r\n"));

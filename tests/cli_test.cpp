@@ -98,7 +98,7 @@ TEST_F(CliFixture, StartUpWritesTheBuiltInFilesByTheDesktopProgramsRule) {
   EXPECT_EQ(program.Read("INC.INC"), DefaultRegisterFileBytes());
   EXPECT_EQ(program.Read("Disassembler.ini"), defaults);
   EXPECT_FALSE(IsHidden(program.path(), "Disassembler.ini"));
-  EXPECT_EQ(r.err, "hitaki-cli: wrote the built-in register file " + inc + " (there was no register file)\n" +
+  EXPECT_EQ(test::WithoutListingCheck(r.err), "hitaki-cli: wrote the built-in register file " + inc + " (there was no register file)\n" +
                        "hitaki-cli: wrote the default settings file " + ini + " (there was no register file)\n");
 
   // Zero bytes: the same, and nothing to keep.
@@ -130,7 +130,7 @@ TEST_F(CliFixture, StartUpWritesTheBuiltInFilesByTheDesktopProgramsRule) {
   EXPECT_EQ(program.Read("INC.INC"), "DEVICE=PMINE\r\n");
   r = Run({"--device", "XXXMINE", input});
   EXPECT_EQ(r.status, kExitCompleted);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(test::WithoutListingCheck(r.err), "");
   EXPECT_EQ(program.Read("Disassembler.ini"), own);  // read, not saved: the command saves nothing
 }
 
@@ -224,7 +224,7 @@ TEST_F(CliFixture, WithoutAProgramFolderSaysSoOnceAndUsesTheBuiltInNames) {
   const std::string problem = "cannot make the folder /ro/.config/hitaki/ for INC.INC and Disassembler.ini: "
                               "Read-only file system";
   EXPECT_EQ(RunCli({input}, "", out, err, problem), kExitCompleted);
-  EXPECT_EQ(err.str(), "hitaki-cli: " + problem +
+  EXPECT_EQ(test::WithoutListingCheck(err.str()), "hitaki-cli: " + problem +
                            "; the built-in register names and the default settings are used\n");
   const auto lines = Asm();
   EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(25, ' ') + "MOVWF" + std::string(20, ' ') + "PORTA"),
@@ -287,7 +287,7 @@ TEST_F(AutoImportFixture, ImportsTheSectionOnceSaysSoAndTheRunUsesItsNames) {
   const std::string before = program.Read("INC.INC");
   const CliResult first = Run({"--header-dir", headers.path(), "--device", "PIC16F999", input});
   ASSERT_EQ(first.status, kExitCompleted) << first.err;
-  EXPECT_EQ(first.err, "hitaki-cli: imported " + headers.path() + "p16f999.inc: added DEVICE=P16F999 to " + inc +
+  EXPECT_EQ(test::WithoutListingCheck(first.err), "hitaki-cli: imported " + headers.path() + "p16f999.inc: added DEVICE=P16F999 to " + inc +
                            ": 7 registers of banks 0 and 1 and 4 core registers repeated in bank 1\n");
   EXPECT_EQ(MovwfNames(), (std::vector<std::string>{"PORTB", "WIDGET", "TRISB"}));
   // The section is appended, the built-in contents kept as they were.
@@ -297,7 +297,7 @@ TEST_F(AutoImportFixture, ImportsTheSectionOnceSaysSoAndTheRunUsesItsNames) {
 
   const CliResult second = Run({"--header-dir", headers.path(), "--device", "PIC16F999", input});
   ASSERT_EQ(second.status, kExitCompleted) << second.err;
-  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(test::WithoutListingCheck(second.err), "");
   EXPECT_EQ(program.Read("INC.INC"), after);
 }
 

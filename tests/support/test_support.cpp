@@ -57,6 +57,25 @@ CliResult RunCommand(const std::vector<std::string>& args, const std::string& pr
   return {status, out.str(), err.str()};
 }
 
+std::string WithoutListingCheck(const std::string& err) {
+  std::string kept;
+  bool inCheck = false;
+  std::size_t at = 0;
+  while (at < err.size()) {
+    std::size_t end = err.find('\n', at);
+    end = end == std::string::npos ? err.size() : end + 1;
+    const std::string_view line(err.data() + at, end - at);
+    if (line.starts_with("hitaki-cli: the listing gives back")) {
+      inCheck = true;
+    } else if (!(inCheck && line.starts_with("hitaki-cli:   "))) {
+      inCheck = false;
+      kept += line;
+    }
+    at = end;
+  }
+  return kept;
+}
+
 std::string Field(const std::string& mnemonic) { return mnemonic + std::string(25 - mnemonic.size(), ' '); }
 
 std::string FromCp932(const std::string& bytes) { return Utf16ToUtf8(DecodeCp932(bytes)); }

@@ -68,6 +68,10 @@ struct CliResult {
 // Runs the command in this process with `programFolder` as the program's folder.
 CliResult RunCommand(const std::vector<std::string>& args, const std::string& programFolder);
 
+// hitaki-cli's stderr without the lines of the listing's check ("hitaki-cli: the listing gives
+// back ..." and the groups under it), for a test about the other messages.
+std::string WithoutListingCheck(const std::string& err);
+
 // A mnemonic filled to its 25-character field, as the instruction texts begin.
 std::string Field(const std::string& mnemonic);
 
