@@ -77,7 +77,7 @@ void BM_DecodeWord(benchmark::State& bs) {
   RunState state;
   state.registers = F84Registers();
   RunOptions options;
-  options.Combo1 = "PIC16F84";
+  options.deviceName = "PIC16F84";
   QuietInterface ui;
   for (auto _ : bs) {
     RunLocals locals;
@@ -93,7 +93,7 @@ void BM_DecodeWordAndText(benchmark::State& bs) {
   RunState state;
   state.registers = F84Registers();
   RunOptions options;
-  options.Combo1 = "PIC16F84";
+  options.deviceName = "PIC16F84";
   QuietInterface ui;
   std::string text;
   for (auto _ : bs) {
@@ -153,12 +153,12 @@ void BM_Disassembler(benchmark::State& bs, InputSize size, InputLayout layout) {
   const std::string input = folder.path() + "input.hex";
   std::ofstream(input, std::ios::binary) << FormatImage(image, layout);
   RunRequest request;
-  request.InputPath = input;
-  request.OutputFolder = folder.path();
-  request.RegisterFile = folder.path() + "INC.INC";
-  request.options.Combo1 = size == InputSize::Enhanced32K ? kEnhancedDevice : "PIC16F84";
-  request.options.FileT1 = layout == InputLayout::Inhx16;
-  request.options.Check4 = layout == InputLayout::Picee;
+  request.inputPath = input;
+  request.outputFolder = folder.path();
+  request.registerFile = folder.path() + "INC.INC";
+  request.options.deviceName = size == InputSize::Enhanced32K ? kEnhancedDevice : "PIC16F84";
+  request.options.inhx16 = layout == InputLayout::Inhx16;
+  request.options.picee = layout == InputLayout::Picee;
   for (auto _ : bs) {
     RunState state;
     QuietInterface ui;

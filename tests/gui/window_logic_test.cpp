@@ -1,6 +1,6 @@
-// Form1Logic without a window: the controls are a recording double, so these tests see the order
+// WindowLogic without a window: the controls are a recording double, so these tests see the order
 // in which start-up presets them and what each kind of run ends with.
-#include "form1_logic.h"
+#include "window_logic.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 // Records what start-up sets, in order; a run reads `options`.
-class FakeControls : public Form1Controls {
+class FakeControls : public WindowControls {
  public:
   void AddDevice(const std::string& name) override { devices.push_back(name); }
   void SetDeviceText(const std::string& text) override { calls.push_back("device " + text); }
@@ -43,9 +43,9 @@ struct Form1LogicTest : ::testing::Test {
     platform.executableFolder = program.path();
     program.Write("INC.INC", DefaultRegisterFileBytes());
   }
-  Form1Logic& Start(const std::string& arguments = "") {
+  WindowLogic& Start(const std::string& arguments = "") {
     platform.arguments = arguments;
-    logic.Form_Load();
+    logic.Load();
     return logic;
   }
 
@@ -53,7 +53,7 @@ struct Form1LogicTest : ::testing::Test {
   ScratchFolder inputs;
   FakePlatform platform;
   FakeControls controls;
-  Form1Logic logic{controls, platform};
+  WindowLogic logic{controls, platform};
 };
 
 TEST_F(Form1LogicTest, StartUpPresetsTheControlsInOrderFromTheSettings) {
@@ -62,7 +62,7 @@ TEST_F(Form1LogicTest, StartUpPresetsTheControlsInOrderFromTheSettings) {
   EXPECT_THAT(controls.devices, ElementsAreArray(kDeviceList));
   EXPECT_THAT(controls.calls, ElementsAre("pattern *.HEX;*.OBJ", "folder " + program.path(), "OSCc 1", "FileT 1",
                                           "device PIC16C71"));
-  EXPECT_EQ(logic.State().run.OscillatorName, "XT");
+  EXPECT_EQ(logic.State().run.oscillatorName, "XT");
   EXPECT_FALSE(logic.ProgramEnded());
   EXPECT_THAT(platform.events, IsEmpty());
 }
@@ -71,11 +71,11 @@ TEST_F(Form1LogicTest, CompletedRunSavesShowsAndEnds) {
   program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\n");
   inputs.Write("A.HEX", Inhx8mRecord(0, {0x3FFF}) + "\r\n:00000001FF\r\n");
   Start();
-  controls.options.Combo1 = "PIC16C84";
-  controls.options.Check4 = false;
-  logic.File1_DblClick(inputs.path().substr(0, inputs.path().size() - 1), "A.HEX");  // no "/" at the end
+  controls.options.deviceName = "PIC16C84";
+  controls.options.picee = false;
+  logic.RunFile(inputs.path().substr(0, inputs.path().size() - 1), "A.HEX");  // no "/" at the end
 
-  EXPECT_EQ(logic.State().InputPath, inputs.path() + "A.HEX");
+  EXPECT_EQ(logic.State().inputPath, inputs.path() + "A.HEX");
   EXPECT_THAT(platform.events, ElementsAre("viewer", "end"));
   EXPECT_THAT(platform.viewed, ElementsAre(inputs.path() + "Disassembler.asm"));
   EXPECT_THAT(platform.endStatus, ElementsAre(0));
@@ -88,21 +88,21 @@ TEST_F(Form1LogicTest, StoppedRunKeepsTheWindowAndItsCounts) {
   // An undefined word, then a record with a wrong checksum.
   inputs.Write("BAD.HEX", Inhx8mRecord(0, {0x0002, 0x3FFF}) + "\r\n" + Inhx8mRecord(2, {0x3FFF}, true) + "\r\n");
   Start();
-  controls.options.Combo1 = "PIC16F84";
-  logic.File1_DblClick(inputs.path(), "BAD.HEX");
+  controls.options.deviceName = "PIC16F84";
+  logic.RunFile(inputs.path(), "BAD.HEX");
 
   EXPECT_THAT(platform.events, ElementsAre("beep", "box"));
   EXPECT_EQ(platform.messages.at(0).title, "チェックサムによる確認作業失敗！");
   EXPECT_FALSE(logic.ProgramEnded());
   EXPECT_EQ(program.Read("Disassembler.ini"), "0\r\nPIC16F84\r\nLP\r\n");  // not saved
-  EXPECT_EQ(logic.State().run.ErrorCount, 1);                                   // handed on to the next run
+  EXPECT_EQ(logic.State().run.errorCount, 1);                                   // handed on to the next run
 }
 
 TEST_F(Form1LogicTest, FileThatCannotBeReadGetsABoxThatNamesIt) {
   program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\n");
   Start();
-  controls.options.Combo1 = "PIC16F84";
-  logic.File1_DblClick(inputs.path(), "MISSING.HEX");
+  controls.options.deviceName = "PIC16F84";
+  logic.RunFile(inputs.path(), "MISSING.HEX");
 
   EXPECT_THAT(platform.events, ElementsAre("beep", "box"));
   EXPECT_EQ(platform.messages.at(0).title, kFileErrorTitle);
@@ -143,8 +143,8 @@ TEST_F(Form1ImportTest, RunImportsTheMissingSectionAndSaysSoWithoutAClick) {
   ::setenv("HITAKI_HEADER_DIR", "/nonexistent-hitaki-headers", 1);  // the settings' line comes first
   program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\nHeaderDir=" + headers.path() + "\r\n");
   Start();
-  controls.options.Combo1 = "PIC16F999";
-  logic.File1_DblClick(inputs.path(), "A.HEX");
+  controls.options.deviceName = "PIC16F999";
+  logic.RunFile(inputs.path(), "A.HEX");
 
   const std::string said = "Imported " + headers.path() + "p16f999.inc: added DEVICE=P16F999 to " + inc +
                            ": 5 registers of banks 0 and 1 and 2 core registers repeated in bank 1";
@@ -165,8 +165,8 @@ TEST_F(Form1ImportTest, WithoutAHeaderTheBoxNamesWhatWasLookedForAndCtrlI) {
   ::setenv("HITAKI_HEADER_DIR", empty.path().c_str(), 1);
   Start();
   const std::string before = program.Read("INC.INC");
-  controls.options.Combo1 = "PIC16F999";
-  logic.File1_DblClick(inputs.path(), "A.HEX");
+  controls.options.deviceName = "PIC16F999";
+  logic.RunFile(inputs.path(), "A.HEX");
 
   EXPECT_THAT(platform.events, ElementsAre("beep", "box"));
   ASSERT_EQ(platform.messages.size(), 1u);
@@ -177,9 +177,9 @@ TEST_F(Form1ImportTest, WithoutAHeaderTheBoxNamesWhatWasLookedForAndCtrlI) {
   EXPECT_THAT(controls.status, IsEmpty());
   EXPECT_EQ(program.Read("INC.INC"), before);
   // A device that has its section gets the plain box of another failure, without the line.
-  controls.options.Combo1 = "PIC16F84";
+  controls.options.deviceName = "PIC16F84";
   inputs.Write("BAD.HEX", Inhx8mRecord(0, {0x3FFF}, true) + "\r\n");
-  logic.File1_DblClick(inputs.path(), "BAD.HEX");
+  logic.RunFile(inputs.path(), "BAD.HEX");
   EXPECT_EQ(platform.messages.at(1).text, "データ又はチェック・サムが間違っています");
 }
 
