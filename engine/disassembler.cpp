@@ -78,9 +78,6 @@ RunOutcome ListingWriteError(const std::string& folder, FileReason reason,
   return FileError(failure, folder.empty() ? "." : folder, std::move(reason));
 }
 
-// A temporary listing file unchanged this long belongs to a run that ended without removing it.
-constexpr int kStaleTemporaryFileSeconds = 5 * 60;
-
 }  // namespace
 
 std::string EnglishFileError(const RunOutcome& outcome) {
