@@ -38,8 +38,8 @@ class FakeControls : public WindowControls {
   RunOptions options;
 };
 
-struct Form1LogicTest : ::testing::Test {
-  Form1LogicTest() {
+struct WindowLogicTest : ::testing::Test {
+  WindowLogicTest() {
     platform.executableFolder = program.path();
     program.Write("INC.INC", DefaultRegisterFileBytes());
   }
@@ -56,7 +56,7 @@ struct Form1LogicTest : ::testing::Test {
   WindowLogic logic{controls, platform};
 };
 
-TEST_F(Form1LogicTest, StartUpPresetsTheControlsInOrderFromTheSettings) {
+TEST_F(WindowLogicTest, StartUpPresetsTheControlsInOrderFromTheSettings) {
   program.Write("Disassembler.ini", "1\r\nP16C71\r\nXT\r\n");
   Start();
   EXPECT_THAT(controls.devices, ElementsAreArray(kDeviceList));
@@ -67,7 +67,7 @@ TEST_F(Form1LogicTest, StartUpPresetsTheControlsInOrderFromTheSettings) {
   EXPECT_THAT(platform.events, IsEmpty());
 }
 
-TEST_F(Form1LogicTest, CompletedRunSavesShowsAndEnds) {
+TEST_F(WindowLogicTest, CompletedRunSavesShowsAndEnds) {
   program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\n");
   inputs.Write("A.HEX", Inhx8mRecord(0, {0x3FFF}) + "\r\n:00000001FF\r\n");
   Start();
@@ -83,7 +83,7 @@ TEST_F(Form1LogicTest, CompletedRunSavesShowsAndEnds) {
   EXPECT_EQ(program.Read("Disassembler.ini"), "0\r\nPIC16C84\r\nLP\r\n");
 }
 
-TEST_F(Form1LogicTest, StoppedRunKeepsTheWindowAndItsCounts) {
+TEST_F(WindowLogicTest, StoppedRunKeepsTheWindowAndItsCounts) {
   program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\n");
   // An undefined word, then a record with a wrong checksum.
   inputs.Write("BAD.HEX", Inhx8mRecord(0, {0x0002, 0x3FFF}) + "\r\n" + Inhx8mRecord(2, {0x3FFF}, true) + "\r\n");
@@ -98,7 +98,7 @@ TEST_F(Form1LogicTest, StoppedRunKeepsTheWindowAndItsCounts) {
   EXPECT_EQ(logic.State().run.errorCount, 1);                                   // handed on to the next run
 }
 
-TEST_F(Form1LogicTest, FileThatCannotBeReadGetsABoxThatNamesIt) {
+TEST_F(WindowLogicTest, FileThatCannotBeReadGetsABoxThatNamesIt) {
   program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\n");
   Start();
   controls.options.deviceName = "PIC16F84";
@@ -125,21 +125,21 @@ const char* const kOwnHeader =
     ";----- STATUS Bits -----------------------------------------------------\n"
     "RP0              EQU  H'0005'\n";
 
-struct Form1ImportTest : Form1LogicTest {
+struct WindowImportTest : WindowLogicTest {
   ScratchFolder headers;
   std::string inc;
-  Form1ImportTest() {
+  WindowImportTest() {
     headers.Write("p16f999.inc", kOwnHeader);
     inc = program.path() + "INC.INC";
     // MOVWF 06, MOVWF 20.
     inputs.Write("A.HEX", Inhx8mRecord(0, {0x0086, 0x00A0}) + "\r\n:00000001FF\r\n");
   }
-  ~Form1ImportTest() override { ::unsetenv("HITAKI_HEADER_DIR"); }
+  ~WindowImportTest() override { ::unsetenv("HITAKI_HEADER_DIR"); }
 };
 
 // The settings file's HeaderDir= line names the header folder; the import is said in the status
 // line and under the listing in the viewer, and the run uses the names.
-TEST_F(Form1ImportTest, RunImportsTheMissingSectionAndSaysSoWithoutAClick) {
+TEST_F(WindowImportTest, RunImportsTheMissingSectionAndSaysSoWithoutAClick) {
   ::setenv("HITAKI_HEADER_DIR", "/nonexistent-hitaki-headers", 1);  // the settings' line comes first
   program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\nHeaderDir=" + headers.path() + "\r\n");
   Start();
@@ -160,7 +160,7 @@ TEST_F(Form1ImportTest, RunImportsTheMissingSectionAndSaysSoWithoutAClick) {
 
 // Without an include file the run stops with its own box, whose text then says what was looked
 // for and the way out; nothing is written to the register file.
-TEST_F(Form1ImportTest, WithoutAHeaderTheBoxNamesWhatWasLookedForAndCtrlI) {
+TEST_F(WindowImportTest, WithoutAHeaderTheBoxNamesWhatWasLookedForAndCtrlI) {
   const ScratchFolder empty;
   ::setenv("HITAKI_HEADER_DIR", empty.path().c_str(), 1);
   Start();
@@ -185,7 +185,7 @@ TEST_F(Form1ImportTest, WithoutAHeaderTheBoxNamesWhatWasLookedForAndCtrlI) {
 
 // Ctrl+I: the chosen include file's section is added, the status line says so and the device box
 // names the device; a second import of it is refused with the reason in a box.
-TEST_F(Form1ImportTest, CtrlIAddsTheSectionAndPutsTheDeviceInTheBox) {
+TEST_F(WindowImportTest, CtrlIAddsTheSectionAndPutsTheDeviceInTheBox) {
   Start();
   controls.calls.clear();
   logic.ImportRegisters(headers.path() + "p16f999.inc");
