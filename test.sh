@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
 install_missing_packages
-build_preset default "$@"
+build_preset default "${HITAKI_TEST_OPTIONS[@]}" "$@"
 cd "$HITAKI_ROOT"
 ctest --preset default
 
@@ -12,6 +12,6 @@ ctest --preset default
 # UndefinedBehaviorSanitizer in a folder of its own. That build also makes the fuzz targets, which
 # replay their seed corpus and regression inputs once each (no new inputs: the same outcome on
 # every run).
-build_preset asan "$@"
+build_preset asan "${HITAKI_ASAN_OPTIONS[@]}" "$@"
 ctest --preset asan
 "$HITAKI_ROOT/fuzz/replay.sh" "$(preset_folder asan)"

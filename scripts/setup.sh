@@ -80,14 +80,23 @@ preset_folder() {
   esac
 }
 
-# True when the preset's folder is configured and nothing asks for it again: no CMake arguments,
-# and the presets not changed since. The build itself runs CMake again when a CMakeLists.txt
-# changes, so a run with nothing to build skips the second or so that a configure takes.
+# True when the preset's folder is configured as the arguments ask: each -DNAME=VALUE already has
+# that value in its cache (any other argument asks for a configure), and the presets not changed
+# since. The build itself runs CMake again when a CMakeLists.txt changes, so a run with nothing to
+# build skips the second or so that a configure takes.
 configured() {
-  local folder
+  local folder arg name value
   folder="$(preset_folder "$1")"
-  [ $# -eq 1 ] && [ -f "$folder/build.ninja" ] && [ -f "$folder/CMakeCache.txt" ] &&
-    [ ! "$HITAKI_ROOT/CMakePresets.json" -nt "$folder/CMakeCache.txt" ]
+  shift
+  [ -f "$folder/build.ninja" ] && [ -f "$folder/CMakeCache.txt" ] &&
+    [ ! "$HITAKI_ROOT/CMakePresets.json" -nt "$folder/CMakeCache.txt" ] || return 1
+  for arg in "$@"; do
+    [[ "$arg" =~ ^-D([A-Za-z0-9_]+)(:[A-Z]+)?=(.*)$ ]] || return 1
+    name="${BASH_REMATCH[1]}"
+    value="${BASH_REMATCH[3]}"
+    grep -qxF -e "$name:BOOL=$value" -e "$name:STRING=$value" -e "$name:UNINITIALIZED=$value" \
+      "$folder/CMakeCache.txt" || return 1
+  done
 }
 
 # Configures and builds a preset, or only the targets named after "--":
@@ -99,7 +108,10 @@ build_preset() {
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   targets=("$@")
-  configured "$name" "${args[@]}" || configure_preset "$name" "${args[@]}"
+  configured "$name" "${args[@]}" || configure_preset "$name" "${args[@]}" || {
+    echo "CMake could not configure the $name build (see above)." >&2
+    return 1
+  }
   if [ ${#targets[@]} -eq 0 ]; then
     cmake --build --preset "$name" --parallel 2
   else
@@ -122,6 +134,13 @@ build_hitaki() {
   configure_preset default -B "$dir" "$@"
   cmake --build "$dir" --parallel 2
 }
+
+# The parts of the build that each job turns on. A run of hitaki-cli takes the folder as it is
+# (a first configure turns on what the machine has the packages for); ./run.sh --gui adds the
+# desktop program; ./test.sh asks for everything, so a missing package stops its configure.
+HITAKI_GUI_OPTIONS=(-DHITAKI_BUILD_GUI=ON)
+HITAKI_TEST_OPTIONS=(-DHITAKI_BUILD_GUI=ON -DHITAKI_BUILD_TESTS=ON -DHITAKI_BUILD_BENCH=ON)
+HITAKI_ASAN_OPTIONS=(-DHITAKI_BUILD_GUI=ON -DHITAKI_BUILD_TESTS=ON)  # no benchmarks under the sanitizers
 
 # What ./run.sh builds: for a run of hitaki-cli (the command and the example image), and for
 # ./run.sh --gui. An install from such a tree builds the rest it takes itself. Both programs land

@@ -34,21 +34,35 @@ ASM
 "$work/program/hitaki" "$work/pic/blink.hex" &
 program=$!
 # The viewer, found by its title (the listing's path) and given the keyboard by the window manager;
-# tried again while the server or the manager is slow to take it (a busy machine).
+# tried again while the server or the manager is slow to take it (a busy machine), for a minute.
 viewer=""
 active=false
-for _ in $(seq 1 300); do
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
   viewer="$(xdotool search --onlyvisible --name "Disassembler[.]asm" 2> /dev/null | tail -n 1 || true)"
   if [ -n "$viewer" ] && timeout 10 xdotool windowactivate --sync "$viewer" 2> /dev/null; then
     active=true
     break
   fi
+  kill -0 "$program" 2> /dev/null || break
   sleep 0.1
 done
-$active || { echo "the viewer did not come up with the keyboard"; kill "$program"; exit 1; }
+$active || { echo "the viewer did not come up with the keyboard within a minute"; kill "$program"; exit 1; }
 sleep 1  # its first paint
 scrot -u -b -o "$out"
-xdotool key Escape
+# Esc ends the program. A busy server may hand the key to no window: then the viewer is given the
+# keyboard again and Esc pressed again, for a minute, never a wait without end.
+ended=false
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ] && ! $ended; do
+  xdotool key Escape
+  for _ in $(seq 1 50); do
+    kill -0 "$program" 2> /dev/null || { ended=true; break; }
+    sleep 0.1
+  done
+  $ended || timeout 10 xdotool windowactivate --sync "$viewer" 2> /dev/null || true
+done
+$ended || { echo "the program did not end within a minute of Esc on its viewer"; kill "$program"; exit 1; }
 status=0
 wait "$program" || status=$?
 [ "$status" -eq 0 ] || { echo "the program ended with status $status"; exit 1; }

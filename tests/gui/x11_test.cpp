@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QStyle>
 #include <QTest>
@@ -28,7 +29,13 @@
 namespace hitaki::test {
 namespace {
 
-constexpr int kTimeout = 20000;  // ms: how long an event of the server or the window manager may take
+// ms: how long an event of the server or the window manager may take. Every wait ends as soon as
+// the awaited thing happens, so this bounds a loaded machine's slowest answer, not an idle run.
+constexpr int kTimeout = 30000;
+// ms: how long one test may run at most. Past it, whatever window is still open is closed (a modal
+// box left open would otherwise hold the test in its event loop until CTest's own timeout) and the
+// test fails, naming the windows.
+constexpr int kTestDeadline = 3 * kTimeout;
 
 // Runs xdotool with `args`; false when it fails.
 bool Xdotool(const QStringList& args) {
@@ -54,10 +61,24 @@ bool WindowManagerCaughtUp(QWidget* window) {
   return QTest::qWaitFor([&] { return window->pos() != before; }, kTimeout);
 }
 
+// Ends every modal box still open, by done() rather than a close (the configuration question
+// ignores a close); the titles of those it ended.
+QStringList EndOpenBoxes() {
+  QStringList ended;
+  while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+    ended << modal->windowTitle();
+    modal->done(0);
+  }
+  return ended;
+}
+
 // Shows `show` (a modal box) and, once the box is up and has the keyboard, runs `drive` on it.
+// The box is gone when this returns, whatever happened: when it did not come up with the keyboard,
+// or `drive` failed or left it open, it is ended and the test fails, saying which.
 void WithBox(const std::function<void()>& show, const std::function<void(QMessageBox*)>& drive) {
+  QString failure;
   QTimer::singleShot(0, [&] {
-    QMessageBox* box = nullptr;
+    QPointer<QMessageBox> box;
     const bool up = QTest::qWaitFor(
         [&] {
           box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -65,14 +86,19 @@ void WithBox(const std::function<void()>& show, const std::function<void(QMessag
         },
         kTimeout);
     if (!up) {
-      qWarning("the box did not come up with the keyboard");
-      // Done, not closed: the configuration question ignores a close, and the test would hang.
-      if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->done(0);
-      return;
+      failure = QStringLiteral("the box did not come up with the keyboard");
+    } else {
+      drive(box);
+      if (!QTest::qWaitFor([&] { return !box || !box->isVisible(); }, kTimeout)) {
+        failure = QStringLiteral("the box was still open after the keys");
+      }
     }
-    drive(box);
+    const QStringList ended = EndOpenBoxes();
+    if (!ended.isEmpty() && failure.isEmpty()) failure = QStringLiteral("a box was left open");
+    if (!ended.isEmpty()) failure += QStringLiteral(" (ended: %1)").arg(ended.join(QStringLiteral(", ")));
   });
   show();
+  QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 // A program folder, a folder of input files and the main window over the test double, shown.
@@ -127,6 +153,9 @@ class X11Test : public QObject {
   Q_OBJECT
 
  private slots:
+  // Every test runs against a deadline: a window left open past it is closed and the test fails.
+  void init();
+  void cleanup();
   void questionIsAnsweredByYesOrNoOnly();
   void boxesAreWideEnoughForTheirTitles_data();
   void boxesAreWideEnoughForTheirTitles();
@@ -136,7 +165,38 @@ class X11Test : public QObject {
   void listsTakeTheWidthOfAWindowEnlargedByTheWindowManager();
   void viewerShowsTheListingAndItsClosingEndsTheProgram_data();
   void viewerShowsTheListingAndItsClosingEndsTheProgram();
+
+ private:
+  QTimer deadline_;
+  QStringList closedAtDeadline_;
+  bool deadlinePassed_ = false;
 };
+
+void X11Test::init() {
+  deadlinePassed_ = false;
+  closedAtDeadline_.clear();
+  deadline_.setSingleShot(true);
+  deadline_.setInterval(kTestDeadline);
+  deadline_.disconnect();
+  connect(&deadline_, &QTimer::timeout, this, [this] {
+    deadlinePassed_ = true;
+    closedAtDeadline_ = EndOpenBoxes();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->isVisible()) {
+        closedAtDeadline_ << window->windowTitle();
+        window->close();
+      }
+    }
+  });
+  deadline_.start();
+}
+
+void X11Test::cleanup() {
+  deadline_.stop();
+  QVERIFY2(!deadlinePassed_, qPrintable(QStringLiteral("the test ran past %1 s; closed: %2")
+                                            .arg(kTestDeadline / 1000)
+                                            .arg(closedAtDeadline_.join(QStringLiteral(", ")))));
+}
 
 void X11Test::questionIsAnsweredByYesOrNoOnly() {
   QtPlatform platform("");
