@@ -82,9 +82,6 @@ RunOutcome ListingWriteError(const std::string& folder, FileReason reason,
 // for the stored words is reserved so, and grows when an input holds more.
 constexpr std::size_t kWordsPerLine = 8;
 
-// A temporary listing file unchanged this long belongs to a run that ended without removing it.
-constexpr int kStaleTemporaryFileSeconds = 5 * 60;
-
 }  // namespace
 
 std::string EnglishFileError(const RunOutcome& outcome) {
