@@ -14,6 +14,7 @@
 #include "file_io.h"
 #include "hex_text.h"
 #include "register_table.h"
+#include "temporary_files.h"
 
 namespace hitaki {
 namespace {
@@ -258,6 +259,7 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
   if (!lock.locked()) {
     return {ImportOutcome::FileError, "cannot write the register file " + shownFile + ": " + lock.error()};
   }
+  RemoveStaleTemporaryFiles({target}, kStaleTemporaryFileSeconds);
   struct stat before {};
   const bool exists = ::stat(target.c_str(), &before) == 0 || errno != ENOENT;
   if (!exists && !startingContents.empty()) {

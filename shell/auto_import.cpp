@@ -10,6 +10,7 @@
 #include "file_io.h"
 #include "import_header.h"
 #include "register_table.h"
+#include "temporary_files.h"
 #include "text_codec.h"
 
 namespace hitaki {
@@ -53,6 +54,9 @@ AutoImport ImportMissingSection(std::string_view deviceName, const std::string& 
                                 const std::string& headerFolder) {
   AutoImport result;
   result.sectionLine = SectionLineFor(deviceName);
+  // What an import killed outright left beside the register file goes first, as a run sweeps its
+  // listings' folder: at least five minutes old, ours by name and user, held open by no process.
+  RemoveStaleTemporaryFiles({registerFile}, kStaleTemporaryFileSeconds);
   if (HasSection(registerFile, deviceName)) return result;
   const std::optional<std::string> header = HeaderFileFor(deviceName, headerFolder);
   result.kind = AutoImport::NoHeader;

@@ -64,6 +64,8 @@ std::optional<std::string> LoadHeaderFolderSetting(const std::string& folder) {
   for (const std::string& line : FurtherLines(folder)) {
     if (line.starts_with(kHeaderFolderKey)) value = line.substr(kHeaderFolderKey.size());
   }
+  // A relative folder is the settings file's neighbour, wherever the program was started from.
+  if (value && !value->empty() && value->front() != '/') value = folder + *value;
   return value;
 }
 

@@ -35,8 +35,8 @@ bool WriteDefaultSettings(const std::string& folder, std::string& error);
 // which a run imports the section of a device that has none ("HeaderDir=/opt/gputils/header").
 inline constexpr std::string_view kHeaderFolderKey = "HeaderDir=";
 
-// The value of the settings file's last HeaderDir= line after its first three lines; nothing when
-// the file cannot be read or has none.
+// The value of the settings file's last HeaderDir= line after its first three lines, a relative
+// folder taken from `folder` (the settings file's); nothing when the file cannot be read or has none.
 std::optional<std::string> LoadHeaderFolderSetting(const std::string& folder);
 
 // Replaces the settings file (a temporary file renamed over it) and hides it again. The lines after

@@ -343,6 +343,21 @@ TEST_F(AutoImportFixture, HeaderFolderFromTheOptionTheSettingsTheEnvironmentInTh
   }
 }
 
+// A relative HeaderDir= is the settings file's neighbour, not a folder of wherever the program was
+// started from (the tests run in the build tree).
+TEST_F(AutoImportFixture, RelativeHeaderDirIsTakenFromTheSettingsFilesFolder) {
+  std::filesystem::create_directories(program.path() + "hdr");
+  program.Write("hdr/p16f999.inc", OwnHeader("BESIDE"));
+  for (const char* value : {"hdr", "./hdr/"}) {
+    program.Write("INC.INC", DefaultRegisterFileBytes());
+    program.Write("Disassembler.ini", SettingsFileBytes("0", "PIC16F84", "LP") + "HeaderDir=" + value + "\r\n");
+    const CliResult r = Run({"--device", "PIC16F999", input});
+    ASSERT_EQ(r.status, kExitCompleted) << value << ": " << r.err;
+    EXPECT_THAT(r.err, HasSubstr("imported " + program.path() + value));
+    EXPECT_EQ(MovwfNames().at(1), "BESIDE");
+  }
+}
+
 // Without an include file the run fails as it always did, and a second line says what was looked
 // for and the way out; the register file is left as it was.
 TEST_F(AutoImportFixture, WithoutAHeaderTheFailureNamesWhatWasLookedForAndTheWayOut) {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -258,6 +259,43 @@ TEST(Signals, ARunRemovesOnlyStaleTemporaryListingsOfItsOwn) {
                                    "Disassembler.asm.tmpLinked", "Disassembler.opa.tmpLocked", "Notes.txt.tmpAbC123"};
   if (RunningAsRoot()) kept.insert(kept.begin() + 5, "Disassembler.asm.tmpNobody");
   EXPECT_EQ(TemporaryListings(work.path()), kept);
+}
+
+TEST(Signals, ARunRemovesStaleTemporaryRegisterFilesBesideItsRegisterFile) {
+  // What an import killed outright left beside the register file: INC.INC.tmp and six characters,
+  // an hour old. The next run removes it wherever its register file is (the program folder's, or
+  // one named by --register-file), and leaves a fresh one, one held open and other names alone.
+  test::ScratchFolder program;
+  test::ScratchFolder work;
+  program.Write("Disassembler.ini", SettingsFileBytes("0", "PIC16F84", "LP"));
+  const std::string input = work.Write("in.hex", kSixWords);
+  const auto old = [](const std::string& path) {
+    const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  };
+  struct Case {
+    std::string folder, file;    // the register file
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {program.path(), "INC.INC", {input}},
+      {work.path(), "mine.inc", {"--register-file", work.path() + "mine.inc", input}},
+  };
+  for (const Case& c : cases) {
+    const std::string base = c.folder + c.file;
+    std::ofstream(base, std::ios::binary) << DefaultRegisterFileBytes();
+    for (const char* tail : {".tmpAbC123", ".tmpLocked", ".tmpFresh1", ".tmpAbC12"}) {
+      std::ofstream(base + tail) << "DEVICE=P16F877A\r\n";
+      if (std::string(tail) != ".tmpFresh1") old(base + tail);
+    }
+    const int held = ::open((base + ".tmpLocked").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const test::CliResult r = test::RunCommand(c.args, program.path());
+    ::close(held);
+    ASSERT_EQ(r.status, kExitCompleted) << r.err;
+    EXPECT_FALSE(fs::exists(base + ".tmpAbC123")) << base;
+    for (const char* tail : {".tmpLocked", ".tmpFresh1", ".tmpAbC12"}) EXPECT_TRUE(fs::exists(base + tail)) << tail;
+  }
 }
 
 TEST(SharedFolder, ReplacedFilesTakeNoOwnerOrModeFromWhatTheOldNameLinksTo) {

@@ -50,4 +50,8 @@ void RemoveTemporaryFilesOnEndingSignals();
 // Gives how many were removed.
 int RemoveStaleTemporaryFiles(const std::vector<std::string>& paths, int minAgeSeconds);
 
+// A temporary file (a listing's, the register file's) unchanged this long belongs to a process that
+// ended without removing it.
+inline constexpr int kStaleTemporaryFileSeconds = 5 * 60;
+
 }  // namespace hitaki
