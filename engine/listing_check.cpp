@@ -564,9 +564,9 @@ std::string InstructionOf(std::string_view line) {
 
 // True when the image's word differs from the listing's only in bits that the row's instruction
 // ignores: the row takes it, and for a literal the literal is the same.
-bool IgnoredBitsOnly(const Row& row, std::uint16_t image) {
+bool IgnoredBitsOnly(const Row& row, std::uint16_t image, std::uint16_t listed) {
   if ((image & row.mask) != row.match) return false;
-  return row.form == Form::Bare || row.form == Form::Literal;
+  return row.form == Form::Bare || (row.form == Form::Literal && ((image ^ listed) & 0xFF) == 0);
 }
 
 // Collects the groups, in the order of their first address.
@@ -678,7 +678,7 @@ ListingCheck CheckListing(std::string_view asmText, const ImageWords& image, con
     } else if (s.unknown) {
       CheckGroup& g = groups.Add(CheckReason::UnreadableLine, address, std::string(Trim(reader.LineAt(s.line - 1))));
       g.line = 0;
-    } else if (s.placed == Placed::Instruction && IgnoredBitsOnly(table.row(s.row), image.At(address))) {
+    } else if (s.placed == Placed::Instruction && IgnoredBitsOnly(table.row(s.row), image.At(address), s.word)) {
       CheckGroup& g = groups.Add(CheckReason::IgnoredBits, address,
                                  Hex4(image.At(address)) + " written as " + InstructionOf(reader.LineAt(s.line - 1)));
       g.imageWord = image.At(address);

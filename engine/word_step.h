@@ -65,7 +65,7 @@ class WordStep {
     // The options' line, when the user preferred it (the same text either way gives the same word).
     configFromOptions = configFromOptions ||
                         (locals_.core == Core::MidRange &&
-                         locals_.configLine == ComposeConfigLine(options_, locals_.DeviceName, state_.OscillatorName));
+                         locals_.configLine == ComposeConfigLine(options_, locals_.DeviceName, state_.oscillatorName));
     locals_.ConfigLineWritten = true;
     WriteConfigLine(listing_, locals_.configLine);
   }
