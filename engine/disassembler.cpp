@@ -128,6 +128,11 @@ std::optional<RunOutcome> ReadSources(Run& run) {
   } else if (!ReadRegisterSection(run.request.RegisterFile, run.locals.DeviceName, run.registerSection, error)) {
     return FileError(RunFailure::RegisterFileUnreadable, run.request.RegisterFile, error);
   }
+  if (run.registerSection.empty() && !run.request.SectionInMemory.empty()) {
+    RegisterSectionReader reader(run.locals.DeviceName);
+    reader.Take(run.request.SectionInMemory);
+    run.registerSection = reader.Finish();
+  }
   return std::nullopt;
 }
 

@@ -197,9 +197,10 @@ void Form1Logic::RunDisassembler() {
   std::string hint;
   if (!state_.BuiltInRegisters) {
     const AutoImport looked = ImportMissingSection(request.options.Combo1, request.RegisterFile, HeaderFolder());
-    if (looked.kind == AutoImport::Imported) {
+    if (looked.kind == AutoImport::Imported || looked.kind == AutoImport::ImportedForThisRun) {
       note = "Imported " + ShownText(looked.header) + ": " + ShownText(looked.message);
       controls_.ShowStatus(note);
+      request.SectionInMemory = looked.section;
     } else if (looked.kind != AutoImport::NotNeeded) {
       hint = ShownText(NoSectionHint(looked, request.RegisterFile, kImportWayOut));
     }
