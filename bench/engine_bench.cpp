@@ -1,4 +1,4 @@
-// Micro-benchmarks of the engine: DecodeWord over every 14-bit word, the input text and the HEX
+// Micro-benchmarks of the engine: the word step over every 14-bit word, the input text and the HEX
 // walk, and whole runs into a temporary folder, on the seeded inputs of bench_inputs.h.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -8,7 +8,8 @@
 #include <string>
 
 #include "bench_inputs.h"
-#include "decoder.h"
+#include "listing.h"
+#include "word_step.h"
 #include "disassembler.h"
 #include "hex_reader.h"
 #include "register_table.h"
@@ -72,36 +73,47 @@ AddressRules ReaderRules(InputSize size) {
   return AddressRulesFor(size == InputSize::Enhanced32K ? Core::Enhanced : Core::MidRange);
 }
 
-// DecodeWord on all 16,384 words at an ordinary program address, with a fresh run each time.
-void BM_DecodeWord(benchmark::State& bs) {
+// The program address of the word `bits` in the benchmarks of the word step: 4096 words in a row
+// from 0100, then an ORG line, as in a program of a few blocks.
+std::uint16_t BenchAddress(std::uint16_t bits) { return static_cast<std::uint16_t>(0x0100 + (bits & 0x0FFF)); }
+
+// The word step on all 16,384 words in program memory, with a fresh run each time.
+void BM_WordStep(benchmark::State& bs) {
   RunState state;
   state.registers = F84Registers();
   RunOptions options;
   options.Combo1 = "PIC16F84";
   QuietInterface ui;
+  Listing listing(ListingEncoding::Cp932);  // never created: none of these words is a configuration word
   for (auto _ : bs) {
     RunLocals locals;
-    for (std::uint16_t bits = 0; bits < 0x4000; ++bits) {
-      benchmark::DoNotOptimize(DecodeWord(0x0100, bits, state, locals, options, ui));
-    }
+    locals.DeviceName = options.Combo1;
+    WordStep step(state, locals, options, ui, listing);
+    step.entries.reserve(0x4000);
+    for (std::uint16_t bits = 0; bits < 0x4000; ++bits) step(BenchAddress(bits), bits, false);
+    benchmark::DoNotOptimize(step.entries.begin());
   }
   bs.SetItemsProcessed(bs.iterations() * 0x4000);
 }
 
-// DecodeWord and the InstructionText of each word, as the body needs it.
-void BM_DecodeWordAndText(benchmark::State& bs) {
+// The word step and the InstructionText of each word, as the body needs it.
+void BM_WordStepAndText(benchmark::State& bs) {
   RunState state;
   state.registers = F84Registers();
   RunOptions options;
   options.Combo1 = "PIC16F84";
   QuietInterface ui;
+  Listing listing(ListingEncoding::Cp932);
   std::string text;
   for (auto _ : bs) {
     RunLocals locals;
+    locals.DeviceName = options.Combo1;
+    WordStep step(state, locals, options, ui, listing);
+    step.entries.reserve(0x4000);
     for (std::uint16_t bits = 0; bits < 0x4000; ++bits) {
-      const DecodeResult decoded = DecodeWord(0x0100, bits, state, locals, options, ui);
+      step(BenchAddress(bits), bits, false);
       text.clear();
-      AppendInstructionText(text, decoded.instruction, bits, state.registers);
+      AppendInstructionText(text, step.entries[step.entries.size() - 1].instruction(), bits, state.registers);
       benchmark::DoNotOptimize(text.data());
     }
   }
@@ -169,8 +181,8 @@ void BM_Disassembler(benchmark::State& bs, InputSize size, InputLayout layout) {
 }
 
 void RegisterAll() {
-  benchmark::RegisterBenchmark("DecodeWord/all_16384_words", BM_DecodeWord);
-  benchmark::RegisterBenchmark("DecodeWordAndText/all_16384_words", BM_DecodeWordAndText);
+  benchmark::RegisterBenchmark("WordStep/all_16384_words", BM_WordStep);
+  benchmark::RegisterBenchmark("WordStepAndText/all_16384_words", BM_WordStepAndText);
   for (const InputLayout layout : kAllLayouts) {
     const std::string suffix = std::string(SizeName(InputSize::Largest)) + "/" + LayoutName(layout);
     benchmark::RegisterBenchmark(("InputLines/" + suffix).c_str(), BM_InputLines, InputSize::Largest, layout);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "decoder.h"
+#include "instruction_text.h"
 #include "large_buffer.h"
 #include "listing_entry.h"
 #include "listing_file.h"

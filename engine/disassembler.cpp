@@ -78,6 +78,10 @@ RunOutcome ListingWriteError(const std::string& folder, FileReason reason,
   return FileError(failure, folder.empty() ? "." : folder, std::move(reason));
 }
 
+// The words a line of the input usually holds (16 data bytes, as assemblers write records): room
+// for the stored words is reserved so, and grows when an input holds more.
+constexpr std::size_t kWordsPerLine = 8;
+
 }  // namespace
 
 std::string EnglishFileError(const RunOutcome& outcome) {
@@ -211,7 +215,7 @@ RunOutcome StopAfterReport(Run& run, RunOutcome stopped) {
 std::optional<RunOutcome> WalkAndDecode(Run& run, WordStep& step) {
   const RunOptions& options = run.options;
   const int fileType = (options.FileT1 || options.Check4) ? 1 : 0;
-  step.entries.reserve(run.input.size() * 8);
+  step.entries.reserve(run.input.size() * kWordsPerLine);
   std::size_t failedLine = 0;
   const WalkResult walked =
       WalkInput(run.input, LayoutOf(fileType, options.Check4), step, AddressRulesFor(run.locals.core), failedLine);

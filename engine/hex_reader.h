@@ -36,6 +36,12 @@ inline AddressRules AddressRulesFor(Core core) {
   return {};
 }
 
+// The record types the walk knows.
+inline constexpr std::int64_t kData = 0x00;
+inline constexpr std::int64_t kEndOfFile = 0x01;
+inline constexpr std::int64_t kExtendedSegmentAddress = 0x02;
+inline constexpr std::int64_t kExtendedLinearAddress = 0x04;
+
 // The highest address that extended address records may reach: byte 1FFFF in INHX8M (word FFFF,
 // the enhanced core's data EEPROM), word FFFF in INHX16.
 inline constexpr std::int64_t kHighestExtendedByte = 0x1FFFF;
@@ -63,7 +69,118 @@ template <typename Lines, typename WordStep>
 WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep, const AddressRules& rules = {},
                           std::size_t* failedLine = nullptr);
 
-// The walk itself.
+namespace detail {
+
+// An extended address record whose count says 2 in INHX16, where the count is in words: some
+// writers count its value's bytes. Such a line holds the one 16-bit value and its checksum, and
+// is as long as this: ':', count, address, type, 4 digits, checksum.
+inline constexpr std::size_t kExtendedRecordOfTwoBytes = 15;
+
+// What one line gives the walk: where its words start and how many there are, or the failure that
+// stops the walk before them.
+struct RecordWords {
+  std::int64_t start = 0;      // the address of the first word
+  std::int64_t count = 0;      // how many words the line holds
+  std::size_t dataColumn = 1;  // the column (from 1) of the first word's characters
+  bool beyond16Bits = false;   // the record's address came from an extended address record (INHX8M)
+  // The count does not fit the record's type: the line fails as a bad checksum does, after the
+  // whole words it holds.
+  bool badCount = false;
+  bool endOfFile = false;  // the end-of-file record (type 01)
+  WalkResult failure = WalkResult::Completed;  // a failure before any word of the line
+};
+
+// Reads one HEX record's fields in the record's order (count, address, type, and an extended
+// address record's value) and what they make of its words. `base` is the extended address that
+// records before it set (-1 while none has); an extended address record sets it here.
+template <typename Line>
+RecordWords ReadHexRecord(Line line, bool hexOnly, Layout layout, std::int64_t& base) {
+  RecordWords words;
+  const std::int64_t count = RecordField(line, kCountAt, 2, hexOnly);
+  std::int64_t address = RecordField(line, kAddressAt, 4, hexOnly);  // unsigned: byte 8000 is word 4000
+  const std::int64_t type = RecordField(line, kTypeAt, 2, hexOnly);
+  // An extended address record holds one 16-bit value: two bytes (INHX16: one word). Another
+  // count would read the checksum's digits into the address. A data record of an odd number of
+  // bytes ends in half a word. Either line's data does not fit its layout.
+  const bool extended = type == kExtendedLinearAddress || type == kExtendedSegmentAddress;
+  if (layout == Layout::Inhx16) {
+    words.badCount = extended && count != 1 && !(count == 2 && line.size() == kExtendedRecordOfTwoBytes);
+  } else {
+    words.badCount = (extended && count != 2) || (type == kData && count % 2 != 0);
+  }
+  if (words.badCount && extended) {
+    words.failure = WalkResult::Checksum;
+    return words;
+  }
+  if (extended) {
+    const std::int64_t value = RecordField(line, kDataAt, 4, hexOnly);
+    base = type == kExtendedLinearAddress ? value << 16 : value << 4;
+  }
+  if (base >= 0 && type == kData && count > 0) {
+    address = base + (address & 0xFFFF);
+    // The count is still the count field: bytes in INHX8M, words in INHX16.
+    const std::int64_t highest = layout == Layout::Inhx16 ? kHighestExtendedByte / 2 : kHighestExtendedByte;
+    if (address + count - 1 > highest) {
+      words.failure = WalkResult::AddressRange;
+      return words;
+    }
+    words.beyond16Bits = layout == Layout::Inhx8m;  // for the words of the record from byte 10000 on
+  }
+  const std::int64_t bytes = layout == Layout::Inhx16 ? count * 2 : count;
+  words.start = layout == Layout::Inhx16 ? address : HalfRoundedToEven(address);
+  words.endOfFile = type == kEndOfFile;
+  words.count = type != kData ? 0 : words.badCount ? bytes / 2 : HalfRoundedToEven(bytes);
+  words.dataColumn = kDataAt + 1;
+  return words;
+}
+
+// A PICEE line: the words of program address `r` on, four characters each from the first column.
+template <typename Line>
+RecordWords ReadPiceeLine(Line line, std::size_t r) {
+  RecordWords words;
+  words.start = static_cast<std::int64_t>(r);
+  words.count = QuarterRoundedToEven(static_cast<std::int64_t>(line.size()));
+  return words;
+}
+
+// Hands the line's words to `wordStep` in order; false at a word that fails the plausibility test
+// (its high digit above 3 where the address takes no such word), which is not handed over.
+template <typename Line, typename WordStep>
+bool HandOverWords(Line line, bool hexOnly, const RecordWords& words, Layout layout, const AddressRules& rules,
+                   WordStep& wordStep) {
+  // On a line of digits only that holds all its words, each word is its four digits.
+  const bool wholeWords = hexOnly && words.count > 0 &&
+                          static_cast<std::int64_t>(line.size()) >=
+                              static_cast<std::int64_t>(words.dataColumn) - 1 + 4 * words.count;
+  for (std::int64_t k = 1; k <= words.count; ++k) {
+    const auto address = static_cast<std::uint16_t>((words.start + k - 1) & 0xFFFF);
+    WordReading reading;
+    if (wholeWords) {
+      reading = ReadHexOnlyWord(Line(line.data() + words.dataColumn - 1 + 4 * (k - 1), 4), layout);
+    } else {
+      const Line word = WordCharacters(line, words.dataColumn, static_cast<std::size_t>(k));
+      reading = hexOnly && word.size() == 4 ? ReadHexOnlyWord(word, layout) : ReadWord(word, layout);
+    }
+    // FF80 to FF87 hold configuration settings and are never tested. The ID and configuration
+    // words of the core are taken as their low 14 bits: compilers fill the unused high bits with
+    // ones (E738 at 2007, FFE4 at 8007).
+    const bool beyond = words.beyond16Bits && words.start + k - 1 > 0x7FFF;
+    const bool lowBits = (address >= rules.lowBitsFirst && address <= rules.lowBitsLast) ||
+                         (beyond && rules.lowBitsBeyond16Bits);
+    if (reading.highDigit > 3 && (address < 0xFF80 || address > 0xFF87) && !lowBits) return false;
+    if constexpr (std::is_invocable_v<WordStep&, std::uint16_t, std::uint16_t, bool>) {
+      wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF), beyond);
+    } else {
+      wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF));
+    }
+  }
+  return true;
+}
+
+}  // namespace detail
+
+// The walk itself: each line read (ReadHexRecord, ReadPiceeLine), its words handed over, its
+// checksum tested.
 template <typename Lines, typename WordStep>
 WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep, const AddressRules& rules,
                           std::size_t* failedLine) {
@@ -74,107 +191,28 @@ WalkResult WalkHexRecords(const Lines& lines, Layout layout, WordStep&& wordStep
     return result;
   };
   const bool hex = layout != Layout::Picee;
-  std::int64_t base = -1;     // the extended address, once a record has set it
-  bool beyond16Bits = false;  // the record's address came from an extended address record (INHX8M)
+  std::int64_t base = -1;  // the extended address, once a record has set it
   for (std::size_t r = 0; r < lines.size(); ++r) {
     const Line line = lines.line(r);
-    std::int64_t start;
-    std::int64_t wordCount;
-    std::size_t dataColumn;
-    bool hexOnly;
-    bool badCount = false;  // the count does not fit the record's type (see below)
-    if (hex) {
-      if (line.empty() || line[0] != CharT(':')) return fail(r, WalkResult::RecordMark);
-      hexOnly = detail::AllHexDigits(line, 1);
-      std::int64_t byteCount;
-      std::int64_t address;
-      std::int64_t recordType;
-      if (hexOnly && line.size() >= 10) {
-        byteCount = detail::HexField(line, 1, 2);
-        address = detail::HexField(line, 3, 4);  // unsigned: byte 8000 is word 4000, not C000
-        recordType = detail::HexField(line, 7, 2);
-      } else {
-        byteCount = ReadAsHex(detail::Mid(line, 2, 2));
-        address = ReadAsHex(detail::Mid(line, 4, 4)) & 0xFFFF;
-        recordType = ReadAsHex(detail::Mid(line, 8, 2));
-      }
-      // An extended address record holds one 16-bit value: two bytes (INHX16: one word). Another
-      // count would read the checksum's digits into the address. A data record of an odd number
-      // of bytes ends in half a word. Either line's data does not fit its layout: the line fails
-      // as data that does not match its checksum does, after the whole words it holds.
-      const bool extended = recordType == 4 || recordType == 2;
-      badCount = layout == Layout::Inhx16
-                                ? extended && byteCount != 1 && !(byteCount == 2 && line.size() == 15)
-                                : (extended && byteCount != 2) || (recordType == 0 && byteCount % 2 != 0);
-      if (badCount && extended) return fail(r, WalkResult::Checksum);
-      if (extended) {
-        const std::int64_t value = hexOnly && line.size() >= 13 ? detail::HexField(line, 9, 4)
-                                                                : ReadAsHex(detail::Mid(line, 10, 4));
-        base = recordType == 4 ? value << 16 : value << 4;
-      }
-      beyond16Bits = false;
-      if (base >= 0 && recordType == 0 && byteCount > 0) {
-        address = base + (address & 0xFFFF);
-        // byteCount is still the count field: bytes in INHX8M, words in INHX16.
-        const std::int64_t highest = layout == Layout::Inhx16 ? kHighestExtendedByte / 2 : kHighestExtendedByte;
-        if (address + byteCount - 1 > highest) return fail(r, WalkResult::AddressRange);
-        beyond16Bits = layout == Layout::Inhx8m;  // for the words of the record from byte 10000 on
-      }
-      if (layout == Layout::Inhx16) {
-        byteCount *= 2;
-        start = address;
-      } else {
-        start = HalfRoundedToEven(address);
-      }
-      // The end-of-file record ends the walk once its own checksum has passed: what follows it
-      // (a compiler's trailing ";PIC16F690" line) is no record.
-      if (recordType == 1) {
-        if (!(hexOnly ? detail::HexOnlyChecksumPasses(line) : detail::ChecksumPasses(line))) {
-          return fail(r, WalkResult::Checksum);
-        }
-        return WalkResult::Completed;
-      }
-      wordCount = badCount ? byteCount / 2 : HalfRoundedToEven(byteCount);
-      if (recordType != 0) wordCount = 0;
-      dataColumn = 10;
-    } else {
-      hexOnly = detail::AllHexDigits(line, 0);
-      start = static_cast<std::int64_t>(r);
-      wordCount = detail::QuarterRoundedToEven(static_cast<std::int64_t>(line.size()));
-      dataColumn = 1;
-    }
-
-    // On a line of digits only that holds all its words, each word is its four digits.
-    const bool wholeWords =
-        hexOnly && wordCount > 0 && static_cast<std::int64_t>(line.size()) >= static_cast<std::int64_t>(dataColumn) - 1 + 4 * wordCount;
-    for (std::int64_t k = 1; k <= wordCount; ++k) {
-      const auto address = static_cast<std::uint16_t>((start + k - 1) & 0xFFFF);
-      detail::WordReading reading;
-      if (wholeWords) {
-        reading = detail::ReadHexOnlyWord(Line(line.data() + dataColumn - 1 + 4 * (k - 1), 4), layout);
-      } else {
-        const Line word = WordCharacters(line, dataColumn, static_cast<std::size_t>(k));
-        reading = hexOnly && word.size() == 4 ? detail::ReadHexOnlyWord(word, layout) : detail::ReadWord(word, layout);
-      }
-      // FF80 to FF87 hold configuration settings and are never tested. The ID and configuration
-      // words of the core are taken as their low 14 bits: compilers fill the unused high bits with
-      // ones (E738 at 2007, FFE4 at 8007).
-      const bool beyond = beyond16Bits && start + k - 1 > 0x7FFF;
-      const bool lowBits = (address >= rules.lowBitsFirst && address <= rules.lowBitsLast) ||
-                           (beyond && rules.lowBitsBeyond16Bits);
-      if (reading.highDigit > 3 && (address < 0xFF80 || address > 0xFF87) && !lowBits) {
+    if (!hex) {
+      const bool hexOnly = detail::AllHexDigits(line, 0);
+      if (!detail::HandOverWords(line, hexOnly, detail::ReadPiceeLine(line, r), layout, rules, wordStep)) {
         return fail(r, WalkResult::FileType);
       }
-      if constexpr (std::is_invocable_v<WordStep&, std::uint16_t, std::uint16_t, bool>) {
-        wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF), beyond);
-      } else {
-        wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF));
-      }
+      continue;
     }
-
-    if (hex && (badCount || !(hexOnly ? detail::HexOnlyChecksumPasses(line) : detail::ChecksumPasses(line)))) {
-      return fail(r, WalkResult::Checksum);
-    }
+    if (line.empty() || line[0] != CharT(':')) return fail(r, WalkResult::RecordMark);
+    const bool hexOnly = detail::AllHexDigits(line, 1);
+    const auto checksumPasses = [&] {
+      return hexOnly ? detail::HexOnlyChecksumPasses(line) : detail::ChecksumPasses(line);
+    };
+    const detail::RecordWords words = detail::ReadHexRecord(line, hexOnly, layout, base);
+    if (words.failure != WalkResult::Completed) return fail(r, words.failure);
+    // The end-of-file record ends the walk once its own checksum has passed: what follows it
+    // (a compiler's trailing ";PIC16F690" line) is no record.
+    if (words.endOfFile) return checksumPasses() ? WalkResult::Completed : fail(r, WalkResult::Checksum);
+    if (!detail::HandOverWords(line, hexOnly, words, layout, rules, wordStep)) return fail(r, WalkResult::FileType);
+    if (words.badCount || !checksumPasses()) return fail(r, WalkResult::Checksum);
   }
   return WalkResult::Completed;
 }

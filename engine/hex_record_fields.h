@@ -78,6 +78,23 @@ std::int64_t HexField(std::basic_string_view<CharT> line, std::size_t first, std
   return value;
 }
 
+// The columns (from 0, the record mark's) of a HEX record's fields, in the record's order.
+inline constexpr std::size_t kCountAt = 1;
+inline constexpr std::size_t kAddressAt = 3;
+inline constexpr std::size_t kTypeAt = 7;
+inline constexpr std::size_t kDataAt = 9;  // the data; an extended address record's value
+
+// A field of a HEX record, `digits` digits from column `at`, as an unsigned value. On a line of
+// digits only that holds the whole field, the digits as they stand; otherwise what "read as
+// hexadecimal" makes of the characters there (blanks dropped, up to the first other character or
+// the line's end).
+template <typename CharT>
+std::int64_t RecordField(std::basic_string_view<CharT> line, std::size_t at, std::size_t digits, bool hexOnly) {
+  if (hexOnly && line.size() >= at + digits) return HexField(line, at, digits);
+  if (at >= line.size()) return 0;
+  return static_cast<std::uint16_t>(ReadAsHex(line.substr(at, digits)));
+}
+
 // A word as the walk reads it: its value (INHX8M after the byte swap) and the digit that the
 // plausibility test reads, the word's high digit.
 struct WordReading {

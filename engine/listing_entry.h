@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "decoder.h"
+#include "word_lookup.h"
 #include "device_list.h"
 
 namespace hitaki {

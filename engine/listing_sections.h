@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "decoder.h"
 #include "listing.h"
+#include "tracker.h"
 
 namespace hitaki {
 

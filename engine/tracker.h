@@ -95,9 +95,6 @@ struct RunLocals {
   enum RegisterFact : std::uint8_t { kJudged = 1, kIsStatus = 2 };
   // The __CONFIG line of the last configuration word, which the word step writes at once.
   std::string configLine;
-  // The word being decoded lies beyond byte address FFFF (set by the run's word step from the
-  // walk): on the mid-range core it has no memory there, and is kept as a "DW" line.
-  bool beyond16Bits = false;
 };
 
 // Applies what the run knows to a looked-up word and collects from it: for an instruction its

@@ -3,12 +3,27 @@
 namespace hitaki {
 namespace {
 
+// The mid-range words from 2000 to 7FFF whose bits 13 to 8 are 0 are data bytes (the data
+// EEPROM at 2100, and the ID words' low bytes). From 8000 up a word of an image read under a
+// mid-range name goes to the table as a program word does; such addresses are no memory of the
+// core, and the rule has always stopped at 7FFF.
+constexpr std::uint16_t kMidRangeDataFirst = 0x2000;
+constexpr std::uint16_t kMidRangeDataLast = 0x7FFF;
+
+// Whether a mid-range word is a data byte (kMidRangeDataFirst): its address in the range and its
+// high six bits clear. One test of the three, not a chain of branches: the word's bits come in no
+// predictable order.
+bool IsMidRangeDataByte(std::uint16_t address, std::uint16_t bits) {
+  const bool inRange = static_cast<unsigned>(address - kMidRangeDataFirst) <= kMidRangeDataLast - kMidRangeDataFirst;
+  return inRange & ((bits & 0x3F00) == 0) & (address != 0x2008);
+}
+
 // The mid-range words that the address decides. Beyond the 16-bit byte addresses (an enhanced
 // image's ID and configuration words read under a mid-range name) a word is no instruction of this
 // core: it keeps its address and its bits. FF80-FF87 are a comment. 2007 is always the
 // configuration word, also when its bits 13 to 8 are 0 (full code protection on a PIC16F84), and so
-// is 2008 outside the device list. From 2000 up, a word whose bits 13 to 8 are 0 is a data byte.
-// False when the word goes on to the table.
+// is 2008 outside the device list. Then the data bytes (IsMidRangeDataByte). False when the word
+// goes on to the table.
 bool MidRangeAddressKind(std::string_view deviceName, WordPlace place, std::uint16_t bits, Instruction& word) {
   const std::uint16_t address = place.address;
   if (place.beyond16Bits) {
@@ -23,8 +38,7 @@ bool MidRangeAddressKind(std::string_view deviceName, WordPlace place, std::uint
     word.kind = WordKind::ConfigWord;
     return true;
   }
-  // One test of the three, not a chain of branches: the word's bits come in no predictable order.
-  if ((static_cast<std::int16_t>(address) > 0x1FFF) & ((bits & 0x3F00) == 0) & (address != 0x2008)) {
+  if (IsMidRangeDataByte(address, bits)) {
     word.kind = WordKind::DataByte;
     return true;
   }

@@ -1,4 +1,9 @@
-// The run's word step: what happens to every word the walk hands over.
+// The one way in for a word: what happens to every word the walk hands over. Runs, tests, the
+// fuzzer and the benchmarks all hand their words to a WordStep, so a test drives the path a run
+// takes. From one program word (14 bits, or 12 on the baseline core) to its stored entry, in three
+// parts: the pure lookup gives what the word is (word_lookup.h), the tracker applies what the
+// words before it made known and collects what the listing needs (tracker.h); the printer later
+// makes the text from the entry (instruction_text.h).
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "decoder.h"
+#include "listing.h"
+#include "word_step.h"
 #include "fuzz_support.h"
 #include "register_table.h"
 #include "text_codec.h"
@@ -72,10 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunOptions options;
   fuzz::InputAnswers ui(input);
   std::string text;
+  Listing listing(ListingEncoding::Cp932);  // never created: no word here is a configuration word
+  WordStep step(state, locals, options, ui, listing);
   auto decode = [&](std::uint16_t bits) {
-    const DecodeResult r = DecodeWord(0x0010, bits, state, locals, options, ui);
+    step(0x0010, bits, false);
     text.clear();
-    AppendInstructionText(text, r.instruction, bits, tables);
+    AppendInstructionText(text, step.entries[step.entries.size() - 1].instruction(), bits, tables);
     if (text.find_first_of("\r\n") != std::string::npos) fuzz::Fail("a register name broke a line");
   };
   for (std::uint16_t f = 0; f < 0x80; ++f) decode(0x0080 | f);  // MOVWF f

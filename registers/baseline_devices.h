@@ -383,12 +383,17 @@ inline constexpr BaselineDevice kBaselineDevices[] = {
     {"16C5x", 2048, 0x0800, 0x0000, 0x0000, 4, false, {}},
 };
 
+// A device name without its three letters of family ("PIC16F57" gives "16F57"), as the register
+// file's sections and the device tables read it; empty for a shorter name.
+constexpr std::string_view PartNumber(std::string_view deviceName) {
+  return deviceName.size() < 3 ? std::string_view{} : deviceName.substr(3);
+}
+
 // The entry of `deviceName`, read from its 4th character on, exactly (case and all), or nullptr.
 constexpr const BaselineDevice* FindBaselineDevice(std::string_view deviceName) {
   if (deviceName.size() < 3) return nullptr;
-  const std::string_view rest = deviceName.substr(3);
   for (const BaselineDevice& d : kBaselineDevices) {
-    if (d.name == rest) return &d;
+    if (d.name == PartNumber(deviceName)) return &d;
   }
   return nullptr;
 }

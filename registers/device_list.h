@@ -60,7 +60,7 @@ constexpr int BitsPerWord(Core core) { return core == Core::Baseline ? 12 : 14; 
 constexpr Core CoreOf(std::string_view deviceName) {
   if (FindBaselineDevice(deviceName)) return Core::Baseline;
   if (deviceName.size() < 3) return Core::MidRange;
-  std::string_view rest = deviceName.substr(3);
+  std::string_view rest = PartNumber(deviceName);
   if (rest.substr(0, 2) != "12" && rest.substr(0, 2) != "16") return Core::MidRange;
   rest.remove_prefix(2);
   if (!rest.empty() && rest[0] == 'L') rest.remove_prefix(1);

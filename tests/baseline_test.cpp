@@ -12,12 +12,13 @@
 #include <set>
 #include <sstream>
 
-#include "decoder.h"
 #include "device_list.h"
 #include "disassembler.h"
 #include "hex_records.h"
+#include "instruction_text.h"
 #include "register_table.h"
 #include "test_support.h"
+#include "word_run.h"
 
 namespace hitaki {
 namespace {
@@ -82,30 +83,11 @@ TEST(BaselineDevices, EveryTwelveBitPartOfGpasmIsBaselineWithItsMemory) {
 
 // --- The decoder on the baseline core. ---
 
-// The decoder of one baseline device, whose register section holds `section`'s lines.
-struct BaselineDecoder {
-  RunState state;
-  RunLocals locals;
-  RunOptions options;
-  test::FakeUserInterface ui;
-
-  explicit BaselineDecoder(const char* device = "PIC16F570", const std::string& section = "") { Use(device, section); }
-  void Use(const char* device, const std::string& section) {
-    const std::string file = SectionLineFor(device) + "\r\n" + section;
-    EXPECT_TRUE(LoadRegisterTable(SplitLines(DecodeCp932(file)), device, state.registers));
-    locals = RunLocals();
-    locals.core = CoreOf(device);
-    locals.DeviceName = device;
-    state.BankCounter = 0;
-  }
-  DecodeResult Result(std::uint16_t bits, std::uint16_t address) {
-    return DecodeWord(address, bits, state, locals, options, ui);
-  }
-  std::string Decode(std::uint16_t bits, std::uint16_t address = 0x0100) {
-    const DecodeResult r = Result(bits, address);
-    EXPECT_TRUE(r.store);
-    return InstructionText(r.instruction, bits, state.registers);
-  }
+// A run on one baseline device, whose register section holds `section`'s lines; its words from
+// 0100 on.
+struct BaselineDecoder : test::WordRun {
+  explicit BaselineDecoder(const char* device = "PIC16F570", const std::string& section = "")
+      : WordRun(device, SectionLineFor(device) + "\r\n" + section, 0x0100) {}
 };
 
 struct BaselineFixture : ::testing::Test, BaselineDecoder {};
@@ -119,7 +101,7 @@ TEST_F(BaselineFixture, EveryTwelveBitWordAssemblesBackAndAgreesWithGpdasm) {
   std::vector<std::string> texts;
   std::size_t undefined = 0;
   for (unsigned w = 0; w < 0x1000; ++w) {
-    texts.push_back(Decode(static_cast<std::uint16_t>(w)));
+    texts.push_back(Decode(static_cast<std::uint16_t>(w), 0x0100));
     undefined += texts.back().find(";Undefined Instruction") != std::string::npos;
   }
   // 4096 words less 36 rows' words: 001, 008-00F, 018-01D, 041-05F.
@@ -284,8 +266,7 @@ TEST(BaselineWords, FsrOrMovlbChoosesTheBankOfTheRegisterOperand) {
 // data flash; elsewhere a word reads as an instruction.
 TEST(BaselineWords, WordsBeyondProgramMemoryGoByTheirAddress) {
   BaselineDecoder f("PIC12F519");  // 1024 words, data flash 0400-043F, ID words 0440-0443
-  DecodeResult config = f.Result(0x0FE9, 0x0FFF);
-  EXPECT_FALSE(config.store);
+  EXPECT_FALSE(f.Step(0x0FE9, 0x0FFF));
   EXPECT_EQ(f.locals.configLine,
             "__CONFIG                  _FOSC_XT & _WDTE_OFF & _CP_OFF & _MCLRE_OFF & _IOSCFS_8MHz & _CPDF_OFF");
   EXPECT_TRUE(f.ui.questions.empty());

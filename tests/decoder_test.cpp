@@ -1,42 +1,21 @@
-#include "decoder.h"
-
 #include <gtest/gtest.h>
 
+#include "config_word.h"
+#include "instruction_text.h"
 #include "register_table.h"
 #include "test_support.h"
+#include "word_run.h"
 
 namespace hitaki {
 namespace {
 
-// A run's decoder state with the built-in PIC16F84 register names.
-struct DecoderFixture : ::testing::Test {
-  RunState state;
-  RunLocals locals;
-  RunOptions options;
-  test::FakeUserInterface ui;
-
-  DecoderFixture() {
-    const TextLines file = SplitLines(DecodeCp932(DefaultRegisterFileBytes()));
-    EXPECT_TRUE(LoadRegisterTable(file, "PIC16F84", state.registers));
-    locals.DeviceName = "PIC16F84";
-  }
-  std::string Decode(std::uint16_t bits, std::uint16_t address = 0x0010) {
-    const DecodeResult r = DecodeWord(address, bits, state, locals, options, ui);
-    EXPECT_TRUE(r.store);
-    return InstructionText(r.instruction, bits, state.registers);
-  }
-};
+// A run on the PIC16F84 with the built-in register names.
+struct DecoderFixture : ::testing::Test, test::WordRun {};
 
 using test::Field;
+using test::WordCase;
 // An undefined word keeps its place as a DW line.
 std::string Undefined(const std::string& digits) { return Field("DW") + "0" + digits + "H  ;Undefined Instruction"; }
-
-struct WordCase {
-  std::uint16_t word;
-  std::string text;
-};
-
-void PrintTo(const WordCase& c, std::ostream* os) { *os << std::hex << "0x" << c.word << " " << c.text; }
 
 // The whole instruction set in bank 0, with the chain's overlaps.
 const WordCase kWords[] = {
@@ -185,12 +164,10 @@ TEST_F(DecoderFixture, BankTrackingTable) {
       {{0x1486, 0}, {0x0883, 0}},          // MOVF STATUS,F (v = 1) never switches
   };
   for (const auto& sequence : sequences) {
-    RunState fresh;
-    fresh.registers = state.registers;
-    RunLocals freshLocals;
+    Restart();
     for (const Step& step : sequence) {
-      DecodeWord(0x10, step.word, fresh, freshLocals, options, ui);
-      EXPECT_EQ(fresh.BankCounter, step.bankAfter) << std::hex << step.word;
+      Decode(step.word, 0x10);
+      EXPECT_EQ(state.BankCounter, step.bankAfter) << std::hex << step.word;
     }
   }
 }
@@ -293,15 +270,12 @@ TEST_F(DecoderFixture, JumpTargetsFollowPclath) {
       {"MOVF PCLATH,W reads only", {{0x0010, 0x158A, ""}, {0x0011, 0x080A, ""}, {0x0012, 0x2001, "LBL0801"}}},
   };
   for (const Sequence& sequence : sequences) {
-    RunState fresh;
-    fresh.registers = state.registers;
-    RunLocals freshLocals;
+    Restart();
     for (const Step& step : sequence.steps) {
-      const DecodeResult r = DecodeWord(step.address, step.word, fresh, freshLocals, options, ui);
-      const std::string text = InstructionText(r.instruction, step.word, fresh.registers);
+      const std::string text = Decode(step.word, step.address);
       if (*step.text == '\0') continue;
       EXPECT_EQ(text.substr(25), step.text) << sequence.name;
-      EXPECT_TRUE(freshLocals.LabelTargetList.Contains(static_cast<std::uint16_t>(std::stoul(step.text + 3, nullptr, 16))))
+      EXPECT_TRUE(locals.LabelTargetList.Contains(static_cast<std::uint16_t>(std::stoul(step.text + 3, nullptr, 16))))
           << sequence.name;
     }
   }
@@ -331,15 +305,14 @@ TEST_F(DecoderFixture, ExactWordsKeepEveryBit) {
       {0x3B00, Undefined("3B00")},
   };
   for (const WordCase& c : cases) {
-    const DecodeResult r = DecodeWord(0x0010, c.word, state, locals, options, ui);
-    EXPECT_EQ(InstructionText(r.instruction, c.word, state.registers, true), c.text) << std::hex << c.word;
+    EXPECT_EQ(Decode(c.word, 0x0010, true), c.text) << std::hex << c.word;
   }
   // The first 0001 word of a run is written as itself.
-  RunLocals fresh;
-  const DecodeResult blank = DecodeWord(0x0010, 0x0001, state, fresh, options, ui);
-  EXPECT_EQ(InstructionText(blank.instruction, 0x0001, state.registers, true), Field("DW") + "00001H");
-  EXPECT_TRUE(WritesAWord(blank.instruction, true));
-  EXPECT_FALSE(WritesAWord(blank.instruction, false));
+  Restart();
+  const Instruction blank = *Step(0x0001, 0x0010);
+  EXPECT_EQ(InstructionText(blank, 0x0001, state.registers, true), Field("DW") + "00001H");
+  EXPECT_TRUE(WritesAWord(blank, true));
+  EXPECT_FALSE(WritesAWord(blank, false));
 }
 
 TEST_F(DecoderFixture, AddressTestsComeFirst) {
@@ -359,8 +332,7 @@ TEST_F(DecoderFixture, ConfigurationWordAsksAndComposesItsLine) {
   locals.DeviceName = "PIC16F84";  // a device of the list: the word's bits are read one by one
 
   ui.answerYes = false;
-  DecodeResult r = DecodeWord(0x2007, 0x3FF1, state, locals, options, ui);
-  EXPECT_FALSE(r.store);
+  EXPECT_FALSE(Step(0x3FF1, 0x2007));
   EXPECT_EQ(locals.configLine, "__CONFIG                  _CP_OFF & _WDT_OFF & _PWRTE_ON & _XT_OSC");
   EXPECT_EQ(state.OscillatorName, "LP");
   EXPECT_TRUE(locals.ConfigLineWritten);
@@ -369,15 +341,14 @@ TEST_F(DecoderFixture, ConfigurationWordAsksAndComposesItsLine) {
   EXPECT_EQ(ui.questions[0].text, "ユーザー設定を優先させますか");
 
   ui.answerYes = true;
-  r = DecodeWord(0x2007, 0x3FF1, state, locals, options, ui);
+  EXPECT_FALSE(Step(0x3FF1, 0x2007));
   EXPECT_EQ(locals.configLine, "__CONFIG                  _CP_ON & _WDT_OFF & _PWRTE_OFF & _HS_OSC");
   EXPECT_EQ(state.OscillatorName, "HS");
   EXPECT_EQ(ui.questions.size(), 2u);
 
   // Also with bits 13 to 8 clear (full protection): no data word.
   ui.answerYes = false;
-  r = DecodeWord(0x2007, 0x000B, state, locals, options, ui);
-  EXPECT_FALSE(r.store);
+  EXPECT_FALSE(Step(0x000B, 0x2007));
   EXPECT_EQ(locals.configLine, "__CONFIG                  _CP_ON & _WDT_OFF & _PWRTE_OFF & _RC_OSC");
   EXPECT_EQ(ui.questions.size(), 3u);
 }
@@ -385,16 +356,13 @@ TEST_F(DecoderFixture, ConfigurationWordAsksAndComposesItsLine) {
 TEST_F(DecoderFixture, SecondConfigurationWordOutsideTheDeviceList) {
   locals.DeviceName = "PIC16F88";
   ui.answerYes = true;  // asked for 2007 only
-  DecodeResult r = DecodeWord(0x2008, 0x3FFD, state, locals, options, ui);
-  EXPECT_FALSE(r.store);
+  EXPECT_FALSE(Step(0x3FFD, 0x2008));
   EXPECT_EQ(locals.configLine, "__CONFIG                  02008H, 03FFDH");
   EXPECT_TRUE(ui.questions.empty());
   EXPECT_TRUE(locals.ConfigLineWritten);
   // For a device of the list the word at 2008 is decoded as before.
   locals.DeviceName = "PIC16F84";
-  r = DecodeWord(0x2008, 0x0000, state, locals, options, ui);
-  EXPECT_TRUE(r.store);
-  EXPECT_EQ(InstructionText(r.instruction, 0x0000, state.registers), "NOP");
+  EXPECT_EQ(Decode(0x0000, 0x2008), "NOP");
 }
 
 TEST(ComposeConfigLine, FromTheWordsBits) {

@@ -9,12 +9,13 @@
 #include <memory>
 #include <sstream>
 
-#include "decoder.h"
 #include "device_list.h"
 #include "disassembler.h"
 #include "hex_records.h"
+#include "instruction_text.h"
 #include "register_table.h"
 #include "test_support.h"
+#include "word_run.h"
 
 namespace hitaki {
 namespace {
@@ -80,36 +81,19 @@ const char* const kSection[] = {
     "STATUS_SHAD                  EQU     H'0FE4'",
 };
 
-struct EnhancedFixture : ::testing::Test {
-  RunState state;
-  RunLocals locals;
-  RunOptions options;
-  test::FakeUserInterface ui;
+std::string SectionFile() {
+  std::string file;
+  for (const char* line : kSection) file += std::string(line) + "\r\n";
+  return file;
+}
 
-  EnhancedFixture() {
-    std::string file;
-    for (const char* line : kSection) file += std::string(line) + "\r\n";
-    EXPECT_TRUE(LoadRegisterTable(SplitLines(DecodeCp932(file)), "PIC16F1827", state.registers));
-    locals.core = CoreOf("PIC16F1827");
-  }
-  DecodeResult Result(std::uint16_t bits, std::uint16_t address) {
-    return DecodeWord(address, bits, state, locals, options, ui);
-  }
-  std::string Decode(std::uint16_t bits, std::uint16_t address = 0x0200) {
-    const DecodeResult r = Result(bits, address);
-    EXPECT_TRUE(r.store);
-    return InstructionText(r.instruction, bits, state.registers);
-  }
+// A run on the PIC16F1827, its words at 0200 unless they say where.
+struct EnhancedFixture : ::testing::Test, test::WordRun {
+  EnhancedFixture() : WordRun("PIC16F1827", SectionFile(), 0x0200) {}
 };
 
 using test::Field;
-
-struct WordCase {
-  std::uint16_t word;
-  std::string text;
-};
-
-void PrintTo(const WordCase& c, std::ostream* os) { *os << std::hex << "0x" << c.word << " " << c.text; }
+using test::WordCase;
 
 // Every row at the ends of its operands, in bank 0, at address 0200; then the words no row takes.
 const WordCase kWords[] = {
@@ -227,10 +211,7 @@ TEST_F(EnhancedFixture, WordsNoRowTakesAreUndefinedAndCounted) {
 // With --exact-words only CLRW is written as its word: every other row of the enhanced table
 // covers all bits outside its operand, so its text gives the word back.
 TEST_F(EnhancedFixture, ExactWordsTouchOnlyClrw) {
-  auto exact = [&](std::uint16_t bits) {
-    const DecodeResult r = Result(bits, 0x0200);
-    return InstructionText(r.instruction, bits, state.registers, true);
-  };
+  auto exact = [&](std::uint16_t bits) { return Decode(bits, 0x0200, true); };
   EXPECT_EQ(exact(0x0100), Field("DW") + "00100H  ;CLRW");
   EXPECT_EQ(exact(0x0103), Field("DW") + "00103H  ;CLRW");
   for (const WordCase& c : kWords) {
@@ -328,10 +309,9 @@ TEST_F(EnhancedFixture, BranchAroundEitherEndIsWrittenRelativeToItself) {
 
 TEST_F(EnhancedFixture, WordsAboveProgramMemoryGoByTheirAddress) {
   // Configuration words: the two-operand line at once, taken as their low 14 bits; no question.
-  DecodeResult r = Result(0xFFE4 & 0x3FFF, 0x8007);
-  EXPECT_FALSE(r.store);
+  EXPECT_FALSE(Step(0xFFE4 & 0x3FFF, 0x8007));
   EXPECT_EQ(locals.configLine, "__CONFIG                  08007H, 03FE4H");
-  EXPECT_FALSE(Result(0x1FFF, 0x800B).store);
+  EXPECT_FALSE(Step(0x1FFF, 0x800B));
   EXPECT_EQ(locals.configLine, "__CONFIG                  0800BH, 01FFFH");
   EXPECT_TRUE(locals.ConfigLineWritten);
   EXPECT_TRUE(ui.questions.empty());
@@ -344,7 +324,7 @@ TEST_F(EnhancedFixture, WordsAboveProgramMemoryGoByTheirAddress) {
   EXPECT_EQ(Decode(0x0041, 0xF100), Field("DW") + "00041H");
   // Program memory runs to 7FFF: a word at 2007 or 2100 is an instruction.
   EXPECT_EQ(Decode(0x0041, 0x2100), Field("DW") + "00041H  ;Undefined Instruction");
-  EXPECT_EQ(Result(0x3FE4, 0x2007).store, true);
+  EXPECT_TRUE(Step(0x3FE4, 0x2007));
   EXPECT_EQ(state.ErrorCount, 1);
 }
 
@@ -353,15 +333,12 @@ TEST_F(EnhancedFixture, MidRangeWordsOnTheEnhancedCoreAndTheReverse) {
   // ADDFSR here; MOVLB 0 is a NOP there and MOVLB 1 undefined.
   EXPECT_EQ(Decode(0x35A0), Field("LSLF") + "A20,F");
   EXPECT_EQ(Decode(0x3120), Field("ADDFSR") + "FSR0,-020H");
-  RunLocals midRange;
-  auto midRangeText = [&](std::uint16_t bits) {
-    const DecodeResult r = DecodeWord(0x0010, bits, state, midRange, options, ui);
-    return InstructionText(r.instruction, bits, state.registers);
-  };
-  EXPECT_EQ(midRangeText(0x0020), "NOP");
-  EXPECT_EQ(midRangeText(0x0021), Field("DW") + "00021H  ;Undefined Instruction");
-  EXPECT_EQ(midRangeText(0x35A0), Field("RETLW") + "0A0H");
-  EXPECT_EQ(state.ErrorCount, 1);
+  test::WordRun midRange("PIC16F84");
+  EXPECT_EQ(midRange.Decode(0x0020), "NOP");
+  EXPECT_EQ(midRange.Decode(0x0021), Field("DW") + "00021H  ;Undefined Instruction");
+  EXPECT_EQ(midRange.Decode(0x35A0), Field("RETLW") + "0A0H");
+  EXPECT_EQ(midRange.state.ErrorCount, 1);
+  EXPECT_EQ(state.ErrorCount, 0);
 }
 
 // --- A whole run on the enhanced core. ---

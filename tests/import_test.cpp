@@ -16,7 +16,7 @@
 
 #include "cli.h"
 #include "config_symbols.h"
-#include "decoder.h"
+#include "word_step.h"
 #include "device_list.h"
 #include "register_table.h"
 #include "hex_records.h"

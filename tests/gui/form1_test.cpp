@@ -25,7 +25,7 @@
 #include <memory>
 #include <optional>
 
-#include "decoder.h"
+#include "word_step.h"
 #include "fake_platform.h"
 #include "listing_viewer.h"
 #include "qt_platform.h"

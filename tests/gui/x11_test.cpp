@@ -15,7 +15,7 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "decoder.h"
+#include "word_step.h"
 #include "disassembler.h"
 #include "fake_platform.h"
 #include "form1.h"

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "baseline_devices.h"
+
 namespace hitaki {
 
 struct ConfigSymbols {
@@ -76,7 +78,7 @@ inline constexpr std::string_view kWithoutWindowConfigSymbols[] = {
 
 // False for a device whose header does not define the symbols of the window options' line.
 constexpr bool HasWindowConfigSymbols(std::string_view deviceName) {
-  const std::string_view name = deviceName.size() > 3 ? deviceName.substr(3) : std::string_view{};
+  const std::string_view name = PartNumber(deviceName);
   for (const std::string_view without : kWithoutWindowConfigSymbols) {
     if (without == name) return false;
   }
