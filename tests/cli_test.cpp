@@ -307,7 +307,7 @@ TEST_F(AutoImportFixture, HeaderFolderFromTheOptionTheSettingsTheEnvironmentInTh
   const test::ScratchFolder fromOption;
   const test::ScratchFolder fromSetting;
   const test::ScratchFolder fromEnvironment;
-  fromOption.Write("p16f999.inc", OwnHeader("OPTION"));
+  fromOption.Write("p16f999.inc", OwnHeader("BYOPTION"));
   fromSetting.Write("p16f999.inc", OwnHeader("SETTING"));
   fromEnvironment.Write("p16f999.inc", OwnHeader("ENVIRON"));
   struct Case {
@@ -315,7 +315,7 @@ TEST_F(AutoImportFixture, HeaderFolderFromTheOptionTheSettingsTheEnvironmentInTh
     std::string name;  // the name of 20H, or empty: the run stops
   };
   const Case cases[] = {
-      {true, true, true, "OPTION"},
+      {true, true, true, "BYOPTION"},
       {false, true, true, "SETTING"},
       {false, false, true, "ENVIRON"},
       {false, false, false, ""},  // gputils' folder has no p16f999.inc
@@ -414,7 +414,7 @@ TEST_F(AutoImportFixture, AHeaderThatAnotherUserCouldHaveWrittenIsPassedOver) {
     std::string why;  // empty: imported
   };
   std::vector<Case> cases = {
-      {"own header in a sticky folder for everyone", 01777, 0644},
+      {"own header in a sticky folder for everyone", 01777, 0644, false, false, false, ""},
       {"a header everyone may write", 0755, 0666, false, false, false, "other users may write it (mode 0666)"},
       {"a header the group may write", 0755, 0664, false, false, false, "other users may write it (mode 0664)"},
       {"a folder everyone may write, not sticky", 0777, 0644, false, false, false,
@@ -431,15 +431,19 @@ TEST_F(AutoImportFixture, AHeaderThatAnotherUserCouldHaveWrittenIsPassedOver) {
   const std::string linked = elsewhere.Write("p16f999.inc", OwnHeader("LINKED"));
   for (const Case& c : cases) {
     const test::ScratchFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), c.folderMode), 0);
     if (c.nobodysLink) {
       ASSERT_TRUE(test::AsNobody([&] { return ::symlink(linked.c_str(), (folder.path() + "p16f999.inc").c_str()) == 0; }));
     } else {
       const std::string header = folder.Write("p16f999.inc", OwnHeader("SHARED"));
       ASSERT_EQ(::chmod(header.c_str(), c.fileMode), 0);
-      if (c.nobodysFile) ASSERT_EQ(::chown(header.c_str(), 65534, 65534), 0);
+      if (c.nobodysFile) {
+        ASSERT_EQ(::chown(header.c_str(), 65534, 65534), 0);
+      }
     }
-    ASSERT_EQ(::chmod(folder.path().c_str(), c.folderMode), 0);
-    if (c.nobodysFolder) ASSERT_EQ(::chown(folder.path().c_str(), 65534, 65534), 0);
+    if (c.nobodysFolder) {
+      ASSERT_EQ(::chown(folder.path().c_str(), 65534, 65534), 0);
+    }
     program.Write("INC.INC", DefaultRegisterFileBytes());
     const CliResult r = Run({"--header-dir", folder.path(), "--device", "PIC16F999", input});
     if (c.why.empty()) {
@@ -495,11 +499,16 @@ int Shell(const std::string& command) {
 TEST_F(AutoImportFixture, CompletionOffersOnlyDeviceNamesAndRunsNothingThatTheyHold) {
   const test::ScratchFolder empty;
   work.Write("planted.inc",
-             "DEVICE=P$(touch${IFS}X)\r\nPORTB EQU H'0006'\r\nDEVICE=P`touch Y`\r\nDEVICE=P16F999\r\n"
+             DefaultRegisterFileBytes() + "DEVICE=P$(touch${IFS}X)\r\nPORTB EQU H'0006'\r\nDEVICE=P`touch Y`\r\nDEVICE=P16F999\r\n"
              "DEVICE=P16F9\x1b[31m\r\nDEVICE=P16F9 9\r\n");
   const CliResult listed = Run({"--list-devices", "--register-file", work.path() + "planted.inc", "--header-dir", empty.path()});
   ASSERT_EQ(listed.status, kExitCompleted) << listed.err;
-  EXPECT_EQ(listed.out, "PIC16F999\n");
+  std::vector<std::string> names(kDeviceList.begin(), kDeviceList.end());
+  names.push_back("PIC16F999");
+  std::sort(names.begin(), names.end());
+  std::string all;
+  for (const std::string& name : names) all += name + "\n";
+  EXPECT_EQ(listed.out, all);
   const std::string leftOut = " of " + work.path() + "planted.inc: a device name has only letters, digits, _ and - (at most 32)\n";
   EXPECT_EQ(listed.err, "hitaki-cli: left out the section DEVICE=P$(touch${IFS}X)" + leftOut +
                             "hitaki-cli: left out the section DEVICE=P`touch Y`" + leftOut +
@@ -523,11 +532,6 @@ TEST_F(AutoImportFixture, CompletionOffersOnlyDeviceNamesAndRunsNothingThatTheyH
     return work.Read("offered.txt");
   };
   EXPECT_EQ(complete("PIC16F9"), "PIC16F999\n");
-  std::vector<std::string> names(kDeviceList.begin(), kDeviceList.end());
-  names.push_back("PIC16F999");
-  std::sort(names.begin(), names.end());
-  std::string all;
-  for (const std::string& name : names) all += name + "\n";
   EXPECT_EQ(complete(""), all);
   EXPECT_FALSE(work.Exists("X"));
   EXPECT_FALSE(work.Exists("Y"));
