@@ -82,12 +82,12 @@ void BM_WordStep(benchmark::State& bs) {
   RunState state;
   state.registers = F84Registers();
   RunOptions options;
-  options.Combo1 = "PIC16F84";
+  options.deviceName = "PIC16F84";
   QuietInterface ui;
   Listing listing(ListingEncoding::Cp932);  // never created: none of these words is a configuration word
   for (auto _ : bs) {
     RunLocals locals;
-    locals.DeviceName = options.Combo1;
+    locals.DeviceName = options.deviceName;
     WordStep step(state, locals, options, ui, listing);
     step.entries.reserve(0x4000);
     for (std::uint16_t bits = 0; bits < 0x4000; ++bits) step(BenchAddress(bits), bits, false);
@@ -101,13 +101,13 @@ void BM_WordStepAndText(benchmark::State& bs) {
   RunState state;
   state.registers = F84Registers();
   RunOptions options;
-  options.Combo1 = "PIC16F84";
+  options.deviceName = "PIC16F84";
   QuietInterface ui;
   Listing listing(ListingEncoding::Cp932);
   std::string text;
   for (auto _ : bs) {
     RunLocals locals;
-    locals.DeviceName = options.Combo1;
+    locals.DeviceName = options.deviceName;
     WordStep step(state, locals, options, ui, listing);
     step.entries.reserve(0x4000);
     for (std::uint16_t bits = 0; bits < 0x4000; ++bits) {
@@ -165,12 +165,12 @@ void BM_Disassembler(benchmark::State& bs, InputSize size, InputLayout layout) {
   const std::string input = folder.path() + "input.hex";
   std::ofstream(input, std::ios::binary) << FormatImage(image, layout);
   RunRequest request;
-  request.InputPath = input;
-  request.OutputFolder = folder.path();
-  request.RegisterFile = folder.path() + "INC.INC";
-  request.options.Combo1 = size == InputSize::Enhanced32K ? kEnhancedDevice : "PIC16F84";
-  request.options.FileT1 = layout == InputLayout::Inhx16;
-  request.options.Check4 = layout == InputLayout::Picee;
+  request.inputPath = input;
+  request.outputFolder = folder.path();
+  request.registerFile = folder.path() + "INC.INC";
+  request.options.deviceName = size == InputSize::Enhanced32K ? kEnhancedDevice : "PIC16F84";
+  request.options.inhx16 = layout == InputLayout::Inhx16;
+  request.options.picee = layout == InputLayout::Picee;
   for (auto _ : bs) {
     RunState state;
     QuietInterface ui;

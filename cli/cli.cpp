@@ -412,15 +412,15 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
   }
 
   RunRequest request;
-  request.InputPath = o.input;
-  request.OutputFolder = o.outputDir ? AsFolderPath(*o.outputDir) : FolderOf(o.input);
-  if (!request.OutputFolder.empty() && !IsFolder(request.OutputFolder)) {
-    err << "hitaki-cli: the output folder " << ShownText(request.OutputFolder)
+  request.inputPath = o.input;
+  request.outputFolder = o.outputDir ? AsFolderPath(*o.outputDir) : FolderOf(o.input);
+  if (!request.outputFolder.empty() && !IsFolder(request.outputFolder)) {
+    err << "hitaki-cli: the output folder " << ShownText(request.outputFolder)
         << " does not exist or is not a folder\n";
     return kExitFileError;
   }
-  request.RegisterFile = o.registerFile.value_or(programFolder + kRegisterFileName);
-  request.BuiltInRegisters = !o.registerFile && noProgramFolder;
+  request.registerFile = o.registerFile.value_or(programFolder + kRegisterFileName);
+  request.builtInRegisters = !o.registerFile && noProgramFolder;
 
   // Start-up, by the desktop program's rule; what it writes is said here. A register file of the
   // user's own leaves the program folder's INC.INC alone.
@@ -436,49 +436,49 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
   }
   const WindowPresets& presets = startup.presets;
   RunState state;
-  state.OscillatorName = presets.oscillatorName;
+  state.oscillatorName = presets.oscillatorName;
 
   RunOptions& options = request.options;
-  options.Combo1 = o.device.value_or(presets.deviceName);
-  options.Text1 = o.subtitle;
-  options.Text2 = o.include;
-  options.FileT1 = o.fileType.value_or(presets.fileType) == 1;
-  options.Check4 = o.picee;
-  options.Check1 = o.codeProtect;
-  options.Check2 = o.powerReset;
-  options.Check3 = o.wdt;
-  options.SelectedOscillator = o.oscillator.value_or(presets.selectedOscillator);
+  options.deviceName = o.device.value_or(presets.deviceName);
+  options.subtitle = o.subtitle;
+  options.includeFileName = o.include;
+  options.inhx16 = o.fileType.value_or(presets.fileType) == 1;
+  options.picee = o.picee;
+  options.codeProtect = o.codeProtect;
+  options.powerUpTimer = o.powerReset;
+  options.watchdogTimer = o.wdt;
+  options.selectedOscillator = o.oscillator.value_or(presets.selectedOscillator);
   options.encoding = o.encoding;
   options.exactWords = o.exactWords;
 
   // A device without a section gets it from its include file, said once; without a program
   // folder there is no register file to add it to.
   std::optional<AutoImport> looked;
-  if (!request.BuiltInRegisters) {
-    looked = ImportMissingSection(options.Combo1, request.RegisterFile, headerFolder());
+  if (!request.builtInRegisters) {
+    looked = ImportMissingSection(options.deviceName, request.registerFile, headerFolder());
     if (looked->kind == AutoImport::Imported || looked->kind == AutoImport::ImportedForThisRun) {
       err << "hitaki-cli: imported " << ShownText(looked->header) << ": " << ShownText(looked->message) << "\n";
     }
-    request.SectionInMemory = looked->section;
+    request.sectionInMemory = looked->section;
   }
 
   TerminalInterface ui(o.configFromWindow);
   const RunOutcome outcome = Disassembler(request, state, ui);
   switch (outcome.kind) {
     case RunOutcome::Completed:
-      out << "Wrote " << ShownText(request.OutputFolder) << "Disassembler.asm and "
-          << ShownText(request.OutputFolder) << "Disassembler.opa\n";
+      out << "Wrote " << ShownText(request.outputFolder) << "Disassembler.asm and "
+          << ShownText(request.outputFolder) << "Disassembler.opa\n";
       return kExitCompleted;
     case RunOutcome::Stopped:
       // As compilers name a place: the file, the line where there is one, then the message.
       err << "hitaki-cli: "
-          << (request.BuiltInRegisters && outcome.failure == RunFailure::NoRegisterSection
+          << (request.builtInRegisters && outcome.failure == RunFailure::NoRegisterSection
                   ? std::string("the built-in register names")
                   : ShownText(outcome.file));
       if (outcome.line > 0) err << ":" << outcome.line;
       err << ": " << outcome.title << ": " << ShownText(outcome.message) << "\n";
       if (looked && outcome.failure == RunFailure::NoRegisterSection) {
-        err << "hitaki-cli: " << ShownText(NoSectionHint(*looked, request.RegisterFile, kNoSectionWayOut)) << "\n";
+        err << "hitaki-cli: " << ShownText(NoSectionHint(*looked, request.registerFile, kNoSectionWayOut)) << "\n";
       }
       return kExitStopped;
     case RunOutcome::FileError:

@@ -14,12 +14,12 @@ constexpr const char* kOnOff[2] = {"OFF", "ON"};
 std::string ComposeConfigLine(const RunOptions& options, std::string_view deviceName, std::string_view oscillatorName) {
   // Full protection has the name the device's header gives it: _CP_ON exists on few of them.
   std::string_view cp = "_CP_OFF";
-  if (options.Check1) {
+  if (options.codeProtect) {
     const ConfigSymbols* symbols = ConfigSymbolsOf(deviceName);
     cp = symbols ? symbols->cpOnName : "_CP_ON";
   }
-  return std::string("__CONFIG                  ") + std::string(cp) + " & _WDT_" + kOnOff[options.Check3 ? 1 : 0] +
-         " & _PWRTE_" + kOnOff[options.Check2 ? 1 : 0] + " & _" + std::string(oscillatorName) + "_OSC";
+  return std::string("__CONFIG                  ") + std::string(cp) + " & _WDT_" + kOnOff[options.watchdogTimer ? 1 : 0] +
+         " & _PWRTE_" + kOnOff[options.powerUpTimer ? 1 : 0] + " & _" + std::string(oscillatorName) + "_OSC";
 }
 
 std::string ComposeConfigLine(std::uint16_t address, std::uint16_t bits, const std::string& deviceName) {
@@ -100,8 +100,8 @@ std::string ConfigLineOf(Core core, std::uint16_t address, std::uint16_t bits, c
   // The question is about the one word the window's options describe.
   if (core == Core::MidRange && address == 0x2007 && ui.AskYesNo(kConfigQuestionTitle, kConfigQuestionText)) {
     // The window's oscillator option outlives the run, as the line built from it does.
-    state.OscillatorName = OscillatorNameFrom(options, state.OscillatorName);
-    return ComposeConfigLine(options, deviceName, state.OscillatorName);
+    state.oscillatorName = OscillatorNameFrom(options, state.oscillatorName);
+    return ComposeConfigLine(options, deviceName, state.oscillatorName);
   }
   if (core == Core::Baseline) return ComposeBaselineConfigLine(*FindBaselineDevice(deviceName), bits);
   return ComposeConfigLine(address, bits, deviceName);

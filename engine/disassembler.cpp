@@ -103,7 +103,7 @@ namespace {
 struct Run {
   Run(const RunRequest& request, RunState& state, UserInterface& ui)
       : request(request), options(request.options), state(state), ui(ui), listing(options.encoding) {
-    locals.DeviceName = options.Combo1;
+    locals.DeviceName = options.deviceName;
     locals.core = CoreOf(locals.DeviceName);
   }
   const RunRequest& request;
@@ -114,27 +114,27 @@ struct Run {
   InputText input;
   std::string registerSection;  // the device's section of the register file
   Listing listing;
-  const std::string opaPath = request.OutputFolder + "Disassembler.opa";
-  const std::string asmPath = request.OutputFolder + "Disassembler.asm";
+  const std::string opaPath = request.outputFolder + "Disassembler.opa";
+  const std::string asmPath = request.outputFolder + "Disassembler.asm";
 };
 
 // Step 1: the input, whole, and the register file's section for the device, before any listing
 // file is touched, so that a file error here leaves the old listings alone.
 std::optional<RunOutcome> ReadSources(Run& run) {
   FileReason error;
-  if (!ReadInput(run.request.InputPath, run.input, error)) {
-    return FileError(RunFailure::InputUnreadable, run.request.InputPath, error);
+  if (!ReadInput(run.request.inputPath, run.input, error)) {
+    return FileError(RunFailure::InputUnreadable, run.request.inputPath, error);
   }
-  if (run.request.BuiltInRegisters) {
+  if (run.request.builtInRegisters) {
     RegisterSectionReader reader(run.locals.DeviceName);
     reader.Take(DefaultRegisterFileBytes());
     run.registerSection = reader.Finish();
-  } else if (!ReadRegisterSection(run.request.RegisterFile, run.locals.DeviceName, run.registerSection, error)) {
-    return FileError(RunFailure::RegisterFileUnreadable, run.request.RegisterFile, error);
+  } else if (!ReadRegisterSection(run.request.registerFile, run.locals.DeviceName, run.registerSection, error)) {
+    return FileError(RunFailure::RegisterFileUnreadable, run.request.registerFile, error);
   }
-  if (run.registerSection.empty() && !run.request.SectionInMemory.empty()) {
+  if (run.registerSection.empty() && !run.request.sectionInMemory.empty()) {
     RegisterSectionReader reader(run.locals.DeviceName);
-    reader.Take(run.request.SectionInMemory);
+    reader.Take(run.request.sectionInMemory);
     run.registerSection = reader.Finish();
   }
   return std::nullopt;
@@ -155,7 +155,7 @@ std::optional<RunOutcome> CheckListingPaths(const Run& run) {
   };
   const std::string* const listingPaths[] = {&run.opaPath, &run.asmPath};
   const Looked listings[] = {look(run.opaPath), look(run.asmPath)};
-  const std::string* const sourcePaths[] = {&run.request.InputPath, &run.request.RegisterFile};
+  const std::string* const sourcePaths[] = {&run.request.inputPath, &run.request.registerFile};
   std::optional<Looked> sources[2];
   for (std::size_t i = 0; i < 2; ++i) {
     if (!listings[i].exists) continue;
@@ -197,15 +197,15 @@ std::optional<RunOutcome> CreateListing(Run& run) {
 RunOutcome FolderLocked(const Run& run) {
   FileReason locked;
   locked.kind = FileReason::Locked;
-  return ListingWriteError(run.request.OutputFolder, locked, RunFailure::OutputFolderLocked);
+  return ListingWriteError(run.request.outputFolder, locked, RunFailure::OutputFolderLocked);
 }
 
 // A failure the run has reported: the listing is closed as it stands (the header written so far)
 // and the outcome says why.
 RunOutcome StopAfterReport(Run& run, RunOutcome stopped) {
-  if (!run.listing.Close(run.request.OutputFolder)) {
+  if (!run.listing.Close(run.request.outputFolder)) {
     if (!run.listing.lockError.empty()) return FolderLocked(run);
-    return ListingWriteError(run.request.OutputFolder, SystemReason(run.listing.error()));
+    return ListingWriteError(run.request.outputFolder, SystemReason(run.listing.error()));
   }
   return stopped;
 }
@@ -214,17 +214,17 @@ RunOutcome StopAfterReport(Run& run, RunOutcome stopped) {
 // selected or "PICEE" is ticked. A bad record stops the run with its report.
 std::optional<RunOutcome> WalkAndDecode(Run& run, WordStep& step) {
   const RunOptions& options = run.options;
-  const int fileType = (options.FileT1 || options.Check4) ? 1 : 0;
+  const int fileType = (options.inhx16 || options.picee) ? 1 : 0;
   step.entries.reserve(run.input.size() * kWordsPerLine);
   std::size_t failedLine = 0;
   const WalkResult walked =
-      WalkInput(run.input, LayoutOf(fileType, options.Check4), step, AddressRulesFor(run.locals.core), failedLine);
+      WalkInput(run.input, LayoutOf(fileType, options.picee), step, AddressRulesFor(run.locals.core), failedLine);
   // The input is all in the stored words now; its pages go back before the body takes its own.
   run.input = InputText();
   if (walked == WalkResult::Completed) return std::nullopt;
   const FailureText failure = WalkFailureText(walked);
   run.ui.ReportFailureAtLine(failedLine, failure.title, failure.text);
-  RunOutcome stopped = Stopped(RunFailure::HexRecords, run.request.InputPath, failure.title, failure.text);
+  RunOutcome stopped = Stopped(RunFailure::HexRecords, run.request.inputPath, failure.title, failure.text);
   stopped.line = failedLine;
   return StopAfterReport(run, stopped);
 }
@@ -235,16 +235,16 @@ std::optional<RunOutcome> WalkAndDecode(Run& run, WordStep& step) {
 void WriteCountsConfigAndEqu(Run& run, const WordStep& step) {
   Listing& listing = run.listing;
   RunState& state = run.state;
-  listing.Both(";  ＭＥＳＳＡＧＥ ：" + std::to_string(state.MessageCount));
-  listing.Both(";  ＥＲＲＯＲ     ：" + std::to_string(state.ErrorCount));
+  listing.Both(";  ＭＥＳＳＡＧＥ ：" + std::to_string(state.messageCount));
+  listing.Both(";  ＥＲＲＯＲ     ：" + std::to_string(state.errorCount));
   if (!run.locals.ConfigLineWritten) {
-    state.OscillatorName = OscillatorNameFrom(run.options, state.OscillatorName);
+    state.oscillatorName = OscillatorNameFrom(run.options, state.oscillatorName);
     // The options name mid-range bits: the enhanced and baseline cores' headers define none of
     // their symbols (the baseline ones have no _PWRTE_ON), and a few mid-range headers lack one.
     // There the image without a configuration word gets no __CONFIG line, as gpasm and the
     // compilers write none, and the listing reassembles to it.
     if (run.locals.core == Core::MidRange && HasWindowConfigSymbols(run.locals.DeviceName)) {
-      listing.Both(std::string(28, ' ') + ComposeConfigLine(run.options, run.locals.DeviceName, state.OscillatorName));
+      listing.Both(std::string(28, ' ') + ComposeConfigLine(run.options, run.locals.DeviceName, state.oscillatorName));
     }
   }
   WriteEquSection(listing, run.locals.UserRegisterList);
@@ -267,7 +267,7 @@ void WriteBodyAndEnd(Run& run, WordStep& step) {
 
 // Step 8: both files finished and put in place together.
 RunOutcome Commit(Run& run) {
-  if (!run.listing.Close(run.request.OutputFolder)) {
+  if (!run.listing.Close(run.request.outputFolder)) {
     if (!run.listing.lockError.empty()) return FolderLocked(run);
     return FileError(RunFailure::ListingNotWritten, run.listing.opa.ok() ? run.asmPath : run.opaPath,
                      SystemReason(run.listing.error()));
@@ -287,10 +287,10 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   if (auto failed = CreateListing(run)) return *failed;
   if (!LoadRegisterTable(run.registerSection, run.locals.DeviceName, state.registers)) {
     ui.ReportFailure(kRegisterFailureTitle, kRegisterFailureText);
-    return StopAfterReport(run, Stopped(RunFailure::NoRegisterSection, request.RegisterFile, kRegisterFailureTitle,
+    return StopAfterReport(run, Stopped(RunFailure::NoRegisterSection, request.registerFile, kRegisterFailureTitle,
                                         kRegisterFailureText));
   }
-  WriteHeader(run.listing, request.InputPath, run.options);  // step 4
+  WriteHeader(run.listing, request.inputPath, run.options);  // step 4
   WordStep step(state, run.locals, run.options, ui, run.listing);
   if (auto stopped = WalkAndDecode(run, step)) return *stopped;
   WriteCountsConfigAndEqu(run, step);

@@ -76,9 +76,9 @@ void WriteLabelEquLines(Listing& listing, const AddressSet& written, const Addre
 }
 
 void WriteHeader(Listing& listing, const std::string& inputPath, const RunOptions& options) {
-  const std::string& deviceName = options.Combo1;
-  const std::string subtitle = options.Text1.empty() ? kDefaultSubtitle : options.Text1;
-  const std::string includeFileName = options.Text2.empty() ? "P" + Utf8Mid(deviceName, 4) + ".inc" : options.Text2;
+  const std::string& deviceName = options.deviceName;
+  const std::string subtitle = options.subtitle.empty() ? kDefaultSubtitle : options.subtitle;
+  const std::string includeFileName = options.includeFileName.empty() ? "P" + Utf8Mid(deviceName, 4) + ".inc" : options.includeFileName;
   for (const std::string& line : kHeader) listing.Both(line);
   // Control characters would break the header's lines; the values themselves stay as they are.
   listing.Both("                         TITLE                       \"<" +

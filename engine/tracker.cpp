@@ -71,7 +71,7 @@ void MidRangeRegister(unsigned effects, std::uint16_t bits, RunState& state, Run
   const bool setsBit = effects & kSetsBit;
   locals.LastBitOpWasBsf = (locals.LastBitOpWasBsf & !writesBit) | setsBit;
   const bool twoBankBits = state.registers.namesBanks2And3;
-  const unsigned bank = static_cast<unsigned>(state.BankCounter) & (twoBankBits ? 3u : 1u);
+  const unsigned bank = static_cast<unsigned>(state.bankCounter) & (twoBankBits ? 3u : 1u);
   instruction.bank = static_cast<std::uint8_t>(bank & (names ? 3u : 0u));
   const unsigned registerAddress = bank * 128 + (bits & 0x7F);
   if (names & !(locals.registerFacts[registerAddress] & RunLocals::kJudged)) {
@@ -85,10 +85,10 @@ void MidRangeRegister(unsigned effects, std::uint16_t bits, RunState& state, Run
   if (!(names & bankBit & status)) return;
   const unsigned set = locals.LastBitOpWasBsf ? 1 : 0;
   if (!twoBankBits) {
-    state.BankCounter = static_cast<int>(set);
+    state.bankCounter = static_cast<int>(set);
   } else {
     const unsigned bit = v == 5 ? 1u : 2u;
-    state.BankCounter = static_cast<int>(set ? (bank | bit) : (bank & ~bit));
+    state.bankCounter = static_cast<int>(set ? (bank | bit) : (bank & ~bit));
   }
 }
 
@@ -97,15 +97,15 @@ void MidRangeRegister(unsigned effects, std::uint16_t bits, RunState& state, Run
 void EnhancedRegister(const Row& r, unsigned effects, std::uint16_t bits, bool afterMovlw, RunState& state,
                       RunLocals& locals, Instruction& instruction) {
   const bool names = effects & kNamesRegister;
-  const unsigned bank = static_cast<unsigned>(state.BankCounter) & 31;
+  const unsigned bank = static_cast<unsigned>(state.bankCounter) & 31;
   instruction.bank = static_cast<std::uint8_t>(names ? bank : 0);
   const unsigned registerAddress = EnhancedRegisterAddress(bank, bits);
   if (names & !(locals.registerFacts[registerAddress] & RunLocals::kJudged)) {
     JudgeRegister(registerAddress, state.registers.RegisterNameTable[registerAddress], state, locals);
   }
   if (!(names & ((bits & 0x7F) == kBsr))) return;
-  if (r.op == Op::Clrf) state.BankCounter = 0;                                      // CLRF BSR
-  if (r.op == Op::Movwf && afterMovlw) state.BankCounter = locals.pages.literal & 31;  // MOVLW k, MOVWF BSR
+  if (r.op == Op::Clrf) state.bankCounter = 0;                                      // CLRF BSR
+  if (r.op == Op::Movwf && afterMovlw) state.bankCounter = locals.pages.literal & 31;  // MOVLW k, MOVWF BSR
 }
 
 // The rows with a step of their own (kOwnStep), all rare in a program.
@@ -120,11 +120,11 @@ void EnhancedRegister(const Row& r, unsigned effects, std::uint16_t bits, bool a
       locals.pages.value = static_cast<std::uint8_t>(bits & 0x7F);
       break;
     case Op::Movlb:  // MOVLB k sets the bank exactly
-      state.BankCounter = bits & 0x1F;
+      state.bankCounter = bits & 0x1F;
       break;
     case Op::TrisRewrite:
       locals.TrisAddressList.push_back(address);
-      ++state.MessageCount;
+      ++state.messageCount;
       break;
     default:
       break;
@@ -166,7 +166,7 @@ std::uint16_t BaselineTarget(const BaselineDevice& device, const PageTracking& p
   if (!status && (f != kBaselineFsr || device.movlb || device.banks == 1)) return;
   PageTracking& pages = locals.pages;
   const unsigned bankMask = device.banks - 1u;
-  const auto bank = static_cast<unsigned>(state.BankCounter);
+  const auto bank = static_cast<unsigned>(state.bankCounter);
   if (r.op == Op::Bcf || r.op == Op::Bsf) {
     const unsigned b = (bits >> 5) & 7;
     if (b < 5) return;
@@ -176,7 +176,7 @@ std::uint16_t BaselineTarget(const BaselineDevice& device, const PageTracking& p
       pages.known = static_cast<std::uint8_t>(pages.known | bit);
       pages.value = static_cast<std::uint8_t>(set ? pages.value | bit : pages.value & ~bit);
     } else {
-      state.BankCounter = static_cast<int>((set ? bank | bit : bank & ~bit) & bankMask);
+      state.bankCounter = static_cast<int>((set ? bank | bit : bank & ~bit) & bankMask);
     }
     return;
   }
@@ -188,7 +188,7 @@ std::uint16_t BaselineTarget(const BaselineDevice& device, const PageTracking& p
     pages.known = known ? 7 : 0;
     pages.value = static_cast<std::uint8_t>(known ? value & 7 : 0);
   } else {
-    state.BankCounter = static_cast<int>(known ? value & bankMask : 0);
+    state.bankCounter = static_cast<int>(known ? value & bankMask : 0);
   }
 }
 
@@ -206,7 +206,7 @@ void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t
   const Row& r = table.row(instruction.row);
   PageTracking& pages = locals.pages;
   const unsigned bankMask = device.banks - 1u;
-  if (r.op == Op::Movlb) state.BankCounter = static_cast<int>(bits & 7 & bankMask);
+  if (r.op == Op::Movlb) state.bankCounter = static_cast<int>(bits & 7 & bankMask);
   if (address == device.programWords - 1u) {
     pages.known = 7;
     pages.value = 0;
@@ -218,7 +218,7 @@ void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t
   if (effects & kForgetsPages) pages.Forget();
   if (effects & kNamesRegister) {
     const bool tris = r.form == Form::TrisRegister;
-    const unsigned bank = tris ? 0 : static_cast<unsigned>(state.BankCounter) & bankMask;
+    const unsigned bank = tris ? 0 : static_cast<unsigned>(state.bankCounter) & bankMask;
     const unsigned f = bits & 0x1Fu;
     const bool shared = f < 0x10 && bank != 0 &&
                         !state.registers.IsDeviceRegister(state.registers.RegisterNameTable[bank * 0x20 + f]);
@@ -245,7 +245,7 @@ void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t
     NotTheFirstOne(instruction, bits);
   }
   if (instruction.kind != WordKind::Instruction) {
-    if (instruction.kind == WordKind::Undefined) ++state.ErrorCount;
+    if (instruction.kind == WordKind::Undefined) ++state.errorCount;
     return;
   }
   if (instruction.core == Core::Baseline) {

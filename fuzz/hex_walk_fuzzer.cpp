@@ -71,20 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   RunState state;
   RunRequest request;
-  request.RegisterFile = scratch->path() + "INC.INC";
-  request.OutputFolder = scratch->path();
-  request.InputPath = scratch->Write("in.hex", input);
+  request.registerFile = scratch->path() + "INC.INC";
+  request.outputFolder = scratch->path();
+  request.inputPath = scratch->Write("in.hex", input);
 
   RunOptions& options = request.options;
-  options.Combo1 = kDevices[h % (sizeof kDevices / sizeof kDevices[0])];
-  options.FileT1 = HITAKI_FUZZ_LAYOUT == 1;
-  options.Check4 = HITAKI_FUZZ_LAYOUT == 2;
-  options.Check1 = (h >> 8) & 1;
-  options.Check2 = (h >> 9) & 1;
-  options.Check3 = (h >> 10) & 1;
-  options.SelectedOscillator = static_cast<int>((h >> 11) % 5) - 1;  // -1: none selected
-  if ((h >> 14) & 1) options.Text1 = "sub\ttitle";
-  if ((h >> 15) & 1) options.Text2 = "inc\r\nlude.inc";
+  options.deviceName = kDevices[h % (sizeof kDevices / sizeof kDevices[0])];
+  options.inhx16 = HITAKI_FUZZ_LAYOUT == 1;
+  options.picee = HITAKI_FUZZ_LAYOUT == 2;
+  options.codeProtect = (h >> 8) & 1;
+  options.powerUpTimer = (h >> 9) & 1;
+  options.watchdogTimer = (h >> 10) & 1;
+  options.selectedOscillator = static_cast<int>((h >> 11) % 5) - 1;  // -1: none selected
+  if ((h >> 14) & 1) options.subtitle = "sub\ttitle";
+  if ((h >> 15) & 1) options.includeFileName = "inc\r\nlude.inc";
   options.exactWords = (h >> 16) & 1;
 
   fuzz::InputAnswers ui(input);

@@ -33,7 +33,7 @@ struct AutoImport {
     Imported,   // the section was appended from `header`
     // The section was taken from `header` for this run only: the register file may not be written
     // by a run (a link, another user's file, a mode without the owner's write bit); `message` says
-    // what was taken and why the file was left, `section` holds it for RunRequest::SectionInMemory.
+    // what was taken and why the file was left, `section` holds it for RunRequest::sectionInMemory.
     ImportedForThisRun,
     NoHeader,   // no include file gives the section; `header` is the one looked for, or empty
     Failed,     // the include file was there but its import failed; `message` says why

@@ -1,5 +1,5 @@
 // Start-up of both programs: what happens in the program's folder before the first run. The
-// desktop program calls it from Form_Load, the command before its run; both follow one rule.
+// desktop program calls it from Load, the command before its run; both follow one rule.
 #pragma once
 
 #include <string>

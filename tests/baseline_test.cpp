@@ -106,7 +106,7 @@ TEST_F(BaselineFixture, EveryTwelveBitWordAssemblesBackAndAgreesWithGpdasm) {
   }
   // 4096 words less 36 rows' words: 001, 008-00F, 018-01D, 041-05F.
   EXPECT_EQ(undefined, 1u + 8u + 6u + 31u);
-  EXPECT_EQ(state.ErrorCount, static_cast<std::int64_t>(undefined));
+  EXPECT_EQ(state.errorCount, static_cast<std::int64_t>(undefined));
 
   test::ScratchFolder folder;
   std::string source = "        LIST    P=16F570\r\n";
@@ -173,7 +173,7 @@ TEST(BaselineWords, MovlbReturnAndRetfieOnlyWhereThePartHasThem) {
     EXPECT_EQ(f.Decode(0x001F), has ? std::string("RETFIE") : Field("DW") + "0001FH  ;Undefined Instruction");
     // A word above 0FFF is no instruction of the core, never its low 12 bits.
     EXPECT_EQ(f.Decode(0x1C05), Field("DW") + "01C05H  ;Undefined Instruction");
-    EXPECT_EQ(f.state.ErrorCount, has ? 1 : 4);
+    EXPECT_EQ(f.state.errorCount, has ? 1 : 4);
   }
 }
 
@@ -275,7 +275,7 @@ TEST(BaselineWords, WordsBeyondProgramMemoryGoByTheirAddress) {
   EXPECT_EQ(f.Decode(0x0001, 0x0440), Field("DW") + "00001H");
   EXPECT_EQ(f.Decode(0x0041, 0x0444), Field("DW") + "00041H  ;Undefined Instruction");
   EXPECT_EQ(f.Decode(0x0C24, 0x03FF), Field("MOVLW") + "024H");  // the calibration word
-  EXPECT_EQ(f.state.ErrorCount, 1);
+  EXPECT_EQ(f.state.errorCount, 1);
 }
 
 // The __CONFIG line: one symbol of each setting of the device's header when they give the word
@@ -332,14 +332,14 @@ TEST(BaselineConfig, GpasmTakesEverySymbolicLineBackToItsWord) {
 TEST(BaselineRun, ListingOfAPic10F200Image) {
   test::ScratchFolder folder;
   RunRequest request;
-  request.RegisterFile = folder.Write("INC.INC", std::string("DEVICE=P10F200\r\n") +
+  request.registerFile = folder.Write("INC.INC", std::string("DEVICE=P10F200\r\n") +
                                                      "STATUS                       EQU     H'0003'\r\n"
                                                      "GPIO                         EQU     H'0006'\r\n");
-  request.OutputFolder = folder.path();
-  request.options.Combo1 = "PIC10F200";
+  request.outputFolder = folder.path();
+  request.options.deviceName = "PIC10F200";
   // 0000 MOVLW DFH, OPTION, TRIS GPIO, CALL 005, GOTO 000, 0005 RETLW 0; 00FF MOVLW 24H (the
   // calibration word); ID words at 0100; the configuration word 0FEB at 0FFF.
-  request.InputPath = folder.Write(
+  request.inputPath = folder.Write(
       "in.hex", test::Inhx8mRecord(0, {0x0CDF, 0x0002, 0x0006, 0x0905, 0x0A00, 0x0800}) + "\r\n" +
                     test::Inhx8mRecord(0x00FF, {0x0C24}) + "\r\n" + test::Inhx8mRecord(0x0100, {1, 2, 3, 4}) +
                     "\r\n" + test::Inhx8mRecord(0x0FFF, {0x0FEB}) + "\r\n:00000001FF\r\n");
@@ -384,10 +384,10 @@ TEST(BaselineRun, ListingOfAPic10F200Image) {
 TEST(BaselineRun, WordsAboveTwelveBits) {
   test::ScratchFolder folder;
   RunRequest request;
-  request.RegisterFile = folder.Write("INC.INC", std::string("DEVICE=P16F57\r\n"));
-  request.OutputFolder = folder.path();
-  request.options.Combo1 = "PIC16F57";
-  request.InputPath = folder.Write("in.hex", test::Inhx8mRecord(0, {0x1A00, 0x0A00}) + "\r\n" +
+  request.registerFile = folder.Write("INC.INC", std::string("DEVICE=P16F57\r\n"));
+  request.outputFolder = folder.path();
+  request.options.deviceName = "PIC16F57";
+  request.inputPath = folder.Write("in.hex", test::Inhx8mRecord(0, {0x1A00, 0x0A00}) + "\r\n" +
                                                  test::Inhx8mRecord(0x0FFF, {0xFFF9}) + "\r\n:00000001FF\r\n");
   RunState state;
   test::FakeUserInterface ui;
@@ -395,8 +395,8 @@ TEST(BaselineRun, WordsAboveTwelveBits) {
   const std::string listing = test::FromCp932(folder.Read("Disassembler.asm"));
   EXPECT_NE(listing.find(Field("DW") + "01A00H  ;Undefined Instruction\r\n"), std::string::npos);
   EXPECT_NE(listing.find("__CONFIG                  _OSC_XT & _WDT_OFF & _CP_OFF\r\n"), std::string::npos);
-  EXPECT_EQ(state.ErrorCount, 1);
-  request.InputPath = folder.Write("in.hex", test::Inhx8mRecord(0, {0x4A00}) + "\r\n:00000001FF\r\n");
+  EXPECT_EQ(state.errorCount, 1);
+  request.inputPath = folder.Write("in.hex", test::Inhx8mRecord(0, {0x4A00}) + "\r\n:00000001FF\r\n");
   EXPECT_EQ(Disassembler(request, state, ui).kind, RunOutcome::Stopped);
 }
 
@@ -405,9 +405,9 @@ TEST(BaselineRun, WordsAboveTwelveBits) {
 TEST(BaselineRun, LongBodyOnOneThreadAndTwo) {
   test::ScratchFolder folder;
   RunRequest request;
-  request.RegisterFile = folder.Write("INC.INC", std::string("DEVICE=P16F57\r\n"));
-  request.OutputFolder = folder.path();
-  request.options.Combo1 = "PIC16F57";
+  request.registerFile = folder.Write("INC.INC", std::string("DEVICE=P16F57\r\n"));
+  request.outputFolder = folder.path();
+  request.options.deviceName = "PIC16F57";
   // 20,000 words from 1000 up (beyond program memory, read as instructions), every 12-bit word.
   std::string hex;
   for (unsigned a = 0; a < 20000; a += 8) {
@@ -415,7 +415,7 @@ TEST(BaselineRun, LongBodyOnOneThreadAndTwo) {
     for (unsigned i = 0; i < 8; ++i) words.push_back((a + i) * 7 % 0x1000);
     hex += test::Inhx8mRecord(0x1000 + a, words) + "\r\n";
   }
-  request.InputPath = folder.Write("in.hex", hex + ":00000001FF\r\n");
+  request.inputPath = folder.Write("in.hex", hex + ":00000001FF\r\n");
   std::string listings[2];
   for (const RunThreads threads : {RunThreads::One, RunThreads::Two}) {
     request.threads = threads;

@@ -75,7 +75,7 @@ class DecodeEveryWord : public DecoderFixture, public ::testing::WithParamInterf
 
 TEST_P(DecodeEveryWord, GivesItsText) {
   EXPECT_EQ(Decode(GetParam().word), GetParam().text);
-  EXPECT_EQ(state.BankCounter, 0);
+  EXPECT_EQ(state.bankCounter, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(InstructionSet, DecodeEveryWord, ::testing::ValuesIn(kWords));
@@ -115,27 +115,27 @@ TEST_F(DecoderFixture, RegisterNamesOfAnyLengthAreWrittenWhole) {
 
 TEST_F(DecoderFixture, FirstBlankWordIsEmptyAndTheNextIsUndefined) {
   EXPECT_EQ(Decode(0x0001), "");
-  EXPECT_EQ(state.ErrorCount, 0);
+  EXPECT_EQ(state.errorCount, 0);
   EXPECT_EQ(Decode(0x0001), Undefined("0001"));
-  EXPECT_EQ(state.ErrorCount, 1);
+  EXPECT_EQ(state.errorCount, 1);
   EXPECT_EQ(Decode(0x3B00), Undefined("3B00"));
-  EXPECT_EQ(state.ErrorCount, 2);
+  EXPECT_EQ(state.errorCount, 2);
 }
 
 TEST_F(DecoderFixture, TrisRewriteListsItsAddressAndCounts) {
   Decode(0x0066, 0x0005);
   Decode(0x0061, 0x0009);
   EXPECT_EQ(locals.TrisAddressList, (std::vector<std::uint16_t>{0x0005, 0x0009}));
-  EXPECT_EQ(state.MessageCount, 2);
-  EXPECT_EQ(state.BankCounter, 0);
+  EXPECT_EQ(state.messageCount, 2);
+  EXPECT_EQ(state.bankCounter, 0);
 }
 
 TEST_F(DecoderFixture, BankFollowsStatusBitsAndNamesBank1Operands) {
   EXPECT_EQ(Decode(0x1683), Field("BSF") + "STATUS,5");  // named in bank 0, then bank 1
-  EXPECT_EQ(state.BankCounter, 1);
+  EXPECT_EQ(state.bankCounter, 1);
   EXPECT_EQ(Decode(0x0086), Field("MOVWF") + "TRISB");  // entry 134
   EXPECT_EQ(Decode(0x1283), Field("BCF") + "STATUS,5");  // entry 131 is STATUS too
-  EXPECT_EQ(state.BankCounter, 0);
+  EXPECT_EQ(state.bankCounter, 0);
   EXPECT_EQ(Decode(0x0086), Field("MOVWF") + "PORTB");
 }
 
@@ -143,7 +143,7 @@ TEST_F(DecoderFixture, BankSticksWhenBank1HasNoStatus) {
   state.registers.RegisterNameTable[0x83] = "A83";
   Decode(0x1683);
   EXPECT_EQ(Decode(0x1283), Field("BCF") + "A83,5");
-  EXPECT_EQ(state.BankCounter, 1);
+  EXPECT_EQ(state.bankCounter, 1);
 }
 
 TEST_F(DecoderFixture, BankTrackingTable) {
@@ -167,7 +167,7 @@ TEST_F(DecoderFixture, BankTrackingTable) {
     Restart();
     for (const Step& step : sequence) {
       Decode(step.word, 0x10);
-      EXPECT_EQ(state.BankCounter, step.bankAfter) << std::hex << step.word;
+      EXPECT_EQ(state.bankCounter, step.bankAfter) << std::hex << step.word;
     }
   }
 }
@@ -203,7 +203,7 @@ TEST_F(DecoderFixture, Rp1ChoosesBanks2And3WhenTheSectionNamesThem) {
   };
   for (const Step& step : steps) {
     EXPECT_EQ(Decode(step.word), step.text) << std::hex << step.word;
-    EXPECT_EQ(state.BankCounter, step.bankAfter) << std::hex << step.word;
+    EXPECT_EQ(state.bankCounter, step.bankAfter) << std::hex << step.word;
   }
   EXPECT_EQ(locals.UserRegisterList, (std::vector<std::string>{"A190"}));
 }
@@ -326,15 +326,15 @@ TEST_F(DecoderFixture, AddressTestsComeFirst) {
 }
 
 TEST_F(DecoderFixture, ConfigurationWordAsksAndComposesItsLine) {
-  options.SelectedOscillator = 2;
-  options.Check1 = 1;
-  state.OscillatorName = "LP";
+  options.selectedOscillator = 2;
+  options.codeProtect = 1;
+  state.oscillatorName = "LP";
   locals.DeviceName = "PIC16F84";  // a device of the list: the word's bits are read one by one
 
   ui.answerYes = false;
   EXPECT_FALSE(Step(0x3FF1, 0x2007));
   EXPECT_EQ(locals.configLine, "__CONFIG                  _CP_OFF & _WDT_OFF & _PWRTE_ON & _XT_OSC");
-  EXPECT_EQ(state.OscillatorName, "LP");
+  EXPECT_EQ(state.oscillatorName, "LP");
   EXPECT_TRUE(locals.ConfigLineWritten);
   ASSERT_EQ(ui.questions.size(), 1u);
   EXPECT_EQ(ui.questions[0].title, "HEXファイルからｺﾝﾌｨｷﾞｭﾚｰｼｮﾝの設定を検出しました");
@@ -343,7 +343,7 @@ TEST_F(DecoderFixture, ConfigurationWordAsksAndComposesItsLine) {
   ui.answerYes = true;
   EXPECT_FALSE(Step(0x3FF1, 0x2007));
   EXPECT_EQ(locals.configLine, "__CONFIG                  _CP_ON & _WDT_OFF & _PWRTE_OFF & _HS_OSC");
-  EXPECT_EQ(state.OscillatorName, "HS");
+  EXPECT_EQ(state.oscillatorName, "HS");
   EXPECT_EQ(ui.questions.size(), 2u);
 
   // Also with bits 13 to 8 clear (full protection): no data word.
@@ -402,7 +402,7 @@ TEST(ComposeConfigLine, FromTheWordsBits) {
 
 TEST(ComposeConfigLine, FromTheWindowNamesTheDevicesFullProtection) {
   RunOptions options;
-  options.Check1 = 1;
+  options.codeProtect = 1;
   const std::pair<const char*, const char*> cases[] = {
       {"PIC16F84", "_CP_ON"}, {"PIC16C74", "_CP_ALL"}, {"PIC16C74A", "_CP_ALL"},
       {"PIC16C70", "_CP_ON"}, {"PIC16F877A", "_CP_ON"}};
@@ -415,9 +415,9 @@ TEST(ComposeConfigLine, FromTheWindowNamesTheDevicesFullProtection) {
 
 TEST(ComposeConfigLine, FromTheWindowKeepsAnUnselectedOscillatorName) {
   RunOptions options;
-  options.SelectedOscillator = -1;
-  options.Check2 = 1;
-  options.Check3 = 1;
+  options.selectedOscillator = -1;
+  options.powerUpTimer = 1;
+  options.watchdogTimer = 1;
   const std::string oscillatorName = OscillatorNameFrom(options, "xt");
   EXPECT_EQ(oscillatorName, "xt");
   EXPECT_EQ(ComposeConfigLine(options, "PIC16F84", oscillatorName),

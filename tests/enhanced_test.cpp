@@ -193,7 +193,7 @@ class EnhancedEveryWord : public EnhancedFixture, public ::testing::WithParamInt
 
 TEST_P(EnhancedEveryWord, GivesItsText) {
   EXPECT_EQ(Decode(GetParam().word), GetParam().text);
-  EXPECT_EQ(state.ErrorCount, 0);
+  EXPECT_EQ(state.errorCount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(InstructionSet, EnhancedEveryWord, ::testing::ValuesIn(kWords));
@@ -204,7 +204,7 @@ TEST_F(EnhancedFixture, WordsNoRowTakesAreUndefinedAndCounted) {
     char dw[8];
     std::snprintf(dw, sizeof dw, "0%04XH", w);
     EXPECT_EQ(Decode(w), Field("DW") + dw + "  ;Undefined Instruction") << std::hex << w;
-    EXPECT_EQ(state.ErrorCount, ++count);
+    EXPECT_EQ(state.errorCount, ++count);
   }
 }
 
@@ -222,7 +222,7 @@ TEST_F(EnhancedFixture, ExactWordsTouchOnlyClrw) {
 
 TEST_F(EnhancedFixture, MovlbChoosesTheBankOfEveryOperandButTheCoreRegistersAndCommonRam) {
   EXPECT_EQ(Decode(0x0022), Field("MOVLB") + "002H");  // bank 2
-  EXPECT_EQ(state.BankCounter, 2);
+  EXPECT_EQ(state.bankCounter, 2);
   EXPECT_EQ(Decode(0x008C), Field("MOVWF") + "LATA");   // 010C
   EXPECT_EQ(Decode(0x0083), Field("MOVWF") + "STATUS");  // a core register, in every bank
   EXPECT_EQ(Decode(0x00F0), Field("MOVWF") + "A70");     // common RAM, in every bank
@@ -230,7 +230,7 @@ TEST_F(EnhancedFixture, MovlbChoosesTheBankOfEveryOperandButTheCoreRegistersAndC
   Decode(0x003F);                                         // bank 31
   EXPECT_EQ(Decode(0x0064 | 0x0180), Field("CLRF") + "STATUS_SHAD");
   Decode(0x0188);  // CLRF BSR: bank 0
-  EXPECT_EQ(state.BankCounter, 0);
+  EXPECT_EQ(state.bankCounter, 0);
   Decode(0x3001, 0x0300);  // MOVLW 1 then MOVWF BSR: bank 1
   Decode(0x0088, 0x0301);
   EXPECT_EQ(Decode(0x008C), Field("MOVWF") + "TRISA");
@@ -325,7 +325,7 @@ TEST_F(EnhancedFixture, WordsAboveProgramMemoryGoByTheirAddress) {
   // Program memory runs to 7FFF: a word at 2007 or 2100 is an instruction.
   EXPECT_EQ(Decode(0x0041, 0x2100), Field("DW") + "00041H  ;Undefined Instruction");
   EXPECT_TRUE(Step(0x3FE4, 0x2007));
-  EXPECT_EQ(state.ErrorCount, 1);
+  EXPECT_EQ(state.errorCount, 1);
 }
 
 TEST_F(EnhancedFixture, MidRangeWordsOnTheEnhancedCoreAndTheReverse) {
@@ -337,8 +337,8 @@ TEST_F(EnhancedFixture, MidRangeWordsOnTheEnhancedCoreAndTheReverse) {
   EXPECT_EQ(midRange.Decode(0x0020), "NOP");
   EXPECT_EQ(midRange.Decode(0x0021), Field("DW") + "00021H  ;Undefined Instruction");
   EXPECT_EQ(midRange.Decode(0x35A0), Field("RETLW") + "0A0H");
-  EXPECT_EQ(midRange.state.ErrorCount, 1);
-  EXPECT_EQ(state.ErrorCount, 0);
+  EXPECT_EQ(midRange.state.errorCount, 1);
+  EXPECT_EQ(state.errorCount, 0);
 }
 
 // --- A whole run on the enhanced core. ---
@@ -353,12 +353,12 @@ struct EnhancedRunFixture : ::testing::Test {
   EnhancedRunFixture() {
     std::string file = DefaultRegisterFileBytes();
     for (const char* line : kSection) file += std::string(line) + "\r\n";
-    request.RegisterFile = folder.Write("INC.INC", file);
-    request.OutputFolder = folder.path();
-    options.Combo1 = "PIC16F1827";
+    request.registerFile = folder.Write("INC.INC", file);
+    request.outputFolder = folder.path();
+    options.deviceName = "PIC16F1827";
   }
   RunOutcome Run(const std::string& inputBytes) {
-    request.InputPath = folder.Write("in.hex", inputBytes);
+    request.inputPath = folder.Write("in.hex", inputBytes);
     return Disassembler(request, state, ui);
   }
   std::vector<std::string> Asm() const { return test::SplitCrLf(test::FromCp932(folder.Read("Disassembler.asm"))); }

@@ -46,12 +46,12 @@ struct RunFixture : ::testing::Test {
 
   RunFixture() {
     folder.Write("INC.INC", DefaultRegisterFileBytes());
-    request.RegisterFile = folder.path() + "INC.INC";
-    request.OutputFolder = folder.path();
-    options.Combo1 = "PIC16F84";
+    request.registerFile = folder.path() + "INC.INC";
+    request.outputFolder = folder.path();
+    options.deviceName = "PIC16F84";
   }
   RunOutcome Run(const std::string& inputBytes) {
-    request.InputPath = folder.Write("in.hex", inputBytes);
+    request.inputPath = folder.Write("in.hex", inputBytes);
     return Disassembler(request, state, ui);
   }
   std::vector<std::string> Asm() const { return test::SplitCrLf(test::FromCp932(folder.Read("Disassembler.asm"))); }
@@ -64,9 +64,9 @@ struct RunFixture : ::testing::Test {
     ASSERT_EQ(stopped.size(), 11u);
     EXPECT_EQ(stopped[10].substr(0, 36), std::string(28, ' ') + "__CONFIG");
     EXPECT_EQ(Opa(), stopped);
-    EXPECT_EQ(state.BankCounter, 1);
-    EXPECT_EQ(state.ErrorCount, 1);
-    EXPECT_EQ(state.MessageCount, 1);
+    EXPECT_EQ(state.bankCounter, 1);
+    EXPECT_EQ(state.errorCount, 1);
+    EXPECT_EQ(state.messageCount, 1);
   }
   std::vector<std::string> Header(const std::string& subtitle = "制作者：鶲", const std::string& list = "16F84",
                                   const std::string& include = "P16F84.inc") const {
@@ -76,7 +76,7 @@ struct RunFixture : ::testing::Test {
             asmLines.at(2),
             kNotice1,
             kNotice2,
-            kSp25 + "TITLE" + std::string(23, ' ') + "\"<" + request.InputPath + ">\"",
+            kSp25 + "TITLE" + std::string(23, ' ') + "\"<" + request.inputPath + ">\"",
             kSp25 + "SUBTITLE" + std::string(20, ' ') + "\"<" + subtitle + ">\"",
             kSp25 + "LIST" + std::string(24, ' ') + "P=" + list,
             kSp25 + "INCLUDE" + std::string(21, ' ') + "\"" + include + "\"",
@@ -121,8 +121,8 @@ TEST_F(RunFixture, WholeListingWithLabelsTrisEquAndOrg) {
       ":0242000041007B\r\n"
       ":02FF0000FF3FC1\r\n"
       ":00000001FF\r\n";
-  options.Text1 = "Sub";
-  options.Text2 = "my.inc";
+  options.subtitle = "Sub";
+  options.includeFileName = "my.inc";
   ASSERT_EQ(Run(hex).kind, RunOutcome::Completed);
   ASSERT_EQ(ui.questions.size(), 1u);
   const std::string config =
@@ -180,7 +180,7 @@ TEST_F(RunFixture, WholeListingWithLabelsTrisEquAndOrg) {
 
 TEST_F(RunFixture, RegisterFailureLeavesBothFilesEmpty) {
   folder.Write("Disassembler.asm", "old");
-  options.Combo1 = "PIC16F877";
+  options.deviceName = "PIC16F877";
   const RunOutcome r = Run(":00000001FF\r\n");
   EXPECT_EQ(r.kind, RunOutcome::Stopped);
   ASSERT_EQ(ui.failures.size(), 1u);
@@ -226,7 +226,7 @@ TEST_F(RunFixture, ListingsAppearWholeWhenTheRunEnds) {
   PeekingUserInterface peeking;
   std::vector<std::string> seen;
   peeking.atQuestion = [&] { seen = {folder.Read("Disassembler.asm"), folder.Read("Disassembler.opa")}; };
-  request.InputPath = folder.Write("in.hex", ":02400E00F13F80\r\n:00000001FF\r\n");
+  request.inputPath = folder.Write("in.hex", ":02400E00F13F80\r\n:00000001FF\r\n");
   ASSERT_EQ(Disassembler(request, state, peeking).kind, RunOutcome::Completed);
   EXPECT_EQ(seen, (std::vector<std::string>{"old asm", "old opa"}));
   EXPECT_EQ(Asm().back(), kSp25 + "END");
@@ -234,7 +234,7 @@ TEST_F(RunFixture, ListingsAppearWholeWhenTheRunEnds) {
 
   // A stop at a checksum after the question: the header and the configuration line are put in
   // place.
-  request.InputPath = folder.Write("in.hex", ":02400E00F13F80\r\n:0200000000000F\r\n");
+  request.inputPath = folder.Write("in.hex", ":02400E00F13F80\r\n:0200000000000F\r\n");
   ASSERT_EQ(Disassembler(request, state, peeking).kind, RunOutcome::Stopped);
   EXPECT_EQ(seen[0], completed);
   EXPECT_EQ(Asm().size(), 11u);
@@ -261,7 +261,7 @@ TEST_F(RunFixture, WalkFailuresStopWithTheirMessages) {
       {"not a record\r\n:00000001FF\r\n", "ﾚｺｰﾄﾞ検出失敗"},
       {":02000000FF3F00\r\n", "ファイル･タイプの確認作業失敗！"},  // FF3F: low byte first, read as INHX16
   };
-  options.FileT1 = true;
+  options.inhx16 = true;
   for (const auto& [input, title] : cases) {
     ui.failures.clear();
     EXPECT_EQ(Run(input).kind, RunOutcome::Stopped);
@@ -278,7 +278,7 @@ TEST_F(RunFixture, ConfigWordWithClearHighBitsAndTwoOrgsAt0000) {
       ":020000000000FE\r\n"
       ":020000000000FE\r\n"
       ":02400E000D00A3\r\n";
-  options.SelectedOscillator = 3;
+  options.selectedOscillator = 3;
   ASSERT_EQ(Run(hex).kind, RunOutcome::Completed);
   EXPECT_EQ(ui.questions.size(), 1u);
   const auto lines = Asm();
@@ -347,7 +347,7 @@ TEST_F(RunFixture, OrgLinesAtEveryJumpAndEveryLabelDefinedOnce) {
 }
 
 TEST_F(RunFixture, TrisAt2008IsLeftOutWithoutStickingTheBankLines) {
-  options.FileT1 = true;
+  options.inhx16 = true;
   const std::string hex =
       ":01200800006572\r\n"   // 2008: TRIS PORTA, left out
       ":01000500006694\r\n";  // 0005: TRIS PORTB
@@ -356,7 +356,7 @@ TEST_F(RunFixture, TrisAt2008IsLeftOutWithoutStickingTheBankLines) {
   const std::string bank1 = kSp25 + Field("BSF") + "STATUS,RP0";
   EXPECT_EQ(std::count(lines.begin(), lines.end(), bank1), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), kSp25 + Field("MOVWF") + "TRISA"), 0);
-  EXPECT_EQ(state.MessageCount, 2);
+  EXPECT_EQ(state.messageCount, 2);
 }
 
 // Where another entry shares the TRIS word's address (records that overlap, or a PICEE line of
@@ -374,7 +374,7 @@ TEST_F(RunFixture, TrisRewriteKeepsItsBankLinesWhereAnotherEntrySharesItsAddress
       {"PICEE lines", true, "00000000\r\n0066\r\n", "0001H"},
   };
   for (const Case& c : cases) {
-    options.Check4 = c.picee;
+    options.picee = c.picee;
     ASSERT_EQ(Run(c.input).kind, RunOutcome::Completed) << c.name;
     const auto lines = Asm();
     const auto nop = std::find(lines.begin(), lines.end(), kSp25 + "NOP");
@@ -420,7 +420,7 @@ TEST_F(RunFixture, WordsOutsideProgramMemoryLeaveThePageAlone) {
        pair + ":01FF80003FFF42\r\n" + movwfAndCall + ":00000001FF\r\n",
        {pairBody[0], kSp25 + ";MPASMにはない拡張命令です．多分ｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの設定です．", pairBody[1], pairBody[2]}},
   };
-  options.FileT1 = true;
+  options.inhx16 = true;
   for (const Case& c : cases) {
     ASSERT_EQ(Run(c.input).kind, RunOutcome::Completed) << c.name;
     const auto lines = Asm();
@@ -434,10 +434,10 @@ TEST_F(RunFixture, WordsOutsideProgramMemoryLeaveThePageAlone) {
 }
 
 TEST_F(RunFixture, HeaderFieldsCannotBreakLines) {
-  options.Text1 = "a\r\nb";
-  options.Text2 = "x\ty";
-  options.Combo1 = "PIC16F84";
-  request.InputPath = folder.Write("in\nput.hex", "");
+  options.subtitle = "a\r\nb";
+  options.includeFileName = "x\ty";
+  options.deviceName = "PIC16F84";
+  request.inputPath = folder.Write("in\nput.hex", "");
   ASSERT_EQ(Disassembler(request, state, ui).kind, RunOutcome::Completed);
   const auto lines = Asm();
   EXPECT_EQ(lines[5], kSp25 + "TITLE" + std::string(23, ' ') + "\"<" + folder.path() + "in?put.hex>\"");
@@ -447,7 +447,7 @@ TEST_F(RunFixture, HeaderFieldsCannotBreakLines) {
 
 TEST_F(RunFixture, FileErrorsTouchNoListing) {
   folder.Write("Disassembler.asm", "keep");
-  request.InputPath = folder.path() + "missing.hex";
+  request.inputPath = folder.path() + "missing.hex";
   RunOutcome r = Disassembler(request, state, ui);
   EXPECT_EQ(r.kind, RunOutcome::FileError);
   EXPECT_EQ(r.failure, RunFailure::InputUnreadable);
@@ -463,14 +463,14 @@ TEST_F(RunFixture, FileErrorsTouchNoListing) {
   EXPECT_EQ(r.reason.count, 32768u);
   EXPECT_THAT(EnglishFileError(r), HasSubstr(": it has 32768 lines; at most 32767 are read"));
 
-  request.RegisterFile = folder.path() + "nope.inc";
+  request.registerFile = folder.path() + "nope.inc";
   r = Run("");
   EXPECT_EQ(r.kind, RunOutcome::FileError);
   EXPECT_EQ(r.failure, RunFailure::RegisterFileUnreadable);
   EXPECT_THAT(r.file, HasSubstr("nope.inc"));
 
-  request.RegisterFile = folder.path() + "INC.INC";
-  request.OutputFolder = folder.path() + "no-such-folder/";
+  request.registerFile = folder.path() + "INC.INC";
+  request.outputFolder = folder.path() + "no-such-folder/";
   r = Run("");
   EXPECT_EQ(r.kind, RunOutcome::FileError);
   EXPECT_EQ(r.failure, RunFailure::ListingNotCreated);
@@ -482,16 +482,16 @@ TEST_F(RunFixture, FileErrorsTouchNoListing) {
 }
 
 TEST_F(RunFixture, NeverWritesOverTheInputOrTheRegisterFile) {
-  request.InputPath = folder.Write("Disassembler.asm", ":00000001FF\r\n");
+  request.inputPath = folder.Write("Disassembler.asm", ":00000001FF\r\n");
   RunOutcome r = Disassembler(request, state, ui);
   EXPECT_EQ(r.kind, RunOutcome::FileError);
   EXPECT_EQ(r.reason.kind, FileReason::SourceFile);
-  EXPECT_EQ(r.reason.path, request.InputPath);
-  EXPECT_THAT(EnglishFileError(r), HasSubstr("Disassembler.asm: it is the file being read, " + request.InputPath));
+  EXPECT_EQ(r.reason.path, request.inputPath);
+  EXPECT_THAT(EnglishFileError(r), HasSubstr("Disassembler.asm: it is the file being read, " + request.inputPath));
   EXPECT_EQ(folder.Read("Disassembler.asm"), ":00000001FF\r\n");
 
-  request.InputPath = folder.Write("in.hex", "");
-  request.RegisterFile = folder.Write("Disassembler.opa", DefaultRegisterFileBytes());
+  request.inputPath = folder.Write("in.hex", "");
+  request.registerFile = folder.Write("Disassembler.opa", DefaultRegisterFileBytes());
   r = Disassembler(request, state, ui);
   EXPECT_EQ(r.kind, RunOutcome::FileError);
   EXPECT_EQ(folder.Read("Disassembler.opa"), DefaultRegisterFileBytes());
@@ -618,7 +618,7 @@ TEST_F(RunFixture, LongBodyThatCannotBeWrittenLeavesTheOldListing) {
   folder.Write("Disassembler.asm", "old asm");
   folder.Write("Disassembler.opa", "old opa");
   const std::string input = folder.Write("in.hex", image);
-  request.InputPath = input;
+  request.inputPath = input;
   struct sigaction ignore {};
   struct sigaction old {};
   ignore.sa_handler = SIG_IGN;
@@ -673,8 +673,8 @@ TEST_F(RunFixture, LongInputStopsAfterTheWordsBeforeItsFailure) {
 }
 
 TEST_F(RunFixture, PiceeAndDefaultsForPic16C5x) {
-  options.Combo1 = "PIC16C5x";
-  options.Check4 = true;
+  options.deviceName = "PIC16C5x";
+  options.picee = true;
   ASSERT_EQ(Run("0C24\r\n0001\r\n3FFF\r\n").kind, RunOutcome::Completed);
   const auto lines = Asm();
   EXPECT_EQ(lines[7], kSp25 + "LIST" + std::string(24, ' ') + "P=16C5x");
@@ -689,7 +689,7 @@ TEST_F(RunFixture, PiceeAndDefaultsForPic16C5x) {
 
 TEST_F(RunFixture, Utf8ListingOnRequest) {
   options.encoding = ListingEncoding::Utf8;
-  options.Text1 = "€";
+  options.subtitle = "€";
   ASSERT_EQ(Run("").kind, RunOutcome::Completed);
   const std::string bytes = folder.Read("Disassembler.asm");
   EXPECT_THAT(bytes, HasSubstr("鶲"));

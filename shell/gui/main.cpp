@@ -4,8 +4,8 @@
 #include <iostream>
 #include <memory>
 
-#include "form1.h"
-#include "frm_splash.h"
+#include "main_window.h"
+#include "splash.h"
 #include "qt_platform.h"
 
 namespace {
@@ -43,10 +43,10 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);  // the splash closes before the main window opens
   hitaki::QtPlatform platform(hitaki::JoinArguments(argc, argv));
 
-  hitaki::frmSplash splash;
-  std::unique_ptr<hitaki::Form1> form;
-  QObject::connect(&splash, &hitaki::frmSplash::Unloaded, [&] {
-    form = std::make_unique<hitaki::Form1>(platform);
+  hitaki::SplashWindow splash;
+  std::unique_ptr<hitaki::MainWindow> form;
+  QObject::connect(&splash, &hitaki::SplashWindow::Unloaded, [&] {
+    form = std::make_unique<hitaki::MainWindow>(platform);
     form->OpenModally();
   });
   splash.Open();

@@ -7,8 +7,8 @@
 #include <iostream>
 
 #include "fake_platform.h"
-#include "form1.h"
-#include "frm_splash.h"
+#include "main_window.h"
+#include "splash.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -20,12 +20,12 @@ int main(int argc, char** argv) {
   hitaki::test::FakePlatform platform;
   platform.executableFolder = std::string(argv[2]) + "/";
 
-  hitaki::frmSplash splash;
+  hitaki::SplashWindow splash;
   splash.show();
   if (!splash.grab().save(out + "/splash.png")) return 1;
 
-  hitaki::Form1 form(platform);
-  form.Logic().Form_Load();
+  hitaki::MainWindow form(platform);
+  form.Logic().Load();
   form.show();
   if (!form.grab().save(out + "/main-window.png")) return 1;
   return 0;

@@ -18,8 +18,8 @@
 #include "word_step.h"
 #include "disassembler.h"
 #include "fake_platform.h"
-#include "form1.h"
-#include "form1_logic.h"
+#include "main_window.h"
+#include "window_logic.h"
 #include "gui_fixture.h"
 #include "hex_reader.h"
 #include "listing_viewer.h"
@@ -107,7 +107,7 @@ struct Window {
     platform.executableFolder = program.path();
     platform.currentFolder = inputs.path();
     program.Write("INC.INC", DefaultRegisterFileBytes());
-    form = std::make_unique<Form1>(platform);
+    form = std::make_unique<MainWindow>(platform);
     form->OpenModally();
   }
   bool Ready() {
@@ -121,7 +121,7 @@ struct Window {
   Folder program;
   Folder inputs;
   FakePlatform platform;
-  std::unique_ptr<Form1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 // The colour in which `view` draws its current item: a point at the item's right end, clear of
@@ -395,13 +395,13 @@ void X11Test::viewerShowsTheListingAndItsClosingEndsTheProgram() {
   platform.currentFolder = inputs.path();
   program.Write("INC.INC", DefaultRegisterFileBytes());
   inputs.Write("prog.HEX", Record(0, {0x3FFF}) + kEndRecord);
-  Form1 form(platform);
+  MainWindow form(platform);
   form.OpenModally();
   QVERIFY(QTest::qWaitForWindowExposed(&form, kTimeout));
   QVERIFY(QTest::qWaitFor([&] { return form.isActiveWindow(); }, kTimeout));
   form.SetFolder(inputs.path());
   form.findChild<QListWidget*>(QStringLiteral("File1"))->setCurrentRow(0);
-  form.File1_DblClick();
+  form.OnFileChosen();
   QVERIFY(!form.isVisible());
   const std::string listing = inputs.path() + "Disassembler.asm";
   QCOMPARE(platform.viewed, std::vector<std::string>{listing});

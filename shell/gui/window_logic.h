@@ -1,6 +1,6 @@
-// Everything the main window Form1 does apart from drawing its controls: the start-up Form_Load,
+// Everything the main window does apart from drawing its controls: the start-up (Load),
 // the run of a double-clicked file, the command-line run and the end of a completed run. It sees
-// the window only through Form1Controls and the system only through Platform, so the tests drive
+// the window only through WindowControls and the system only through Platform, so the tests drive
 // it without a display, a message box or a viewer.
 #pragma once
 
@@ -29,16 +29,16 @@ inline constexpr const char* kViewerErrorTitle = "ビューア起動失敗";
 // words: JapaneseReason for a run's file error), one a line.
 std::string FileBoxText(const std::string& what, const std::string& path, const std::string& reason);
 
-// The controls of Form1 that start-up presets and that a run reads.
-class Form1Controls {
+// The controls of the main window that start-up presets and that a run reads.
+class WindowControls {
  public:
-  virtual ~Form1Controls() = default;
+  virtual ~WindowControls() = default;
   virtual void AddDevice(const std::string& name) = 0;          // appends to Combo1's list
   virtual void SetDeviceText(const std::string& text) = 0;      // Combo1's text, as typed
   virtual void SetFilePattern(const std::string& pattern) = 0;  // File1's pattern
   virtual void SetFolder(const std::string& path) = 0;          // Dir1's path; File1 follows
-  virtual void SelectOscillator(int index) = 0;                 // OSCc(index), clearing the others
-  virtual void SelectFileType(int index) = 0;                   // FileT(index), clearing the other
+  virtual void SelectOscillator(int index) = 0;                 // the oscillator option `index`, clearing the others
+  virtual void SelectFileType(int index) = 0;                   // the file type `index`, clearing the other
   virtual RunOptions Options() const = 0;                       // what a run reads
   // The window's status line: a line the user sees without a click (an import's result).
   virtual void ShowStatus(const std::string& text) = 0;
@@ -46,26 +46,26 @@ class Form1Controls {
 
 // The main window's own variables: where the files are, and what start-up and the runs set. What
 // outlives each run is `run`.
-struct Form1State {
-  std::string ProgramFolder;  // ends in "/"; INC.INC and Disassembler.ini
-  std::string InputPath;
-  std::string OutputFolder;  // ends in "/" or is empty
-  std::string DeviceName;
+struct WindowState {
+  std::string programFolder;  // ends in "/"; INC.INC and Disassembler.ini
+  std::string inputPath;
+  std::string outputFolder;  // ends in "/" or is empty
+  std::string deviceName;
   // No program folder could be had: the runs read the built-in register file from memory.
-  bool BuiltInRegisters = false;
+  bool builtInRegisters = false;
   RunState run;
 };
 
-class Form1Logic {
+class WindowLogic {
  public:
-  Form1Logic(Form1Controls& controls, Platform& platform) : controls_(controls), platform_(platform) {}
+  WindowLogic(WindowControls& controls, Platform& platform) : controls_(controls), platform_(platform) {}
 
   // Start-up, once, before the window is shown. When a command-line run completes, the program
   // has been asked to end and the window must not be shown (see ProgramEnded).
-  void Form_Load();
+  void Load();
 
   // A double-click on `fileName` in the file list, whose folder is `folderPath`.
-  void File1_DblClick(const std::string& folderPath, const std::string& fileName);
+  void RunFile(const std::string& folderPath, const std::string& fileName);
 
   // Ctrl+I: appends the section of the include file `headerPath` to the register file, as
   // hitaki-cli --import-registers does, says so in the status line and puts the device's name into
@@ -81,7 +81,7 @@ class Form1Logic {
   bool ProgramEnded() const { return ended_; }
 
   // The window-level state: outlives every run, so a stopped run hands it on to the next.
-  Form1State& State() { return state_; }
+  WindowState& State() { return state_; }
 
  private:
   void CommandLineRun();
@@ -91,9 +91,9 @@ class Form1Logic {
 
   void ShowFileError(const std::string& what, const std::string& path, const std::string& reason);
 
-  Form1Controls& controls_;
+  WindowControls& controls_;
   Platform& platform_;
-  Form1State state_;
+  WindowState state_;
   std::string argumentString_;
   bool ended_ = false;
 };

@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "main_window.h"
 
 #include <unistd.h>
 
@@ -72,12 +72,12 @@ void WrappingCheckBox::paintEvent(QPaintEvent*) {
   }
 }
 
-Form1::Form1(Platform& platform, QWidget* parent)
+MainWindow::MainWindow(Platform& platform, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       platform_(platform),
       logic_(*this, platform) {
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QStringLiteral("鶲 Vertion") + QString::fromLatin1(kVersionPadded));
   setWindowIcon(HitakiIcon());
   // At 8.25 pt every caption fits its place.
@@ -91,19 +91,19 @@ Form1::Form1(Platform& platform, QWidget* parent)
   SetTabOrder();
 }
 
-void Form1::CreateControls() {
+void MainWindow::CreateControls() {
   // Placed by PlaceLists, which gives them the room of a larger window.
-  Dir1 = Control<FolderList>(this, "Dir1");
-  File1 = Control<FileList>(this, "File1");
-  Drive1 = Control<DriveList>(this, "Drive1");
+  folderList_ = Control<FolderList>(this, "Dir1");
+  fileList_ = Control<FileList>(this, "File1");
+  driveList_ = Control<DriveList>(this, "Drive1");
   PlaceLists();
 
-  Check1 = Control<WrappingCheckBox>(this, "Check1", QStringLiteral("Code Protect"));
-  PlaceTwips(Check1, 120, 3000, 855, 615);
-  Check2 = Control<WrappingCheckBox>(this, "Check2", QStringLiteral("Power Reset Enable"));
-  PlaceTwips(Check2, 1080, 3000, 855, 615);
-  Check3 = Control<WrappingCheckBox>(this, "Check3", QStringLiteral("WDT"));
-  PlaceTwips(Check3, 1920, 3120, 735, 375);
+  codeProtect_ = Control<WrappingCheckBox>(this, "Check1", QStringLiteral("Code Protect"));
+  PlaceTwips(codeProtect_, 120, 3000, 855, 615);
+  powerUpTimer_ = Control<WrappingCheckBox>(this, "Check2", QStringLiteral("Power Reset Enable"));
+  PlaceTwips(powerUpTimer_, 1080, 3000, 855, 615);
+  watchdog_ = Control<WrappingCheckBox>(this, "Check3", QStringLiteral("WDT"));
+  PlaceTwips(watchdog_, 1920, 3120, 735, 375);
 
   // The open-topped red box around the oscillators, made first so that it lies under the rest.
   new LineControl(this, "Line1", 3000, 3000, 2760, 3000, kRed, 1);
@@ -124,37 +124,37 @@ void Form1::CreateControls() {
       {2880, 3120, 615, 255}, {3840, 3120, 615, 255}, {2880, 3360, 615, 180}, {3840, 3360, 615, 180}};
   auto* oscillators = new QButtonGroup(this);
   for (int i = 0; i < 4; ++i) {
-    OSCc[i] = Control<QRadioButton>(this, kOscNames[i], QString::fromLatin1(kOscillatorCaptions[i]));
+    oscillators_[i] = Control<QRadioButton>(this, kOscNames[i], QString::fromLatin1(kOscillatorCaptions[i]));
     const int* p = kOscPlaces[i];
-    PlaceTwips(OSCc[i], p[0], p[1], p[2], p[3]);
-    oscillators->addButton(OSCc[i], i);
+    PlaceTwips(oscillators_[i], p[0], p[1], p[2], p[3]);
+    oscillators->addButton(oscillators_[i], i);
   }
 
   QLabel* label2 = RedLabel(this, "Label2", QStringLiteral("Sub Title"));
   label2->move(Twips(120), Twips(3600));
   label2->adjustSize();  // sized to its text
-  Text1 = Control<QLineEdit>(this, "Text1");
-  SetRedText(Text1);
-  PlaceTwips(Text1, 840, 3600, 1815, 270);
+  subtitle_ = Control<QLineEdit>(this, "Text1");
+  SetRedText(subtitle_);
+  PlaceTwips(subtitle_, 840, 3600, 1815, 270);
 
-  Frame1 = Control<QGroupBox>(this, "Frame1", QStringLiteral("FileType"));
-  SetRedText(Frame1);
-  PlaceTwips(Frame1, 2760, 3620, 1840, 600);
+  fileTypeFrame_ = Control<QGroupBox>(this, "Frame1", QStringLiteral("FileType"));
+  SetRedText(fileTypeFrame_);
+  PlaceTwips(fileTypeFrame_, 2760, 3620, 1840, 600);
   auto* fileTypes = new QButtonGroup(this);
-  FileT[0] = Control<QRadioButton>(Frame1, "FileT(0)", QStringLiteral("INHX8M"));
-  PlaceTwips(FileT[0], 20, 240, 915, 255);
-  FileT[1] = Control<QRadioButton>(Frame1, "FileT(1)", QStringLiteral("INHX16"));
+  fileTypes_[0] = Control<QRadioButton>(fileTypeFrame_, "FileT(0)", QStringLiteral("INHX8M"));
+  PlaceTwips(fileTypes_[0], 20, 240, 915, 255);
+  fileTypes_[1] = Control<QRadioButton>(fileTypeFrame_, "FileT(1)", QStringLiteral("INHX16"));
   // A little to the right of its place, so that "INHX8M" does not run into its circle, and as wide
   // as the frame allows (863 twips would cut the caption's last digit).
-  PlaceTwips(FileT[1], 945, 240, 875, 255);
+  PlaceTwips(fileTypes_[1], 945, 240, 875, 255);
   for (int i = 0; i < 2; ++i) {
-    FileT[i]->setPalette(palette());  // the frame's red is for its caption only
+    fileTypes_[i]->setPalette(palette());  // the frame's red is for its caption only
     // Both captions, a gap between them and the frame's line take the frame's width only in a
     // slightly smaller face.
-    FileT[i]->setFont(JapaneseFont(7.5));
-    fileTypes->addButton(FileT[i], i);
+    fileTypes_[i]->setFont(JapaneseFont(7.5));
+    fileTypes->addButton(fileTypes_[i], i);
   }
-  FileT[0]->setChecked(true);
+  fileTypes_[0]->setChecked(true);
 
   QLabel* label3 = RedLabel(this, "Label3", QStringLiteral("  Include File_Name"));
   label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -162,9 +162,9 @@ void Form1::CreateControls() {
   // Its lines are centred in its place, the longest of them kept off the window's edge.
   label3->setFont(JapaneseFont(7.5));
   PlaceTwips(label3, 60, 3840, 765, 420);
-  Text2 = Control<QLineEdit>(this, "Text2");
-  SetRedText(Text2);
-  PlaceTwips(Text2, 840, 3960, 1815, 270);
+  includeFile_ = Control<QLineEdit>(this, "Text2");
+  SetRedText(includeFile_);
+  PlaceTwips(includeFile_, 840, 3960, 1815, 270);
 
   QLabel* label4 = RedLabel(this, "Label4", QStringLiteral("  Device       Name"));
   label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -172,58 +172,58 @@ void Form1::CreateControls() {
   // "Name" wraps onto a second line, kept off the window's edge.
   label4->setFont(JapaneseFont(7.5));
   PlaceTwips(label4, 60, 4320, 780, 375);
-  Combo1 = Control<QComboBox>(this, "Combo1");
-  Combo1->setEditable(true);
+  deviceBox_ = Control<QComboBox>(this, "Combo1");
+  deviceBox_->setEditable(true);
   // Names are exact, case included: no completion that could change what the user typed, and
   // typing a name does not add it to the list.
-  Combo1->setCompleter(nullptr);
-  Combo1->setInsertPolicy(QComboBox::NoInsert);
-  Combo1->setMaxVisibleItems(28);
-  SetRedText(Combo1);
-  PlaceTwips(Combo1, 840, 4320, 1815, 300);
+  deviceBox_->setCompleter(nullptr);
+  deviceBox_->setInsertPolicy(QComboBox::NoInsert);
+  deviceBox_->setMaxVisibleItems(28);
+  SetRedText(deviceBox_);
+  PlaceTwips(deviceBox_, 840, 4320, 1815, 300);
 
-  Check4 = Control<WrappingCheckBox>(this, "Check4", QStringLiteral("PICEE"));
-  PlaceTwips(Check4, 2760, 4320, 855, 255);
-  Command1 = Control<QPushButton>(this, "Command1", QStringLiteral("All Clear"));
-  PlaceTwips(Command1, 3720, 4320, 855, 255);
+  picee_ = Control<WrappingCheckBox>(this, "Check4", QStringLiteral("PICEE"));
+  PlaceTwips(picee_, 2760, 4320, 855, 255);
+  allClear_ = Control<QPushButton>(this, "Command1", QStringLiteral("All Clear"));
+  PlaceTwips(allClear_, 3720, 4320, 855, 255);
 
-  Label5 = Control<QLabel>(this, "Label5", QStringLiteral("Hitaki for Linux: PIC10/12/16 disassembler (12-bit and 14-bit cores)"));
-  PlaceTwips(Label5, 240, 4680, 4215, 255);
+  attribution_ = Control<QLabel>(this, "Label5", QStringLiteral("Hitaki for Linux: PIC10/12/16 disassembler (12-bit and 14-bit cores)"));
+  PlaceTwips(attribution_, 240, 4680, 4215, 255);
   // The status line: what an import did, in the attribution's place, whole in its tooltip.
-  StatusLine = Control<QLabel>(this, "StatusLine");
-  PlaceTwips(StatusLine, 240, 4680, 4215, 255);
-  StatusLine->hide();
+  statusLine_ = Control<QLabel>(this, "StatusLine");
+  PlaceTwips(statusLine_, 240, 4680, 4215, 255);
+  statusLine_->hide();
   // Ctrl+I adds the registers of an include file; the device box's tooltip says so.
   auto* importRegisters = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
   importRegisters->setObjectName(QStringLiteral("ImportRegisters"));
-  connect(importRegisters, &QShortcut::activated, this, &Form1::ImportRegisters_Click);
-  Combo1->setToolTip(QStringLiteral("Ctrl+I: add the registers of a device from its include file (p16f877a.inc)"));
+  connect(importRegisters, &QShortcut::activated, this, &MainWindow::OnImportRegisters);
+  deviceBox_->setToolTip(QStringLiteral("Ctrl+I: add the registers of a device from its include file (p16f877a.inc)"));
 
   auto* compact = new CompactStyle();
   compact->setParent(this);
   for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-           Check1, Check2, Check3, Check4, OSCc[0], OSCc[1], OSCc[2], OSCc[3], FileT[0], FileT[1]}) {
+           codeProtect_, powerUpTimer_, watchdog_, picee_, oscillators_[0], oscillators_[1], oscillators_[2], oscillators_[3], fileTypes_[0], fileTypes_[1]}) {
     button->setStyle(compact);
   }
 
-  connect(Drive1, &DriveList::Changed, this, &Form1::Drive1_Change);
-  connect(Dir1, &FolderList::PathChanged, this, &Form1::Dir1_Change);
+  connect(driveList_, &DriveList::Changed, this, &MainWindow::OnDriveChanged);
+  connect(folderList_, &FolderList::PathChanged, this, &MainWindow::OnFolderChanged);
   const auto choose = [this](QListWidgetItem* item) {
-    File1->setCurrentItem(item);
-    File1_DblClick();
+    fileList_->setCurrentItem(item);
+    OnFileChosen();
   };
-  connect(File1, &QListWidget::itemDoubleClicked, this, choose);
-  connect(File1, &FileList::Chosen, this, choose);
-  connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+  connect(fileList_, &QListWidget::itemDoubleClicked, this, choose);
+  connect(fileList_, &FileList::Chosen, this, choose);
+  connect(allClear_, &QPushButton::clicked, this, &MainWindow::OnAllClear);
 }
 
 // Tab goes down each column of the window, then to the next column: the folder and drive lists,
 // the file list; the check boxes, subtitle, include-file name and device; the oscillators, the
 // file type, "PICEE" and "All Clear".
-void Form1::SetTabOrder() {
-  const std::initializer_list<QWidget*> order = {Dir1,    Drive1,  File1,   Check1,  Check2,   Check3,
-                                                 Text1,   Text2,   Combo1,  OSCc[0], OSCc[1],  OSCc[2],
-                                                 OSCc[3], FileT[0], FileT[1], Check4, Command1};
+void MainWindow::SetTabOrder() {
+  const std::initializer_list<QWidget*> order = {folderList_,    driveList_,  fileList_,   codeProtect_,  powerUpTimer_,   watchdog_,
+                                                 subtitle_,   includeFile_,   deviceBox_,  oscillators_[0], oscillators_[1],  oscillators_[2],
+                                                 oscillators_[3], fileTypes_[0], fileTypes_[1], picee_, allClear_};
   QWidget* previous = nullptr;
   for (QWidget* widget : order) {
     if (previous) setTabOrder(previous, widget);
@@ -231,8 +231,8 @@ void Form1::SetTabOrder() {
   }
 }
 
-void Form1::OpenModally() {
-  logic_.Form_Load();
+void MainWindow::OpenModally() {
+  logic_.Load();
   if (logic_.ProgramEnded()) return;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
@@ -241,44 +241,44 @@ void Form1::OpenModally() {
   show();
 }
 
-void Form1::AddDevice(const std::string& name) { Combo1->addItem(FromUtf8(name)); }
+void MainWindow::AddDevice(const std::string& name) { deviceBox_->addItem(FromUtf8(name)); }
 
-void Form1::SetDeviceText(const std::string& text) { Combo1->setEditText(FromUtf8(text)); }
+void MainWindow::SetDeviceText(const std::string& text) { deviceBox_->setEditText(FromUtf8(text)); }
 
-void Form1::SetFilePattern(const std::string& pattern) { File1->setPattern(FromUtf8(pattern)); }
+void MainWindow::SetFilePattern(const std::string& pattern) { fileList_->setPattern(FromUtf8(pattern)); }
 
-void Form1::SetFolder(const std::string& path) { Dir1->setPath(FromPath(path)); }
+void MainWindow::SetFolder(const std::string& path) { folderList_->setPath(FromPath(path)); }
 
-void Form1::SelectOscillator(int index) { OSCc.at(index)->setChecked(true); }
+void MainWindow::SelectOscillator(int index) { oscillators_.at(index)->setChecked(true); }
 
-void Form1::SelectFileType(int index) { FileT.at(index)->setChecked(true); }
+void MainWindow::SelectFileType(int index) { fileTypes_.at(index)->setChecked(true); }
 
-RunOptions Form1::Options() const {
+RunOptions MainWindow::Options() const {
   RunOptions options;
-  options.Combo1 = ToUtf8(Combo1->currentText());
-  options.Text1 = ToUtf8(Text1->text());
-  options.Text2 = ToUtf8(Text2->text());
-  options.FileT1 = FileT[1]->isChecked();
-  options.Check4 = Check4->isChecked();
-  options.Check1 = Check1->isChecked() ? 1 : 0;
-  options.Check2 = Check2->isChecked() ? 1 : 0;
-  options.Check3 = Check3->isChecked() ? 1 : 0;
-  options.SelectedOscillator = -1;
+  options.deviceName = ToUtf8(deviceBox_->currentText());
+  options.subtitle = ToUtf8(subtitle_->text());
+  options.includeFileName = ToUtf8(includeFile_->text());
+  options.inhx16 = fileTypes_[1]->isChecked();
+  options.picee = picee_->isChecked();
+  options.codeProtect = codeProtect_->isChecked();
+  options.powerUpTimer = powerUpTimer_->isChecked();
+  options.watchdogTimer = watchdog_->isChecked();
+  options.selectedOscillator = -1;
   for (int i = 0; i < 4; ++i) {
-    if (OSCc[i]->isChecked()) options.SelectedOscillator = i;
+    if (oscillators_[i]->isChecked()) options.selectedOscillator = i;
   }
   return options;
 }
 
-void Form1::ShowStatus(const std::string& text) {
+void MainWindow::ShowStatus(const std::string& text) {
   const QString whole = FromUtf8(text);
-  StatusLine->setToolTip(whole);
-  StatusLine->setText(StatusLine->fontMetrics().elidedText(whole, Qt::ElideMiddle, StatusLine->width()));
-  Label5->hide();
-  StatusLine->show();
+  statusLine_->setToolTip(whole);
+  statusLine_->setText(statusLine_->fontMetrics().elidedText(whole, Qt::ElideMiddle, statusLine_->width()));
+  attribution_->hide();
+  statusLine_->show();
 }
 
-void Form1::ImportRegisters_Click() {
+void MainWindow::OnImportRegisters() {
   const QString header = QFileDialog::getOpenFileName(
       this, QStringLiteral("Import registers from an include file"), FromPath(logic_.HeaderFolder()),
       QStringLiteral("Include files (*.inc *.INC);;All files (*)"));
@@ -286,55 +286,55 @@ void Form1::ImportRegisters_Click() {
   logic_.ImportRegisters(ToPath(header));
 }
 
-void Form1::Drive1_Change() {
-  const QString drive = Drive1->drive();
+void MainWindow::OnDriveChanged() {
+  const QString drive = driveList_->drive();
   const std::string path = ToPath(drive);
   if (::access(path.c_str(), R_OK | X_OK) != 0) {
     // A volume that cannot be read leaves the lists where they were.
     const std::string reason = std::strerror(errno);
     platform_.Beep();
     platform_.ShowMessage(kDriveErrorTitle, FileBoxText("ドライブを読み込めませんでした", ToUtf8(drive), reason));
-    Drive1->showDriveOf(Dir1->path());
+    driveList_->showDriveOf(folderList_->path());
     return;
   }
-  Dir1->setPath(drive);
+  folderList_->setPath(drive);
 }
 
-void Form1::Dir1_Change() { File1->setPath(Dir1->path()); }
+void MainWindow::OnFolderChanged() { fileList_->setPath(folderList_->path()); }
 
-void Form1::File1_DblClick() {
-  const QListWidgetItem* item = File1->currentItem();
+void MainWindow::OnFileChosen() {
+  const QListWidgetItem* item = fileList_->currentItem();
   if (!item) return;
-  logic_.File1_DblClick(ToPath(Dir1->path()), ToPath(item->text()));
+  logic_.RunFile(ToPath(folderList_->path()), ToPath(item->text()));
   if (logic_.ProgramEnded()) hide();
 }
 
-void Form1::Command1_Click() {
-  OSCc[0]->setChecked(true);  // clears the other three: they form one group
-  Text1->clear();
-  Text2->clear();
-  Check1->setChecked(false);
-  Check2->setChecked(false);
-  Check3->setChecked(false);
+void MainWindow::OnAllClear() {
+  oscillators_[0]->setChecked(true);  // clears the other three: they form one group
+  subtitle_->clear();
+  includeFile_->clear();
+  codeProtect_->setChecked(false);
+  powerUpTimer_->setChecked(false);
+  watchdog_->setChecked(false);
 }
 
 // The lists in their places; in a window wider than its design they share the extra width, half
 // to the column of the folder and drive lists and half to the file list, so long names and deep
 // folders can be read. Every other control keeps its place, and the lists their heights.
-void Form1::PlaceLists() {
+void MainWindow::PlaceLists() {
   const int extra = std::max(0, width() - minimumWidth());
   const int left = extra / 2;
-  Dir1->setGeometry(Twips(120), Twips(120), Twips(2055) + left, Twips(2400));
-  Drive1->setGeometry(Twips(120), Twips(2640), Twips(2055) + left, Twips(300));
-  File1->setGeometry(Twips(2280) + left, Twips(120), Twips(2295) + extra - left, Twips(2790));
+  folderList_->setGeometry(Twips(120), Twips(120), Twips(2055) + left, Twips(2400));
+  driveList_->setGeometry(Twips(120), Twips(2640), Twips(2055) + left, Twips(300));
+  fileList_->setGeometry(Twips(2280) + left, Twips(120), Twips(2295) + extra - left, Twips(2790));
 }
 
-void Form1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (Dir1) PlaceLists();
+  if (folderList_) PlaceLists();
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   // Closing the window ends the program; nothing is saved on the way out.
   if (!logic_.ProgramEnded()) platform_.EndProgram(0);

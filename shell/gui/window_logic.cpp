@@ -1,4 +1,4 @@
-#include "form1_logic.h"
+#include "window_logic.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,45 +98,45 @@ std::string FileBoxText(const std::string& what, const std::string& path, const 
   return text;
 }
 
-void Form1Logic::Form_Load() {
+void WindowLogic::Load() {
   // 1. The device list, unsorted.
   for (const std::string_view name : kDeviceList) controls_.AddDevice(std::string(name));
   // 2. The program's folder, by the same rule as the command-line tool.
   const std::string executableFolder = platform_.ExecutableFolder();
   const ProgramFolderChoice folder = ChooseProgramFolder(executableFolder);
-  state_.ProgramFolder = folder.folder;
+  state_.programFolder = folder.folder;
   // 3 and 4. The lists show the program's folder; but an installed program keeps its files in the
   // per-user folder, where no input files are, so there the lists start where the user is.
   controls_.SetFilePattern(kFilePattern);
-  controls_.SetFolder(IsPerUserFolder(executableFolder) ? platform_.CurrentFolder() : state_.ProgramFolder);
+  controls_.SetFolder(IsPerUserFolder(executableFolder) ? platform_.CurrentFolder() : state_.programFolder);
   // 5.
   argumentString_ = platform_.ArgumentString();
-  state_.OutputFolder = FolderOf(argumentString_);
+  state_.outputFolder = FolderOf(argumentString_);
   // 6 to 16. The register-file test, the settings and the recovery: the start-up both programs
   // share. The recovery is silent here; only what it could not write goes to the terminal.
   // Without a program folder there is no file to test, recover or save: the runs use the built-in
   // register names and the window the default settings. The user hears of it once, here.
   StartupOutcome startup;
   startup.presets = DefaultPresets();
-  if (state_.ProgramFolder.empty()) {
-    state_.BuiltInRegisters = true;
+  if (state_.programFolder.empty()) {
+    state_.builtInRegisters = true;
     platform_.Beep();
     platform_.ShowMessage(kFileErrorTitle,
                           FileBoxText(kNoProgramFolder, folder.attempted.empty() ? "~/.config/hitaki/" : folder.attempted,
                                       folder.reason));
   } else {
-    startup = StartUp({state_.ProgramFolder});
+    startup = StartUp({state_.programFolder});
   }
   for (const std::string& problem : startup.problems) platform_.Warn(problem);
   if (!startup.refusal.empty()) platform_.Warn(startup.refusal + "; the default settings are used");
   const WindowPresets& presets = startup.presets;
-  state_.DeviceName = presets.deviceName;  // 9, repaired
-  state_.run.BankCounter = 0;              // 10
+  state_.deviceName = presets.deviceName;  // 9, repaired
+  state_.run.bankCounter = 0;              // 10
   // 11, 14 and 16: the conversion tables are constants of the decoder; there is nothing to fill.
-  state_.run.OscillatorName = presets.oscillatorName;  // 12: another text selects no option
+  state_.run.oscillatorName = presets.oscillatorName;  // 12: another text selects no option
   if (presets.selectedOscillator >= 0) controls_.SelectOscillator(presets.selectedOscillator);
   controls_.SelectFileType(presets.fileType);  // 13: the file type lives in the window's option
-  controls_.SetDeviceText(state_.DeviceName);  // 15: as text, also a name not in the list
+  controls_.SetDeviceText(state_.deviceName);  // 15: as text, also a name not in the list
   CommandLineRun();                            // 17
   // 18. A run closes its listing files itself, also when it stops; the window is shown next, its
   // lists at the folder of what the command line named (where the user goes on with that file).
@@ -147,10 +147,10 @@ void Form1Logic::Form_Load() {
 // are (gpasm writes "p877.hex"), is the input of a run at once. Another argument that names no
 // file that can be read (a mistyped name) gets the box a missing input gets; a folder, or a file
 // of another kind, starts no run.
-void Form1Logic::CommandLineRun() {
+void WindowLogic::CommandLineRun() {
   if (argumentString_.empty()) return;
   if (ContainsIgnoringAsciiCase(argumentString_, ".HEX")) {
-    state_.InputPath = argumentString_;
+    state_.inputPath = argumentString_;
     RunDisassembler();
     return;
   }
@@ -165,44 +165,44 @@ void Form1Logic::CommandLineRun() {
 }
 
 // The lists open at the folder the argument names, or at the folder of the file it names
-// (OutputFolder); where there is no such folder, at the current one, where the name was typed.
-void Form1Logic::ShowFolderOfArgument() {
+// (outputFolder); where there is no such folder, at the current one, where the name was typed.
+void WindowLogic::ShowFolderOfArgument() {
   std::error_code ec;
-  std::string folder = state_.OutputFolder;
+  std::string folder = state_.outputFolder;
   if (std::filesystem::is_directory(argumentString_, ec)) folder = argumentString_;
   if (folder.empty() || !std::filesystem::is_directory(folder, ec)) folder = platform_.CurrentFolder();
   controls_.SetFolder(folder);
 }
 
-void Form1Logic::File1_DblClick(const std::string& folderPath, const std::string& fileName) {
-  state_.OutputFolder = AsFolderPath(folderPath);
-  state_.InputPath = state_.OutputFolder + fileName;
+void WindowLogic::RunFile(const std::string& folderPath, const std::string& fileName) {
+  state_.outputFolder = AsFolderPath(folderPath);
+  state_.inputPath = state_.outputFolder + fileName;
   RunDisassembler();
 }
 
 // One run with the window as it stands. A run that stops has shown its own box and hands its
 // state on; a file it cannot read or write gets a box here, and the window stays open either way.
-void Form1Logic::RunDisassembler() {
+void WindowLogic::RunDisassembler() {
   RunRequest request;
-  request.InputPath = state_.InputPath;
-  request.OutputFolder = state_.OutputFolder;
-  request.RegisterFile = state_.ProgramFolder + kRegisterFileName;
-  request.BuiltInRegisters = state_.BuiltInRegisters;
+  request.inputPath = state_.inputPath;
+  request.outputFolder = state_.outputFolder;
+  request.registerFile = state_.programFolder + kRegisterFileName;
+  request.builtInRegisters = state_.builtInRegisters;
   request.options = controls_.Options();
-  state_.DeviceName = request.options.Combo1;  // the device of the run, also of one that stops
+  state_.deviceName = request.options.deviceName;  // the device of the run, also of one that stops
   // A device without a section gets it from its include file before the run, said in the status
   // line and under the listing; where none can be had, the failure's box names what was looked for
   // and the way out.
   std::string note;
   std::string hint;
-  if (!state_.BuiltInRegisters) {
-    const AutoImport looked = ImportMissingSection(request.options.Combo1, request.RegisterFile, HeaderFolder());
+  if (!state_.builtInRegisters) {
+    const AutoImport looked = ImportMissingSection(request.options.deviceName, request.registerFile, HeaderFolder());
     if (looked.kind == AutoImport::Imported || looked.kind == AutoImport::ImportedForThisRun) {
       note = "Imported " + ShownText(looked.header) + ": " + ShownText(looked.message);
       controls_.ShowStatus(note);
-      request.SectionInMemory = looked.section;
+      request.sectionInMemory = looked.section;
     } else if (looked.kind != AutoImport::NotNeeded) {
-      hint = ShownText(NoSectionHint(looked, request.RegisterFile, kImportWayOut));
+      hint = ShownText(NoSectionHint(looked, request.registerFile, kImportWayOut));
     }
   }
   platform_.SetListingNote(note);
@@ -226,13 +226,13 @@ void Form1Logic::RunDisassembler() {
 }
 
 // The end of a completed run: save the settings, show the listing, end the program.
-void Form1Logic::FinishCompletedRun(const RunOptions& options, const RunOutcome& outcome) {
+void WindowLogic::FinishCompletedRun(const RunOptions& options, const RunOutcome& outcome) {
   // The file-type option alone: a run read as PICEE still stores the option that is selected.
-  const int fileType = options.FileT1 ? 1 : 0;
+  const int fileType = options.inhx16 ? 1 : 0;
   std::string error;
-  if (!state_.ProgramFolder.empty() &&
-      !SaveSettings(state_.ProgramFolder, fileType, outcome.deviceName, state_.run.OscillatorName, error)) {
-    ShowFileError(kSettingsNotSaved, state_.ProgramFolder + kSettingsFileName, error);
+  if (!state_.programFolder.empty() &&
+      !SaveSettings(state_.programFolder, fileType, outcome.deviceName, state_.run.oscillatorName, error)) {
+    ShowFileError(kSettingsNotSaved, state_.programFolder + kSettingsFileName, error);
   }
   // The listing is complete either way. The viewer ends the program when it is closed; without
   // one the user learns where the listing is, and the program ends at once.
@@ -244,13 +244,13 @@ void Form1Logic::FinishCompletedRun(const RunOptions& options, const RunOutcome&
   platform_.EndProgram(0);
 }
 
-void Form1Logic::ImportRegisters(const std::string& headerPath) {
-  if (state_.ProgramFolder.empty()) {
+void WindowLogic::ImportRegisters(const std::string& headerPath) {
+  if (state_.programFolder.empty()) {
     platform_.Beep();
     platform_.ShowMessage(kImportTitle, FileBoxText(kNoFolderForImport, headerPath, {}));
     return;
   }
-  const ImportOutcome outcome = ImportHeaderIntoRegisterFile(headerPath, state_.ProgramFolder + kRegisterFileName,
+  const ImportOutcome outcome = ImportHeaderIntoRegisterFile(headerPath, state_.programFolder + kRegisterFileName,
                                                              DefaultRegisterFileBytes());
   if (outcome.kind != ImportOutcome::Added) {
     platform_.Beep();
@@ -262,13 +262,13 @@ void Form1Logic::ImportRegisters(const std::string& headerPath) {
   controls_.SetDeviceText("PIC" + SectionNameFromHeaderName(headerPath));
 }
 
-std::string Form1Logic::HeaderFolder() const {
-  return hitaki::HeaderFolder(std::nullopt, state_.ProgramFolder.empty()
+std::string WindowLogic::HeaderFolder() const {
+  return hitaki::HeaderFolder(std::nullopt, state_.programFolder.empty()
                                                 ? std::nullopt
-                                                : LoadHeaderFolderSetting(state_.ProgramFolder));
+                                                : LoadHeaderFolderSetting(state_.programFolder));
 }
 
-void Form1Logic::ShowFileError(const std::string& what, const std::string& path, const std::string& reason) {
+void WindowLogic::ShowFileError(const std::string& what, const std::string& path, const std::string& reason) {
   platform_.Beep();
   platform_.ShowMessage(kFileErrorTitle, FileBoxText(what, path, reason));
 }

@@ -1,6 +1,6 @@
 // The main window through the platform's test double: start-up and its recovery, the
 // command-line run, the lists, "All Clear", and runs started by a double-click.
-#include "form1.h"
+#include "main_window.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -29,7 +29,7 @@
 #include "fake_platform.h"
 #include "listing_viewer.h"
 #include "qt_platform.h"
-#include "frm_splash.h"
+#include "splash.h"
 #include "gui_fixture.h"
 #include "register_table.h"
 #include "settings_file.h"
@@ -52,9 +52,9 @@ struct Harness {
     if (withRegisterFile) program.Write("INC.INC", DefaultRegisterFileBytes());
   }
 
-  Form1& Start(const std::string& arguments = "") {
+  MainWindow& Start(const std::string& arguments = "") {
     platform.arguments = arguments;
-    form = std::make_unique<Form1>(platform);
+    form = std::make_unique<MainWindow>(platform);
     form->OpenModally();
     if (form->isVisible() && !QTest::qWaitForWindowExposed(form.get()))
       qWarning("the window was not exposed");
@@ -101,7 +101,7 @@ struct Harness {
   Folder program;
   Folder inputs;
   FakePlatform platform;
-  std::unique_ptr<Form1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 const std::string kDefaultSettings = "0\r\nPIC16F84\r\nLP\r\n";
@@ -129,7 +129,7 @@ Q_DECLARE_METATYPE(hitaki::test::StartCase)
 
 namespace hitaki::test {
 
-class Form1Test : public QObject {
+class MainWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -169,7 +169,7 @@ class Form1Test : public QObject {
   void splashHandsOverOnFirstTick();
 };
 
-void Form1Test::startUp_data() {
+void MainWindowTest::startUp_data() {
   QTest::addColumn<StartCase>("c");
   const auto R = RegisterFileAfter::Unchanged;
   const auto B = RegisterFileAfter::BuiltIn;
@@ -207,19 +207,19 @@ void Form1Test::startUp_data() {
   // clang-format on
 }
 
-void Form1Test::startUp() {
+void MainWindowTest::startUp() {
   QFETCH(StartCase, c);
   Harness h(/*withRegisterFile=*/false);
   if (c.registerFile) h.program.Write("INC.INC", *c.registerFile);
   if (c.settings) h.program.Write("Disassembler.ini", *c.settings);
 
-  Form1& form = h.Start();
+  MainWindow& form = h.Start();
 
   QCOMPARE(h.Get<QComboBox>("Combo1")->currentText().toStdString(), c.device);
   QCOMPARE(h.SelectedOscillator(), c.oscillator);
   QCOMPARE(h.SelectedFileType(), c.fileType);
-  QCOMPARE(form.Logic().State().run.OscillatorName, c.oscillatorName);
-  QCOMPARE(form.Logic().State().DeviceName, c.device);
+  QCOMPARE(form.Logic().State().run.oscillatorName, c.oscillatorName);
+  QCOMPARE(form.Logic().State().deviceName, c.device);
   QCOMPARE(h.program.Read("INC.INC"),
            c.registerAfter == RegisterFileAfter::BuiltIn ? DefaultRegisterFileBytes() : *c.registerFile);
   QCOMPARE(h.program.Read("Disassembler.ini"), c.settingsAfter);
@@ -233,7 +233,7 @@ void Form1Test::startUp() {
            h.program.path());
 }
 
-void Form1Test::deviceListHoldsTheNamesInOrder() {
+void MainWindowTest::deviceListHoldsTheNamesInOrder() {
   Harness h;
   h.Start();
   const auto* combo = h.Get<QComboBox>("Combo1");
@@ -249,7 +249,7 @@ void Form1Test::deviceListHoldsTheNamesInOrder() {
   QCOMPARE(items, expected);
 }
 
-void Form1Test::replacedRegisterFileKeepsEveryEarlierBackup() {
+void MainWindowTest::replacedRegisterFileKeepsEveryEarlierBackup() {
   Harness h(/*withRegisterFile=*/false);
   h.program.Write("INC.INC", "\r\n" + kOwnRegisterFile);
   h.program.Write("INC.INC.bak", "first");
@@ -261,7 +261,7 @@ void Form1Test::replacedRegisterFileKeepsEveryEarlierBackup() {
   QCOMPARE(h.program.Read("INC.INC.bak2"), "\r\n" + kOwnRegisterFile);
 }
 
-void Form1Test::registerFileThatIsAFolderIsMovedAside() {
+void MainWindowTest::registerFileThatIsAFolderIsMovedAside() {
   // Step 7 cannot read it, so the recovery replaces it; what was there is kept.
   Harness h(/*withRegisterFile=*/false);
   QVERIFY(QDir().mkpath(QString::fromStdString(h.program.path() + "INC.INC")));
@@ -273,7 +273,7 @@ void Form1Test::registerFileThatIsAFolderIsMovedAside() {
   QCOMPARE(h.program.Read("Disassembler.ini"), kDefaultSettings);
 }
 
-void Form1Test::installedProgramUsesPerUserFolderAndCurrentFolder() {
+void MainWindowTest::installedProgramUsesPerUserFolderAndCurrentFolder() {
   Harness h;
   Folder prefix;
   Folder config;
@@ -285,30 +285,30 @@ void Form1Test::installedProgramUsesPerUserFolderAndCurrentFolder() {
   h.Start();
   saved.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", saved);
 
-  QCOMPARE(h.form->Logic().State().ProgramFolder, config.path() + "hitaki/");
+  QCOMPARE(h.form->Logic().State().programFolder, config.path() + "hitaki/");
   QCOMPARE(config.Read("hitaki/INC.INC"), DefaultRegisterFileBytes());
   QVERIFY(!prefix.Exists("bin/INC.INC"));
   QCOMPARE(static_cast<FolderList*>(h.Get<QTreeWidget>("Dir1"))->path().toStdString() + "/", h.inputs.path());
 }
 
-void Form1Test::commandLineRunCompletes_data() {
+void MainWindowTest::commandLineRunCompletes_data() {
   QTest::addColumn<bool>("relative");
   QTest::newRow("full path") << false;
   QTest::newRow("name alone: no output folder") << true;
 }
 
-void Form1Test::commandLineRunCompletes() {
+void MainWindowTest::commandLineRunCompletes() {
   QFETCH(bool, relative);
   Harness h;
   h.program.Write("Disassembler.ini", "0\r\nPIC16C84\r\nHS\r\n");
   h.inputs.Write("TEST.HEX", Record(0, {0x3FFF}) + kEndRecord);
   const QString previous = QDir::currentPath();
   QDir::setCurrent(QString::fromStdString(h.inputs.path()));
-  Form1& form = h.Start(relative ? "TEST.HEX" : h.inputs.path() + "TEST.HEX");
+  MainWindow& form = h.Start(relative ? "TEST.HEX" : h.inputs.path() + "TEST.HEX");
   QDir::setCurrent(previous);
 
   const std::string outputFolder = relative ? "" : h.inputs.path();
-  QCOMPARE(form.Logic().State().OutputFolder, outputFolder);
+  QCOMPARE(form.Logic().State().outputFolder, outputFolder);
   const std::string listing = h.inputs.Listing("Disassembler.asm");
   QVERIFY_THAT(listing, HasSubstr("LIST                        P=16C84\r\n"));
   QVERIFY_THAT(listing, HasSubstr("_HS_OSC\r\n"));
@@ -321,26 +321,26 @@ void Form1Test::commandLineRunCompletes() {
   QVERIFY(!form.isVisible());
 }
 
-void Form1Test::commandLineHexInAnyCaseRuns_data() {
+void MainWindowTest::commandLineHexInAnyCaseRuns_data() {
   QTest::addColumn<QString>("name");
   QTest::newRow("gpasm's lower case") << "p877.hex";
   QTest::newRow("mixed") << "Blink.Hex";
   QTest::newRow("upper") << "TEST.HEX";
 }
 
-void Form1Test::commandLineHexInAnyCaseRuns() {
+void MainWindowTest::commandLineHexInAnyCaseRuns() {
   // As the desktop entry's "Exec=hitaki %f" starts it on a file that gpasm wrote.
   QFETCH(QString, name);
   Harness h;
   h.inputs.Write(name.toStdString(), Record(0, {0x3FFF}) + kEndRecord);
-  Form1& form = h.Start(h.inputs.path() + name.toStdString());
-  QCOMPARE(form.Logic().State().OutputFolder, h.inputs.path());
+  MainWindow& form = h.Start(h.inputs.path() + name.toStdString());
+  QCOMPARE(form.Logic().State().outputFolder, h.inputs.path());
   QVERIFY_THAT(h.inputs.Listing("Disassembler.asm"), HasSubstr("ADDLW                    0FFH\r\n"));
   QCOMPARE(h.platform.events, (std::vector<std::string>{"viewer", "end"}));
   QVERIFY(!form.isVisible());
 }
 
-void Form1Test::commandLineOtherArguments_data() {
+void MainWindowTest::commandLineOtherArguments_data() {
   QTest::addColumn<QString>("argument");  // under the inputs' folder
   QTest::addColumn<bool>("box");          // the file-error box, naming the argument
   QTest::addColumn<QString>("listed");    // the folder the lists show, under the inputs' folder
@@ -350,7 +350,7 @@ void Form1Test::commandLineOtherArguments_data() {
   QTest::newRow("a folder") << "firmware" << false << "firmware/";
 }
 
-void Form1Test::commandLineOtherArguments() {
+void MainWindowTest::commandLineOtherArguments() {
   // An argument without ".hex" starts no run; one that names no file that can be read gets the
   // box that a missing .HEX file gets. The window opens at the folder it names, where there is one
   // (else where the user is).
@@ -361,7 +361,7 @@ void Form1Test::commandLineOtherArguments() {
   QVERIFY(QDir().mkpath(QString::fromStdString(h.inputs.path() + "firmware")));
   h.inputs.Write("firmware/notes.txt", "notes");
   const std::string path = h.inputs.path() + argument.toStdString();
-  Form1& form = h.Start(path);
+  MainWindow& form = h.Start(path);
   QVERIFY(form.isVisible());
   QVERIFY(!h.inputs.Exists("firmware/Disassembler.asm"));
   if (box) {
@@ -376,10 +376,10 @@ void Form1Test::commandLineOtherArguments() {
            h.inputs.path() + listed.toStdString());
 }
 
-void Form1Test::closingTheWindowEndsTheProgram() {
+void MainWindowTest::closingTheWindowEndsTheProgram() {
   Harness h;
   h.program.Write("Disassembler.ini", kPic16C71Settings);
-  Form1& form = h.Start();
+  MainWindow& form = h.Start();
   h.Get<QComboBox>("Combo1")->setEditText("PIC16C74");
   QVERIFY(form.close());
   QCOMPARE(h.platform.endStatus, std::vector<int>{0});
@@ -388,14 +388,14 @@ void Form1Test::closingTheWindowEndsTheProgram() {
   QVERIFY(!IsHidden(h.program.path(), "Disassembler.ini"));
 }
 
-void Form1Test::commandLineFileErrorShowsBoxAndNoRecovery() {
+void MainWindowTest::commandLineFileErrorShowsBoxAndNoRecovery() {
   Harness h;
   h.program.Write("INC.INC", DefaultRegisterFileBytes());
   h.program.Write("Disassembler.ini", kPic16C71Settings);
   QVERIFY(QDir().mkpath(QString::fromStdString(h.inputs.path() + "firmware")));
   h.inputs.Write("firmware/old.hex", "");
   const std::string missing = h.inputs.path() + "firmware/MISSING.HEX";
-  Form1& form = h.Start(missing);
+  MainWindow& form = h.Start(missing);
 
   QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
   QCOMPARE(h.platform.messages[0].title, std::string(kFileErrorTitle));
@@ -411,17 +411,17 @@ void Form1Test::commandLineFileErrorShowsBoxAndNoRecovery() {
            h.inputs.path() + "firmware/");
 }
 
-void Form1Test::commandLineStoppedRunShowsWindow() {
+void MainWindowTest::commandLineStoppedRunShowsWindow() {
   Harness h;
   const std::string settings = "0\r\nPIC16C71\r\nXT\r\n";
   h.program.Write("Disassembler.ini", settings);
   QVERIFY(QDir().mkpath(QString::fromStdString(h.inputs.path() + "firmware")));
   h.inputs.Write("firmware/BAD.HEX", Record(0, {0x3FFF}, /*spoilChecksum=*/true));
-  Form1& form = h.Start(h.inputs.path() + "firmware/BAD.HEX");
+  MainWindow& form = h.Start(h.inputs.path() + "firmware/BAD.HEX");
   QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
   QCOMPARE(h.platform.messages[0].title, std::string("チェックサムによる確認作業失敗！"));
   QCOMPARE(h.program.Read("Disassembler.ini"), settings);
-  QCOMPARE(form.Logic().State().InputPath, h.inputs.path() + "firmware/BAD.HEX");
+  QCOMPARE(form.Logic().State().inputPath, h.inputs.path() + "firmware/BAD.HEX");
   QVERIFY(form.isVisible());
   // The lists open at the input's folder, where the user corrects the file and runs it again.
   QCOMPARE(static_cast<FolderList*>(h.Get<QTreeWidget>("Dir1"))->path().toStdString() + "/",
@@ -429,21 +429,21 @@ void Form1Test::commandLineStoppedRunShowsWindow() {
   QVERIFY(h.Files().contains(QStringLiteral("BAD.HEX")));
 }
 
-void Form1Test::fileListMatchesPatternWhateverTheCase() {
+void MainWindowTest::fileListMatchesPatternWhateverTheCase() {
   Harness h;
   for (const char* name : {"a.HEX", "b.hex", "c.OBJ", "d.Obj", "e.txt", "f.HEX.bak", ".g.HEX"})
     h.inputs.Write(name, "");
   QVERIFY(QDir().mkpath(QString::fromStdString(h.inputs.path() + "folder.HEX")));
-  Form1& form = h.Start();
+  MainWindow& form = h.Start();
   form.SetFolder(h.inputs.path());
   QCOMPARE(h.Files(), (QStringList{"a.HEX", "b.hex", "c.OBJ", "d.Obj"}));
 }
 
-void Form1Test::folderListOpensFolderAndFileListFollows() {
+void MainWindowTest::folderListOpensFolderAndFileListFollows() {
   Harness h;
   QVERIFY(QDir().mkpath(QString::fromStdString(h.inputs.path() + "firmware")));
   h.inputs.Write("firmware/blink.HEX", "");
-  Form1& form = h.Start();
+  MainWindow& form = h.Start();
   form.SetFolder(h.inputs.path());
   QVERIFY(h.Files().isEmpty());
 
@@ -464,7 +464,7 @@ void Form1Test::folderListOpensFolderAndFileListFollows() {
   QCOMPARE(static_cast<FileList*>(h.Get<QListWidget>("File1"))->path(), QStringLiteral("/"));
 }
 
-void Form1Test::allClear() {
+void MainWindowTest::allClear() {
   Harness h;
   h.program.Write("Disassembler.ini", "1\r\nPIC16C71\r\nRC\r\n");
   h.Start();
@@ -486,18 +486,18 @@ void Form1Test::allClear() {
   QCOMPARE(h.Get<QComboBox>("Combo1")->currentText(), QStringLiteral("PIC16C74"));
 }
 
-void Form1Test::doubleClickRunCompletes_data() {
+void MainWindowTest::doubleClickRunCompletes_data() {
   QTest::addColumn<QString>("fileName");
   QTest::newRow(".HEX") << "prog.HEX";
   QTest::newRow(".obj") << "prog.obj";
 }
 
-void Form1Test::doubleClickRunCompletes() {
+void MainWindowTest::doubleClickRunCompletes() {
   QFETCH(QString, fileName);
   Harness h;
   h.program.Write("Disassembler.ini", "1\r\nPIC16F84\r\nLP\r\n");
   h.inputs.Write(fileName.toStdString(), "0085\r\n");  // MOVWF 05 as a PICEE dump
-  Form1& form = h.Start();
+  MainWindow& form = h.Start();
   form.SetFolder(h.inputs.path());
   auto* combo = h.Get<QComboBox>("Combo1");
   combo->lineEdit()->clear();
@@ -508,7 +508,7 @@ void Form1Test::doubleClickRunCompletes() {
 
   QVERIFY(h.DoubleClickFile(fileName));
 
-  QCOMPARE(form.Logic().State().InputPath, h.inputs.path() + fileName.toStdString());
+  QCOMPARE(form.Logic().State().inputPath, h.inputs.path() + fileName.toStdString());
   const std::string listing = h.inputs.Listing("Disassembler.asm");
   QVERIFY_THAT(listing, HasSubstr("LIST                        P=16C84\r\n"));
   QVERIFY_THAT(listing, HasSubstr("MOVWF                    PORTA\r\n"));
@@ -519,13 +519,13 @@ void Form1Test::doubleClickRunCompletes() {
   QVERIFY(!form.isVisible());
 }
 
-void Form1Test::stoppedRunHandsCountsAndBankToNextRun() {
+void MainWindowTest::stoppedRunHandsCountsAndBankToNextRun() {
   Harness h;
   // BSF STATUS,RP0 (bank 1), TRIS PORTB (rewritten: 1 message), 0002 (undefined: 1 error), then a
   // wrong checksum, found after the line's words have been decoded.
   h.inputs.Write("bad.HEX", Record(0, {0x1683, 0x0066, 0x0002}, /*spoilChecksum=*/true) + kEndRecord);
   h.inputs.Write("good.HEX", Record(0, {0x0085}) + kEndRecord);  // MOVWF 05: PORTA in bank 0, TRISA in bank 1
-  Form1& form = h.Start();
+  MainWindow& form = h.Start();
   form.SetFolder(h.inputs.path());
 
   QVERIFY(h.DoubleClickFile("bad.HEX"));
@@ -544,12 +544,12 @@ void Form1Test::stoppedRunHandsCountsAndBankToNextRun() {
   QCOMPARE(h.platform.endStatus, std::vector<int>{0});
 }
 
-void Form1Test::unreadableInputShowsBoxNamingFile() {
+void MainWindowTest::unreadableInputShowsBoxNamingFile() {
   // A run from the root folder: the output folder gets no second "/".
   Harness h;
   h.program.Write("Disassembler.ini", kPic16C71Settings);
-  Form1& form = h.Start();
-  form.Logic().File1_DblClick("/", "no-such-file.HEX");
+  MainWindow& form = h.Start();
+  form.Logic().RunFile("/", "no-such-file.HEX");
   QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
   QCOMPARE(h.platform.messages[0].title, std::string(kFileErrorTitle));
   QCOMPARE(h.platform.messages[0].text,
@@ -558,7 +558,7 @@ void Form1Test::unreadableInputShowsBoxNamingFile() {
   QVERIFY(h.platform.endStatus.empty());
 }
 
-void Form1Test::configurationQuestion_data() {
+void MainWindowTest::configurationQuestion_data() {
   QTest::addColumn<bool>("yes");
   QTest::addColumn<QString>("configLine");
   QTest::addColumn<QString>("storedOscillator");
@@ -570,14 +570,14 @@ void Form1Test::configurationQuestion_data() {
                       << "RC";
 }
 
-void Form1Test::configurationQuestion() {
+void MainWindowTest::configurationQuestion() {
   QFETCH(bool, yes);
   QFETCH(QString, configLine);
   QFETCH(QString, storedOscillator);
   Harness h;
   h.program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nRC\r\n");
   h.inputs.Write("conf.HEX", Record(0, {0x0000}) + Record(0x2007, {0x3FF1}) + kEndRecord);
-  Form1& form = h.Start();
+  MainWindow& form = h.Start();
   form.SetFolder(h.inputs.path());
   h.Get<QRadioButton>("OSCc(2)")->click();
   h.Get<QCheckBox>("Check1")->setChecked(true);
@@ -595,7 +595,7 @@ void Form1Test::configurationQuestion() {
   QCOMPARE(h.program.Read("Disassembler.ini"), "0\r\nPIC16F84\r\n" + storedOscillator.toStdString() + "\r\n");
 }
 
-void Form1Test::fileBoxesSpeakJapanese_data() {
+void MainWindowTest::fileBoxesSpeakJapanese_data() {
   QTest::addColumn<QString>("inTheWay");  // a folder made where the run wants a file
   QTest::addColumn<bool>("inProgramFolder");
   QTest::addColumn<QString>("text");      // {folder} stands for the folder's path
@@ -607,7 +607,7 @@ void Form1Test::fileBoxesSpeakJapanese_data() {
       << "prog.HEX" << false << "入力ファイルを読み込めませんでした\n{folder}prog.HEX\n（ファイルではなくフォルダです）";
 }
 
-void Form1Test::fileBoxesSpeakJapanese() {
+void MainWindowTest::fileBoxesSpeakJapanese() {
   QFETCH(QString, inTheWay);
   QFETCH(bool, inProgramFolder);
   QFETCH(QString, text);
@@ -615,20 +615,20 @@ void Form1Test::fileBoxesSpeakJapanese() {
   const Folder& folder = inProgramFolder ? h.program : h.inputs;
   QVERIFY(QDir().mkpath(QString::fromStdString(folder.path()) + inTheWay));
   if (inTheWay != "prog.HEX") h.inputs.Write("prog.HEX", Record(0, {0x3FFF}) + kEndRecord);
-  Form1& form = h.Start();
-  form.Logic().File1_DblClick(h.inputs.path(), "prog.HEX");
+  MainWindow& form = h.Start();
+  form.Logic().RunFile(h.inputs.path(), "prog.HEX");
   QCOMPARE(h.platform.messages.size(), std::size_t{1});
   QCOMPARE(h.platform.messages[0].title, std::string(kFileErrorTitle));
   QCOMPARE(QString::fromStdString(h.platform.messages[0].text),
            QString(text).replace("{folder}", QString::fromStdString(folder.path())));
 }
 
-void Form1Test::noViewerShowsWhereTheListingIs() {
+void MainWindowTest::noViewerShowsWhereTheListingIs() {
   Harness h;
   h.inputs.Write("prog.HEX", Record(0, {0x3FFF}) + kEndRecord);
   h.platform.viewerFound = false;
-  Form1& form = h.Start();
-  form.Logic().File1_DblClick(h.inputs.path(), "prog.HEX");
+  MainWindow& form = h.Start();
+  form.Logic().RunFile(h.inputs.path(), "prog.HEX");
   // The box comes before the end, and names the listing, which is complete.
   QCOMPARE(h.platform.events, (std::vector<std::string>{"viewer", "beep", "box", "end"}));
   QCOMPARE(h.platform.messages[0].title, std::string(kViewerErrorTitle));
@@ -639,7 +639,7 @@ void Form1Test::noViewerShowsWhereTheListingIs() {
   QCOMPARE(h.platform.endStatus, std::vector<int>{0});
 }
 
-void Form1Test::ctrlIImportsAHeaderAndTheStatusLineSaysSo() {
+void MainWindowTest::ctrlIImportsAHeaderAndTheStatusLineSaysSo() {
   // Ctrl+I opens a file dialog at the header folder; the chosen include file's section is added,
   // the status line takes the attribution's place with the result (whole in its tooltip) and the
   // device box names the device.
@@ -649,7 +649,7 @@ void Form1Test::ctrlIImportsAHeaderAndTheStatusLineSaysSo() {
                 ";----- Register Files ---\n;-----Bank0---\nINDF EQU H'0000'\nSTATUS EQU H'0003'\n"
                 "PORTB EQU H'0006'\n;----- STATUS Bits ---\n");
   h.program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\nHeaderDir=" + headers.path() + "\r\n");
-  Form1& form = h.Start();
+  MainWindow& form = h.Start();
   auto* shortcut = form.findChild<QShortcut*>(QStringLiteral("ImportRegisters"));
   QVERIFY(shortcut);
   QCOMPARE(shortcut->key(), QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -679,10 +679,10 @@ void Form1Test::ctrlIImportsAHeaderAndTheStatusLineSaysSo() {
   QVERIFY(h.platform.messages.empty());
 }
 
-void Form1Test::viewerShowsTheRunsNoteUnderTheListing() {
+void MainWindowTest::viewerShowsTheRunsNoteUnderTheListing() {
   Harness h;
   h.inputs.Write("prog.HEX", Record(0, {0x3FFF}) + kEndRecord);
-  h.Start().Logic().File1_DblClick(h.inputs.path(), "prog.HEX");
+  h.Start().Logic().RunFile(h.inputs.path(), "prog.HEX");
   struct EndRecordingQtPlatform : QtPlatform {
     EndRecordingQtPlatform() : QtPlatform("") {}
     void EndProgram(int status) override { ended.push_back(status); }
@@ -704,12 +704,12 @@ void Form1Test::viewerShowsTheRunsNoteUnderTheListing() {
   platform.Viewer()->close();
 }
 
-void Form1Test::viewerShowsTheListingAsTextAndEndsTheProgram() {
+void MainWindowTest::viewerShowsTheListingAsTextAndEndsTheProgram() {
   // A completed run's listing (code page 932) in the program's own viewer: the Japanese header as
   // Japanese, read-only, in a fixed-pitch face whose Japanese characters take two columns.
   Harness h;
   h.inputs.Write("prog.HEX", Record(0, {0x3FFF}) + kEndRecord);
-  h.Start().Logic().File1_DblClick(h.inputs.path(), "prog.HEX");
+  h.Start().Logic().RunFile(h.inputs.path(), "prog.HEX");
   const std::string listing = h.inputs.path() + "Disassembler.asm";
   QVERIFY(h.inputs.Read("Disassembler.asm").find("\x82\x6f\x82\x68\x82\x62") != std::string::npos);  // "ＰＩＣ"
 
@@ -762,14 +762,14 @@ void AskForToolTip(QAbstractItemView* view, const QRect& item) {
   QApplication::sendEvent(view->viewport(), &tip);
 }
 
-void Form1Test::listsShowCutNamesWholeAndTakeTheWidthOfAWiderWindow() {
+void MainWindowTest::listsShowCutNamesWholeAndTakeTheWidthOfAWiderWindow() {
   Harness h;
   const QString longFolder = QStringLiteral("a_folder_whose_name_is_far_too_long_for_its_list");
   const QString longFile = QStringLiteral("a_file_whose_name_is_far_too_long_for_its_list.HEX");
   QVERIFY(QDir().mkpath(QString::fromStdString(h.inputs.path()) + longFolder));
   h.inputs.Write(longFile.toStdString(), "");
   h.inputs.Write("a.HEX", "");
-  Form1& form = h.Start();
+  MainWindow& form = h.Start();
   form.SetFolder(h.inputs.path());
   auto* dir1 = h.Get<QTreeWidget>("Dir1");
   auto* file1 = h.Get<QListWidget>("File1");
@@ -809,7 +809,7 @@ void Form1Test::listsShowCutNamesWholeAndTakeTheWidthOfAWiderWindow() {
   }
 }
 
-void Form1Test::noProgramFolderIsSaidOnceAndRunsGoOn() {
+void MainWindowTest::noProgramFolderIsSaidOnceAndRunsGoOn() {
   // An installed program whose user has no home to keep its files in.
   Harness h(/*withRegisterFile=*/false);
   Folder prefix;
@@ -821,7 +821,7 @@ void Form1Test::noProgramFolderIsSaidOnceAndRunsGoOn() {
   qunsetenv("HOME");
   h.platform.executableFolder = prefix.path() + "bin/";
   h.inputs.Write("prog.HEX", Record(0, {0x0085}) + kEndRecord);  // MOVWF 05: PORTA by the built-in names
-  Form1& form = h.Start();
+  MainWindow& form = h.Start();
   savedXdg.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", savedXdg);
   savedHome.isNull() ? qunsetenv("HOME") : qputenv("HOME", savedHome);
 
@@ -833,16 +833,16 @@ void Form1Test::noProgramFolderIsSaidOnceAndRunsGoOn() {
   QVERIFY(form.isVisible());
   QCOMPARE(h.Get<QComboBox>("Combo1")->currentText(), QStringLiteral("PIC16F84"));
 
-  form.Logic().File1_DblClick(h.inputs.path(), "prog.HEX");
+  form.Logic().RunFile(h.inputs.path(), "prog.HEX");
   QVERIFY_THAT(h.inputs.Listing("Disassembler.asm"), HasSubstr("MOVWF                    PORTA\r\n"));
   QCOMPARE(h.platform.messages.size(), std::size_t{1});  // said once
   QCOMPARE(h.platform.endStatus, std::vector<int>{0});
   QVERIFY(!QFile::exists(QStringLiteral("/tmp/hitaki/INC.INC")));
 }
 
-void Form1Test::captionsKeepClearOfEdgesAndNeighbours() {
+void MainWindowTest::captionsKeepClearOfEdgesAndNeighbours() {
   Harness h;
-  Form1& form = h.Start();
+  MainWindow& form = h.Start();
   constexpr int kMargin = 3;  // pixels
   // The wrapped labels: every line of their text keeps off the window's left edge.
   for (const char* name : {"Label3", "Label4"}) {
@@ -871,12 +871,12 @@ void Form1Test::captionsKeepClearOfEdgesAndNeighbours() {
   QVERIFY2(textEnd16 + kMargin <= frameLine, qPrintable(QString("%1 %2").arg(textEnd16).arg(frameLine)));
 }
 
-void Form1Test::splashHandsOverOnFirstTick() {
-  frmSplash splash;
+void MainWindowTest::splashHandsOverOnFirstTick() {
+  SplashWindow splash;
   auto* timer = splash.findChild<QTimer*>(QStringLiteral("Timer1"));
   QVERIFY(timer);
   QCOMPARE(timer->interval(), 3000);
-  QSignalSpy unloaded(&splash, &frmSplash::Unloaded);
+  QSignalSpy unloaded(&splash, &SplashWindow::Unloaded);
   splash.Open();
   QVERIFY(splash.isVisible());
   QVERIFY(timer->isActive());
@@ -888,5 +888,5 @@ void Form1Test::splashHandsOverOnFirstTick() {
 
 }  // namespace hitaki::test
 
-QTEST_MAIN(hitaki::test::Form1Test)
-#include "form1_test.moc"
+QTEST_MAIN(hitaki::test::MainWindowTest)
+#include "main_window_test.moc"

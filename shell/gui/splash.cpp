@@ -1,4 +1,4 @@
-#include "frm_splash.h"
+#include "splash.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,8 +21,8 @@ QLabel* CentredLabel(QWidget* parent, const char* name, const QString& text, int
 
 }  // namespace
 
-frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
-  setObjectName(QStringLiteral("frmSplash"));
+SplashWindow::SplashWindow(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+  setObjectName(QStringLiteral("Splash"));
   setWindowIcon(HitakiIcon());
   setFont(JapaneseFont(9));
   QPalette background = palette();
@@ -32,10 +32,10 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
   setAutoFillBackground(true);
   setFixedSize(Twips(2910), Twips(1455));
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setInterval(3000);
-  connect(Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
+  timer_ = new QTimer(this);
+  timer_->setObjectName(QStringLiteral("Timer1"));
+  timer_->setInterval(3000);
+  connect(timer_, &QTimer::timeout, this, &SplashWindow::OnTimerElapsed);
 
   CentredLabel(this, "Label1", QStringLiteral("PICマイコン用逆アセンブルソフト"), 120, 120, 2655, 255);
   QLabel* title = CentredLabel(this, "Label2", QStringLiteral("鶲 Vertion") + QString::fromLatin1(kVersion), 120, 360, 2655, 255);
@@ -54,16 +54,16 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
   new LineControl(this, "Line1", 0, 1440, 2880, 1440, face, 5);
 }
 
-void frmSplash::Open() {
+void SplashWindow::Open() {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
   show();
-  Timer1->start();
+  timer_->start();
 }
 
-void frmSplash::Timer1_Timer() {
-  Timer1->stop();
+void SplashWindow::OnTimerElapsed() {
+  timer_->stop();
   close();
   emit Unloaded();
 }

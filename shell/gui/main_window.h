@@ -1,5 +1,5 @@
-// The main window Form1: the controls of the window, in their places, and its event handlers.
-// What the handlers do beyond the controls is Form1Logic's.
+// The main window: the controls of the window, in their places, and its event handlers.
+// What the handlers do beyond the controls is WindowLogic's.
 #pragma once
 
 #include <QCheckBox>
@@ -13,7 +13,7 @@
 #include <array>
 
 #include "file_lists.h"
-#include "form1_logic.h"
+#include "window_logic.h"
 #include "platform.h"
 
 namespace hitaki {
@@ -28,18 +28,18 @@ class WrappingCheckBox : public QCheckBox {
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-class Form1 : public QWidget, public Form1Controls {
+class MainWindow : public QWidget, public WindowControls {
   Q_OBJECT
  public:
-  explicit Form1(Platform& platform, QWidget* parent = nullptr);
+  explicit MainWindow(Platform& platform, QWidget* parent = nullptr);
 
-  // Loads the window (Form_Load) and, unless a command-line run has ended the program, shows it
+  // Loads the window (WindowLogic::Load) and, unless a command-line run has ended the program, shows it
   // centred and modal.
   void OpenModally();
 
-  Form1Logic& Logic() { return logic_; }
+  WindowLogic& Logic() { return logic_; }
 
-  // Form1Controls
+  // WindowControls
   void AddDevice(const std::string& name) override;
   void SetDeviceText(const std::string& text) override;
   void SetFilePattern(const std::string& pattern) override;
@@ -50,12 +50,12 @@ class Form1 : public QWidget, public Form1Controls {
   void ShowStatus(const std::string& text) override;
 
  public slots:
-  void Drive1_Change();
-  void Dir1_Change();
-  void File1_DblClick();
-  void Command1_Click();
+  void OnDriveChanged();
+  void OnFolderChanged();
+  void OnFileChosen();
+  void OnAllClear();
   // Ctrl+I: choose a chip maker's include file and add its register section.
-  void ImportRegisters_Click();
+  void OnImportRegisters();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -67,24 +67,24 @@ class Form1 : public QWidget, public Form1Controls {
   void PlaceLists();
 
   Platform& platform_;
-  Form1Logic logic_;
+  WindowLogic logic_;
 
-  FolderList* Dir1 = nullptr;
-  FileList* File1 = nullptr;
-  DriveList* Drive1 = nullptr;
-  QCheckBox* Check1 = nullptr;
-  QCheckBox* Check2 = nullptr;
-  QCheckBox* Check3 = nullptr;
-  QCheckBox* Check4 = nullptr;
-  std::array<QRadioButton*, 4> OSCc{};
-  std::array<QRadioButton*, 2> FileT{};
-  QGroupBox* Frame1 = nullptr;
-  QLineEdit* Text1 = nullptr;
-  QLineEdit* Text2 = nullptr;
-  QComboBox* Combo1 = nullptr;
-  QPushButton* Command1 = nullptr;
-  QLabel* Label5 = nullptr;
-  QLabel* StatusLine = nullptr;  // in Label5's place once there is something to say
+  FolderList* folderList_ = nullptr;
+  FileList* fileList_ = nullptr;
+  DriveList* driveList_ = nullptr;
+  QCheckBox* codeProtect_ = nullptr;
+  QCheckBox* powerUpTimer_ = nullptr;
+  QCheckBox* watchdog_ = nullptr;
+  QCheckBox* picee_ = nullptr;
+  std::array<QRadioButton*, 4> oscillators_{};
+  std::array<QRadioButton*, 2> fileTypes_{};
+  QGroupBox* fileTypeFrame_ = nullptr;
+  QLineEdit* subtitle_ = nullptr;
+  QLineEdit* includeFile_ = nullptr;
+  QComboBox* deviceBox_ = nullptr;
+  QPushButton* allClear_ = nullptr;
+  QLabel* attribution_ = nullptr;
+  QLabel* statusLine_ = nullptr;  // in attribution_'s place once there is something to say
 };
 
 }  // namespace hitaki

@@ -1,6 +1,6 @@
-// Form1Logic without a window: the controls are a recording double, so these tests see the order
+// WindowLogic without a window: the controls are a recording double, so these tests see the order
 // in which start-up presets them and what each kind of run ends with.
-#include "form1_logic.h"
+#include "window_logic.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 // Records what start-up sets, in order; a run reads `options`.
-class FakeControls : public Form1Controls {
+class FakeControls : public WindowControls {
  public:
   void AddDevice(const std::string& name) override { devices.push_back(name); }
   void SetDeviceText(const std::string& text) override { calls.push_back("device " + text); }
@@ -42,14 +42,14 @@ class FakeControls : public Form1Controls {
   RunOptions options;
 };
 
-struct Form1LogicTest : ::testing::Test {
-  Form1LogicTest() {
+struct WindowLogicTest : ::testing::Test {
+  WindowLogicTest() {
     platform.executableFolder = program.path();
     program.Write("INC.INC", DefaultRegisterFileBytes());
   }
-  Form1Logic& Start(const std::string& arguments = "") {
+  WindowLogic& Start(const std::string& arguments = "") {
     platform.arguments = arguments;
-    logic.Form_Load();
+    logic.Load();
     return logic;
   }
 
@@ -57,29 +57,29 @@ struct Form1LogicTest : ::testing::Test {
   ScratchFolder inputs;
   FakePlatform platform;
   FakeControls controls;
-  Form1Logic logic{controls, platform};
+  WindowLogic logic{controls, platform};
 };
 
-TEST_F(Form1LogicTest, StartUpPresetsTheControlsInOrderFromTheSettings) {
+TEST_F(WindowLogicTest, StartUpPresetsTheControlsInOrderFromTheSettings) {
   program.Write("Disassembler.ini", "1\r\nP16C71\r\nXT\r\n");
   Start();
   EXPECT_THAT(controls.devices, ElementsAreArray(kDeviceList));
   EXPECT_THAT(controls.calls, ElementsAre("pattern *.HEX;*.OBJ", "folder " + program.path(), "OSCc 1", "FileT 1",
                                           "device PIC16C71"));
-  EXPECT_EQ(logic.State().run.OscillatorName, "XT");
+  EXPECT_EQ(logic.State().run.oscillatorName, "XT");
   EXPECT_FALSE(logic.ProgramEnded());
   EXPECT_THAT(platform.events, IsEmpty());
 }
 
-TEST_F(Form1LogicTest, CompletedRunSavesShowsAndEnds) {
+TEST_F(WindowLogicTest, CompletedRunSavesShowsAndEnds) {
   program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\n");
   inputs.Write("A.HEX", Inhx8mRecord(0, {0x3FFF}) + "\r\n:00000001FF\r\n");
   Start();
-  controls.options.Combo1 = "PIC16C84";
-  controls.options.Check4 = false;
-  logic.File1_DblClick(inputs.path().substr(0, inputs.path().size() - 1), "A.HEX");  // no "/" at the end
+  controls.options.deviceName = "PIC16C84";
+  controls.options.picee = false;
+  logic.RunFile(inputs.path().substr(0, inputs.path().size() - 1), "A.HEX");  // no "/" at the end
 
-  EXPECT_EQ(logic.State().InputPath, inputs.path() + "A.HEX");
+  EXPECT_EQ(logic.State().inputPath, inputs.path() + "A.HEX");
   EXPECT_THAT(platform.events, ElementsAre("viewer", "end"));
   EXPECT_THAT(platform.viewed, ElementsAre(inputs.path() + "Disassembler.asm"));
   EXPECT_THAT(platform.endStatus, ElementsAre(0));
@@ -87,26 +87,26 @@ TEST_F(Form1LogicTest, CompletedRunSavesShowsAndEnds) {
   EXPECT_EQ(program.Read("Disassembler.ini"), "0\r\nPIC16C84\r\nLP\r\n");
 }
 
-TEST_F(Form1LogicTest, StoppedRunKeepsTheWindowAndItsCounts) {
+TEST_F(WindowLogicTest, StoppedRunKeepsTheWindowAndItsCounts) {
   program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\n");
   // An undefined word, then a record with a wrong checksum.
   inputs.Write("BAD.HEX", Inhx8mRecord(0, {0x0002, 0x3FFF}) + "\r\n" + Inhx8mRecord(2, {0x3FFF}, true) + "\r\n");
   Start();
-  controls.options.Combo1 = "PIC16F84";
-  logic.File1_DblClick(inputs.path(), "BAD.HEX");
+  controls.options.deviceName = "PIC16F84";
+  logic.RunFile(inputs.path(), "BAD.HEX");
 
   EXPECT_THAT(platform.events, ElementsAre("beep", "box"));
   EXPECT_EQ(platform.messages.at(0).title, "チェックサムによる確認作業失敗！");
   EXPECT_FALSE(logic.ProgramEnded());
   EXPECT_EQ(program.Read("Disassembler.ini"), "0\r\nPIC16F84\r\nLP\r\n");  // not saved
-  EXPECT_EQ(logic.State().run.ErrorCount, 1);                                   // handed on to the next run
+  EXPECT_EQ(logic.State().run.errorCount, 1);                                   // handed on to the next run
 }
 
-TEST_F(Form1LogicTest, FileThatCannotBeReadGetsABoxThatNamesIt) {
+TEST_F(WindowLogicTest, FileThatCannotBeReadGetsABoxThatNamesIt) {
   program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\n");
   Start();
-  controls.options.Combo1 = "PIC16F84";
-  logic.File1_DblClick(inputs.path(), "MISSING.HEX");
+  controls.options.deviceName = "PIC16F84";
+  logic.RunFile(inputs.path(), "MISSING.HEX");
 
   EXPECT_THAT(platform.events, ElementsAre("beep", "box"));
   EXPECT_EQ(platform.messages.at(0).title, kFileErrorTitle);
@@ -129,26 +129,26 @@ const char* const kOwnHeader =
     ";----- STATUS Bits -----------------------------------------------------\n"
     "RP0              EQU  H'0005'\n";
 
-struct Form1ImportTest : Form1LogicTest {
+struct WindowImportTest : WindowLogicTest {
   ScratchFolder headers;
   std::string inc;
-  Form1ImportTest() {
+  WindowImportTest() {
     headers.Write("p16f999.inc", kOwnHeader);
     inc = program.path() + "INC.INC";
     // MOVWF 06, MOVWF 20.
     inputs.Write("A.HEX", Inhx8mRecord(0, {0x0086, 0x00A0}) + "\r\n:00000001FF\r\n");
   }
-  ~Form1ImportTest() override { ::unsetenv("HITAKI_HEADER_DIR"); }
+  ~WindowImportTest() override { ::unsetenv("HITAKI_HEADER_DIR"); }
 };
 
 // The settings file's HeaderDir= line names the header folder; the import is said in the status
 // line and under the listing in the viewer, and the run uses the names.
-TEST_F(Form1ImportTest, RunImportsTheMissingSectionAndSaysSoWithoutAClick) {
+TEST_F(WindowImportTest, RunImportsTheMissingSectionAndSaysSoWithoutAClick) {
   ::setenv("HITAKI_HEADER_DIR", "/nonexistent-hitaki-headers", 1);  // the settings' line comes first
   program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\nHeaderDir=" + headers.path() + "\r\n");
   Start();
-  controls.options.Combo1 = "PIC16F999";
-  logic.File1_DblClick(inputs.path(), "A.HEX");
+  controls.options.deviceName = "PIC16F999";
+  logic.RunFile(inputs.path(), "A.HEX");
 
   const std::string said = "Imported " + headers.path() + "p16f999.inc: added DEVICE=P16F999 to " + inc +
                            ": 5 registers of banks 0 and 1 and 2 core registers repeated in bank 1";
@@ -165,15 +165,15 @@ TEST_F(Form1ImportTest, RunImportsTheMissingSectionAndSaysSoWithoutAClick) {
 // The window says what the command says on stderr: a register file that the run may not write (a
 // link) is left as it is and the status line says why, the run using the section from memory; a
 // header that another user could have written is passed over, and the box says which and why.
-TEST_F(Form1ImportTest, ALinkedRegisterFileIsLeftAndAWritableHeaderPassedOver) {
+TEST_F(WindowImportTest, ALinkedRegisterFileIsLeftAndAWritableHeaderPassedOver) {
   ::setenv("HITAKI_HEADER_DIR", headers.path().c_str(), 1);
   const std::string real = program.Write("real.inc", DefaultRegisterFileBytes());
   program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\n");
   std::filesystem::remove(inc);
   ASSERT_EQ(::symlink("real.inc", inc.c_str()), 0);
   Start();
-  controls.options.Combo1 = "PIC16F999";
-  logic.File1_DblClick(inputs.path(), "A.HEX");
+  controls.options.deviceName = "PIC16F999";
+  logic.RunFile(inputs.path(), "A.HEX");
   EXPECT_THAT(controls.status,
               ElementsAre("Imported " + headers.path() + "p16f999.inc: took DEVICE=P16F999 for this run only: 5 "
                           "registers of banks 0 and 1 and 2 core registers repeated in bank 1; the register file " +
@@ -182,13 +182,13 @@ TEST_F(Form1ImportTest, ALinkedRegisterFileIsLeftAndAWritableHeaderPassedOver) {
   EXPECT_EQ(program.Read("real.inc"), DefaultRegisterFileBytes());
 }
 
-TEST_F(Form1ImportTest, AHeaderThatOthersMayWriteIsPassedOverAndTheBoxSaysWhy) {
+TEST_F(WindowImportTest, AHeaderThatOthersMayWriteIsPassedOverAndTheBoxSaysWhy) {
   ::setenv("HITAKI_HEADER_DIR", headers.path().c_str(), 1);
   ASSERT_EQ(::chmod((headers.path() + "p16f999.inc").c_str(), 0666), 0);
   Start();
   const std::string before = program.Read("INC.INC");
-  controls.options.Combo1 = "PIC16F999";
-  logic.File1_DblClick(inputs.path(), "A.HEX");
+  controls.options.deviceName = "PIC16F999";
+  logic.RunFile(inputs.path(), "A.HEX");
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_THAT(platform.messages[0].text, HasSubstr("and the include file " + headers.path() +
                                                    "p16f999.inc was passed over: other users may write it (mode 0666)"));
@@ -197,13 +197,13 @@ TEST_F(Form1ImportTest, AHeaderThatOthersMayWriteIsPassedOverAndTheBoxSaysWhy) {
 
 // Without an include file the run stops with its own box, whose text then says what was looked
 // for and the way out; nothing is written to the register file.
-TEST_F(Form1ImportTest, WithoutAHeaderTheBoxNamesWhatWasLookedForAndCtrlI) {
+TEST_F(WindowImportTest, WithoutAHeaderTheBoxNamesWhatWasLookedForAndCtrlI) {
   const ScratchFolder empty;
   ::setenv("HITAKI_HEADER_DIR", empty.path().c_str(), 1);
   Start();
   const std::string before = program.Read("INC.INC");
-  controls.options.Combo1 = "PIC16F999";
-  logic.File1_DblClick(inputs.path(), "A.HEX");
+  controls.options.deviceName = "PIC16F999";
+  logic.RunFile(inputs.path(), "A.HEX");
 
   EXPECT_THAT(platform.events, ElementsAre("beep", "box"));
   ASSERT_EQ(platform.messages.size(), 1u);
@@ -214,15 +214,15 @@ TEST_F(Form1ImportTest, WithoutAHeaderTheBoxNamesWhatWasLookedForAndCtrlI) {
   EXPECT_THAT(controls.status, IsEmpty());
   EXPECT_EQ(program.Read("INC.INC"), before);
   // A device that has its section gets the plain box of another failure, without the line.
-  controls.options.Combo1 = "PIC16F84";
+  controls.options.deviceName = "PIC16F84";
   inputs.Write("BAD.HEX", Inhx8mRecord(0, {0x3FFF}, true) + "\r\n");
-  logic.File1_DblClick(inputs.path(), "BAD.HEX");
+  logic.RunFile(inputs.path(), "BAD.HEX");
   EXPECT_EQ(platform.messages.at(1).text, "データ又はチェック・サムが間違っています");
 }
 
 // Ctrl+I: the chosen include file's section is added, the status line says so and the device box
 // names the device; a second import of it is refused with the reason in a box.
-TEST_F(Form1ImportTest, CtrlIAddsTheSectionAndPutsTheDeviceInTheBox) {
+TEST_F(WindowImportTest, CtrlIAddsTheSectionAndPutsTheDeviceInTheBox) {
   Start();
   controls.calls.clear();
   logic.ImportRegisters(headers.path() + "p16f999.inc");
