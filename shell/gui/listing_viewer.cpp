@@ -63,6 +63,12 @@ ListingViewer::ListingViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
   note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   note_->hide();
 
+  check_ = new QLabel(this);
+  check_->setObjectName(QStringLiteral("ListingCheck"));
+  check_->setTextFormat(Qt::PlainText);
+  check_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  check_->hide();
+
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(note_, 1);
   buttons->addStretch(0);
@@ -70,6 +76,7 @@ ListingViewer::ListingViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
   buttons->addWidget(close_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(text_, 1);
+  layout->addWidget(check_);
   layout->addLayout(buttons);
 
   connect(edit_, &QPushButton::clicked, this, [this] { emit EditRequested(path_); });
@@ -100,6 +107,11 @@ bool ListingViewer::Load(const std::string& path, std::string& error) {
 void ListingViewer::SetNote(const QString& note) {
   note_->setText(note);
   note_->setVisible(!note.isEmpty());
+}
+
+void ListingViewer::SetCheck(const QString& check) {
+  check_->setText(check);
+  check_->setVisible(!check.isEmpty());
 }
 
 void ListingViewer::closeEvent(QCloseEvent* event) {

@@ -26,6 +26,8 @@ class ListingViewer : public QWidget {
   bool Load(const std::string& path, std::string& error);
   // A line under the listing, beside the buttons (what the run did besides it); empty: none.
   void SetNote(const QString& note);
+  // The run's check of its own listing, under the listing (one line each); empty: none.
+  void SetCheck(const QString& check);
   // The listing's absolute path, as the title shows it.
   QString path() const { return path_; }
 
@@ -43,6 +45,7 @@ class ListingViewer : public QWidget {
   QString path_;
   QPlainTextEdit* text_ = nullptr;
   QLabel* note_ = nullptr;
+  QLabel* check_ = nullptr;
   QPushButton* edit_ = nullptr;
   QPushButton* close_ = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "listing_check.h"
 #include "user_interface.h"
 
 namespace hitaki {
@@ -25,6 +26,9 @@ class Platform {
   // A line that the next ShowListing shows under the listing, where it is seen without a click:
   // what the run did besides the listing (the register section it imported). Empty for none.
   virtual void SetListingNote(const std::string& note) = 0;
+  // The run's check of its own listing (listing_check.h), one line each, which the next
+  // ShowListing shows under the listing. Empty for none.
+  virtual void SetListingCheck(const std::string& text) = 0;
   // Ends the program with `status` as soon as control returns to the event loop.
   virtual void EndProgram(int status) = 0;
   // A line for the person at the terminal (stderr); never a box.
@@ -51,6 +55,12 @@ class PlatformUserInterface : public UserInterface {
   bool AskYesNo(const std::string& title, const std::string& text) override {
     platform_.Beep();
     return platform_.AskQuestion(title, text);
+  }
+  // The check goes under the listing in the viewer, in hitaki-cli's words.
+  void ReportListingCheck(const ListingCheck& check) override {
+    std::string text;
+    for (const std::string& line : EnglishListingCheck(check)) text += (text.empty() ? "" : "\n") + line;
+    platform_.SetListingCheck(text);
   }
 
  private:

@@ -122,6 +122,7 @@ bool QtPlatform::ShowListing(const std::string& path) {
     return false;
   }
   viewer->SetNote(QString::fromStdString(listingNote_));
+  viewer->SetCheck(QString::fromStdString(listingCheck_));
   viewer_ = std::move(viewer);
   QObject::connect(viewer_.get(), &ListingViewer::EditRequested, viewer_.get(),
                    [this](const QString& listing) { OpenInEditor(listing); });

@@ -29,6 +29,7 @@ class QtPlatform : public Platform {
   bool AskQuestion(const std::string& title, const std::string& text) override;
   bool ShowListing(const std::string& path) override;
   void SetListingNote(const std::string& note) override { listingNote_ = note; }
+  void SetListingCheck(const std::string& text) override { listingCheck_ = text; }
   void EndProgram(int status) override;
   void Warn(const std::string& text) override;
   std::string ExecutableFolder() override;
@@ -45,6 +46,7 @@ class QtPlatform : public Platform {
   std::string arguments_;
   std::unique_ptr<ListingViewer> viewer_;
   std::string listingNote_;
+  std::string listingCheck_;
 };
 
 }  // namespace hitaki

@@ -35,6 +35,7 @@ class FakePlatform : public Platform {
     return viewerFound;
   }
   void SetListingNote(const std::string& note) override { notes.push_back(note); }
+  void SetListingCheck(const std::string& text) override { checks.push_back(text); }
   void EndProgram(int status) override {
     events.push_back("end");
     endStatus.push_back(status);
@@ -57,6 +58,7 @@ class FakePlatform : public Platform {
   std::vector<Box> messages;
   std::vector<Box> questions;
   std::vector<std::string> viewed;
+  std::vector<std::string> checks;  // SetListingCheck's texts
   std::vector<int> endStatus;
   std::vector<std::string> warnings;
   std::vector<std::string> notes;  // each run's note for the viewer

@@ -689,18 +689,26 @@ void MainWindowTest::viewerShowsTheRunsNoteUnderTheListing() {
     std::vector<int> ended;
   } platform;
   platform.SetListingNote("Imported /h/p16f999.inc: added DEVICE=P16F999");
+  platform.SetListingCheck("the listing gives back 0 of 1 word:\n  1 word at 0000H: 3FFF written as ADDLW 0FFH");
   QVERIFY(platform.ShowListing(h.inputs.path() + "Disassembler.asm"));
   QTRY_VERIFY(platform.Viewer()->isVisible());
   auto* note = platform.Viewer()->findChild<QLabel*>(QStringLiteral("ListingNote"));
   QVERIFY(note);
   QVERIFY(note->isVisible());
   QCOMPARE(note->text(), QStringLiteral("Imported /h/p16f999.inc: added DEVICE=P16F999"));
+  // The run's check of its listing, every line of it, under the listing.
+  auto* check = platform.Viewer()->findChild<QLabel*>(QStringLiteral("ListingCheck"));
+  QVERIFY(check);
+  QVERIFY(check->isVisible());
+  QCOMPARE(check->text(), QStringLiteral("the listing gives back 0 of 1 word:\n  1 word at 0000H: 3FFF written as ADDLW 0FFH"));
   platform.Viewer()->close();
   // Without a note there is no line.
   platform.SetListingNote("");
+  platform.SetListingCheck("");
   QVERIFY(platform.ShowListing(h.inputs.path() + "Disassembler.asm"));
   QTRY_VERIFY(platform.Viewer()->isVisible());
   QVERIFY(!platform.Viewer()->findChild<QLabel*>(QStringLiteral("ListingNote"))->isVisible());
+  QVERIFY(!platform.Viewer()->findChild<QLabel*>(QStringLiteral("ListingCheck"))->isVisible());
   platform.Viewer()->close();
 }
 

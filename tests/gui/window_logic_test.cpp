@@ -85,6 +85,10 @@ TEST_F(WindowLogicTest, CompletedRunSavesShowsAndEnds) {
   EXPECT_THAT(platform.endStatus, ElementsAre(0));
   EXPECT_TRUE(logic.ProgramEnded());
   EXPECT_EQ(program.Read("Disassembler.ini"), "0\r\nPIC16C84\r\nLP\r\n");
+  // The run's check of its listing goes under the listing, in hitaki-cli's words.
+  ASSERT_EQ(platform.checks.size(), 1u);
+  EXPECT_THAT(platform.checks[0], HasSubstr("the listing gives back 0 of 1 word:\n"));
+  EXPECT_THAT(platform.checks[0], HasSubstr("1 word at 0000H: 3FFF written as ADDLW 0FFH; --exact-words keeps it"));
 }
 
 TEST_F(WindowLogicTest, StoppedRunKeepsTheWindowAndItsCounts) {
@@ -100,6 +104,7 @@ TEST_F(WindowLogicTest, StoppedRunKeepsTheWindowAndItsCounts) {
   EXPECT_FALSE(logic.ProgramEnded());
   EXPECT_EQ(program.Read("Disassembler.ini"), "0\r\nPIC16F84\r\nLP\r\n");  // not saved
   EXPECT_EQ(logic.State().run.errorCount, 1);                                   // handed on to the next run
+  EXPECT_THAT(platform.checks, IsEmpty());  // a stopped run's listing is not checked
 }
 
 TEST_F(WindowLogicTest, FileThatCannotBeReadGetsABoxThatNamesIt) {
