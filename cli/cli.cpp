@@ -11,6 +11,7 @@
 #include "ascii_case.h"
 #include "auto_import.h"
 #include "cli_options.h"
+#include "device_list.h"
 #include "disassembler.h"
 #include "file_io.h"
 #include "hitaki_version.h"
@@ -384,7 +385,12 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
     // What the completion offers for --device; nothing is written, so a missing register file
     // counts as the built-in one that a run's start-up would write.
     const std::string registerFile = o.registerFile.value_or(noProgramFolder ? "" : programFolder + kRegisterFileName);
-    for (const std::string& name : KnownDevices(registerFile, headerFolder())) out << name << "\n";
+    std::vector<std::string> leftOut;
+    for (const std::string& name : KnownDevices(registerFile, headerFolder(), &leftOut)) out << name << "\n";
+    for (const std::string& line : leftOut) {
+      err << "hitaki-cli: left out the section " << ShownText(line) << " of " << ShownText(registerFile)
+          << ": a device name has only letters, digits, _ and - (at most " << kLongestDeviceName << ")\n";
+    }
     return kExitCompleted;
   }
   if (noProgramFolder && !(o.importHeader && o.registerFile)) {
@@ -402,6 +408,7 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
                                      o.registerFile ? std::string() : DefaultRegisterFileBytes());
     switch (outcome.kind) {
       case ImportOutcome::Added:
+      case ImportOutcome::InMemory:  // only a run's own import leaves the file
         out << "hitaki-cli: " << ShownText(outcome.message) << "\n";
         return kExitCompleted;
       case ImportOutcome::Refused:
@@ -460,9 +467,10 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
   std::optional<AutoImport> looked;
   if (!request.builtInRegisters) {
     looked = ImportMissingSection(options.deviceName, request.registerFile, headerFolder());
-    if (looked->kind == AutoImport::Imported) {
+    if (looked->kind == AutoImport::Imported || looked->kind == AutoImport::ImportedForThisRun) {
       err << "hitaki-cli: imported " << ShownText(looked->header) << ": " << ShownText(looked->message) << "\n";
     }
+    request.sectionInMemory = looked->section;
   }
 
   TerminalInterface ui(o.configFromWindow);

@@ -126,9 +126,20 @@ std::string CliCompletionScript() {
                "                    --register-file=* | --header-dir=*) asked+=(\"${words[i]}\") ;;\n"
                "                esac\n"
                "            done\n"
-               "            devices=$(\"${words[0]}\" --list-devices \"${asked[@]}\" 2>/dev/null) ||\n"
-               "                devices='" + Words(devices) + "'\n"
-               "            COMPREPLY=($(compgen -W \"$devices\" -- \"$cur\"))\n"
+               "            local name names=()\n"
+               "            if devices=$(\"${words[0]}\" --list-devices \"${asked[@]}\" 2>/dev/null); then\n"
+               "                mapfile -t names <<< \"$devices\"\n"
+               "            else\n"
+               "                names=(" + Words(devices) + ")\n"
+               "            fi\n"
+               "            # What the program printed is data, never handed to compgen -W, which would\n"
+               "            # expand $(...) and backquotes in it: each line that is a device name and\n"
+               "            # begins with what was typed is offered as it stands.\n"
+               "            COMPREPLY=()\n"
+               "            for name in \"${names[@]}\"; do\n"
+               "                [[ $name =~ ^[A-Za-z0-9][A-Za-z0-9_-]{0," + std::to_string(kLongestDeviceName - 1) +
+               "}$ && $name == \"$cur\"* ]] && COMPREPLY+=(\"$name\")\n"
+               "            done\n"
                "            return\n"
                "            ;;\n";
         continue;

@@ -132,6 +132,11 @@ std::optional<RunOutcome> ReadSources(Run& run) {
   } else if (!ReadRegisterSection(run.request.registerFile, run.locals.DeviceName, run.registerSection, error)) {
     return FileError(RunFailure::RegisterFileUnreadable, run.request.registerFile, error);
   }
+  if (run.registerSection.empty() && !run.request.sectionInMemory.empty()) {
+    RegisterSectionReader reader(run.locals.DeviceName);
+    reader.Take(run.request.sectionInMemory);
+    run.registerSection = reader.Finish();
+  }
   return std::nullopt;
 }
 

@@ -52,6 +52,9 @@ struct RunRequest {
   std::string registerFile;  // the register file to read
   // No program folder could be had: the run reads the built-in register file from memory.
   bool builtInRegisters = false;
+  // The device's section from an import that left the register file as it was (code page 932
+  // lines, the section line first): the run reads it when the register file has no section.
+  std::string sectionInMemory;
   RunOptions options;
   RunThreads threads = RunThreads::Auto;
 };

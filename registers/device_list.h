@@ -24,6 +24,24 @@ constexpr bool IsListedDevice(std::string_view deviceName) {
   return false;
 }
 
+// The longest name that a device can have; the chip maker's longest are about 15 characters.
+inline constexpr std::size_t kLongestDeviceName = 32;
+
+// True when `name` is one that a device can have: ASCII letters and digits, and the "_" and "-"
+// that some part names hold, at most kLongestDeviceName of them, the first a letter or a digit. The
+// device names that a program offers (--list-devices, the completion, the device box) and those
+// that an import forms from a file name are all of this set: a name from a file that a user did
+// not write may hold "$(...)", a quote, a control character or a path.
+constexpr bool IsDeviceName(std::string_view name) {
+  if (name.empty() || name.size() > kLongestDeviceName) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!alnum && (i == 0 || (c != '_' && c != '-'))) return false;
+  }
+  return true;
+}
+
 // The instruction set a device runs. The enhanced mid-range core has the same 14-bit words with
 // 49 instructions, 32 register banks chosen by MOVLB, up to 32K words of program and its ID and
 // configuration words at 8000H; the baseline core has 12-bit words with 33 instructions, pages of

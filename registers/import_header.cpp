@@ -98,6 +98,30 @@ bool IsAssemblerIdentifier(std::string_view name) {
   });
 }
 
+// The words that an assembler reads as an instruction of one of the three cores, a directive or an
+// operator wherever they stand; compared in any case, as gpasm compares them.
+constexpr std::string_view kAssemblerWords[] = {
+    // Instructions of the mid-range, enhanced and baseline cores.
+    "ADDFSR", "ADDLW", "ADDWF", "ADDWFC", "ANDLW", "ANDWF", "ASRF", "BCF", "BRA", "BRW", "BSF", "BTFSC",
+    "BTFSS", "CALL", "CALLW", "CLRF", "CLRW", "CLRWDT", "COMF", "DECF", "DECFSZ", "GOTO", "INCF", "INCFSZ",
+    "IORLW", "IORWF", "LSLF", "LSRF", "MOVF", "MOVIW", "MOVLB", "MOVLP", "MOVLW", "MOVWF", "MOVWI", "NOP",
+    "OPTION", "RESET", "RETFIE", "RETLW", "RETURN", "RLF", "RRF", "SLEEP", "SUBLW", "SUBWF", "SUBWFB", "SWAPF",
+    "TRIS", "XORLW", "XORWF",
+    // Directives, among them every one that the listing writes, and the operators of an operand.
+    "BADRAM", "BADROM", "BANKISEL", "BANKSEL", "CBLOCK", "CODE", "CODE_PACK", "CONFIG", "CONSTANT", "DA",
+    "DATA", "DB", "DE", "DT", "DW", "ELSE", "END", "ENDC", "ENDIF", "ENDM", "ENDW", "EQU", "ERROR",
+    "ERRORLEVEL", "EXITM", "EXPAND", "EXTERN", "FILL", "GLOBAL", "HIGH", "IDATA", "IF", "IFDEF", "IFNDEF",
+    "INCLUDE", "LIST", "LOCAL", "LOW", "MACRO", "MESSG", "NOEXPAND", "NOLIST", "ORG", "PAGE", "PAGESEL",
+    "PAGESELW", "PROCESSOR", "RADIX", "RES", "SET", "SPACE", "SUBTITLE", "TITLE", "UDATA", "UDATA_ACS",
+    "UDATA_OVR", "UDATA_SHR", "UNDEFINE", "UPPER", "VARIABLE", "WHILE", "__BADRAM", "__BADROM", "__CONFIG",
+    "__IDLOCS", "__MAXRAM", "__MAXROM",
+    // The destinations of the listing's operands (",W", ",F").
+    "W", "F"};
+
+bool IsUpperHexDigits(std::string_view digits) {
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
 std::string FileNameOf(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
@@ -105,16 +129,23 @@ std::string FileNameOf(std::string_view path) {
 
 }  // namespace
 
+bool ReadElsewhere(std::string_view name) {
+  if (EqualsIgnoringCase(name.substr(0, 6), "DEVICE")) return true;  // a section line
+  if (name.size() >= 3 && name.size() <= 4 && name[0] == 'A' && IsUpperHexDigits(name.substr(1))) return true;
+  if (name.size() == 7 && name.starts_with("LBL") && IsUpperHexDigits(name.substr(3))) return true;
+  return std::any_of(std::begin(kAssemblerWords), std::end(kAssemblerWords),
+                     [&](std::string_view word) { return EqualsIgnoringCase(name, word); });
+}
+
 std::string SectionNameFromHeaderName(std::string_view headerPath) {
   std::string name = FileNameOf(headerPath);
   if (name.size() >= 4 && EqualsIgnoringCase(std::string_view(name).substr(name.size() - 4), ".inc")) {
     name.resize(name.size() - 4);
   }
   if (!name.empty() && (name[0] == 'p' || name[0] == 'P')) name.erase(0, 1);
-  for (char& c : name) {
-    if (c <= ' ' || c > '~') return {};
-    c = Upper(c);
-  }
+  for (char& c : name) c = Upper(c);
+  // The section line gives the device name that --list-devices prints and the completion offers.
+  if (!IsDeviceName("PIC" + name)) return {};
   return name;
 }
 
@@ -124,7 +155,8 @@ bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, Hea
   const std::string name = SectionNameFromHeaderName(headerPath);
   if (name.empty()) {
     error = "cannot form a device name from the file name of " + shown +
-            " (a name like p16f877a.inc gives the device PIC16F877A)";
+            ": a device name has only letters, digits, _ and - (at most " + std::to_string(kLongestDeviceName) +
+            "), and a name like p16f877a.inc gives the device PIC16F877A";
     return false;
   }
 
@@ -154,6 +186,10 @@ bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, Hea
       // "DEVICE=P16F84" would end the section when the file is read, a control character would
       // reach the listing: only a name that an assembler reads as one is a register's.
       if (section.skippedNames++ == 0) section.firstSkippedLine = i + 1;
+      continue;
+    }
+    if (ReadElsewhere(tokens[0])) {
+      section.readOtherwise.push_back({std::string(tokens[0]), i + 1});
       continue;
     }
     if (Utf8ToUtf16(tokens[0]).size() > kLongestName) {
@@ -230,9 +266,55 @@ std::string AppendSection(std::string bytes, const HeaderSection& section) {
   return bytes;
 }
 
+namespace {
+
+// "7 registers of banks 0 and 1 and 4 core registers repeated in bank 1 (enhanced mid-range core);
+// skipped ...": what the section holds, for the import's line.
+std::string SectionSummary(const HeaderSection& section) {
+  const auto banks = [](unsigned first, unsigned last) {
+    if (first == last) return "bank " + std::to_string(first);
+    return "banks " + std::to_string(first) + (last == first + 1 ? " and " : " to ") + std::to_string(last);
+  };
+  std::string summary = std::to_string(section.fromHeader) + " registers of " + banks(0, section.banks - 1);
+  if (section.mirrored > 0) {
+    summary += " and " + std::to_string(section.mirrored) + " core registers repeated in " +
+               banks(1, section.banks - 1);
+  }
+  if (section.core == Core::Enhanced) summary += " (enhanced mid-range core)";
+  if (section.core == Core::Baseline) summary += " (baseline 12-bit core)";
+  if (section.skippedNames > 0) {
+    summary += "; skipped " + std::to_string(section.skippedNames) +
+               (section.skippedNames == 1 ? " line whose name is" : " lines whose names are") +
+               " not an assembler identifier (letters, digits and _, not beginning with a digit), the first at line " +
+               std::to_string(section.firstSkippedLine);
+  }
+  if (!section.readOtherwise.empty()) {
+    // Each by name, the first few: a hostile header may hold thousands.
+    constexpr std::size_t kShown = 5;
+    constexpr std::size_t kShownLength = 32;
+    summary += "; skipped";
+    for (std::size_t k = 0; k < section.readOtherwise.size() && k < kShown; ++k) {
+      const HeaderSection::Skipped& skipped = section.readOtherwise[k];
+      summary += (k == 0 ? " " : ", ") + skipped.name.substr(0, kShownLength) +
+                 (skipped.name.size() > kShownLength ? "…" : "") + " (line " + std::to_string(skipped.line) + ")";
+    }
+    if (section.readOtherwise.size() > kShown) {
+      summary += " and " + std::to_string(section.readOtherwise.size() - kShown) + " more";
+    }
+    summary += section.readOtherwise.size() == 1 ? ", a name" : ", names";
+    summary += " that the register file or the listing reads otherwise";
+  }
+  return summary;
+}
+
+// The section alone, as the register file would hold it: for a run that reads it from memory.
+std::string SectionBytes(const HeaderSection& section) { return AppendSection(std::string(), section); }
+
+}  // namespace
+
 ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
                                            const std::string& registerFilePath,
-                                           std::string_view startingContents) {
+                                           std::string_view startingContents, RegisterFileWrite how) {
   const std::string shownHeader = ShownText(headerPath);
   const std::string shownFile = ShownText(registerFilePath);
   std::string bytes;
@@ -245,12 +327,24 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
   if (!ReadHeaderSection(SplitLines(DecodeCp932(bytes)), headerPath, section, error)) {
     return {ImportOutcome::Refused, error + "; nothing was imported"};
   }
+  const std::string device = "PIC" + section.sectionLine.substr(8);
+  // The register file left as it is, for `why`: the section is the run's, from memory.
+  const auto inMemory = [&](const std::string& why) {
+    ImportOutcome outcome{ImportOutcome::InMemory,
+                          "took " + section.sectionLine + " for this run only: " + SectionSummary(section) +
+                              "; the register file " + shownFile + " was left as it is: " + why};
+    outcome.section = SectionBytes(section);
+    return outcome;
+  };
 
-  // A symbolic link keeps pointing at the user's file: the new file replaces its target.
   std::string target = registerFilePath;
-  if (char* resolved = ::realpath(registerFilePath.c_str(), nullptr)) {
-    target = resolved;
-    std::free(resolved);
+  // A symbolic link that the user named keeps pointing at the user's file: the new file replaces
+  // its target. A run's own import follows no link (ReadOwnWritableFile).
+  if (how == RegisterFileWrite::Named) {
+    if (char* resolved = ::realpath(registerFilePath.c_str(), nullptr)) {
+      target = resolved;
+      std::free(resolved);
+    }
   }
   // From the read through the replace, no other writer of the file (another import, start-up's
   // built-in file, the desktop program) may come between, or the last to replace it would drop
@@ -261,11 +355,20 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
   }
   RemoveStaleTemporaryFiles({target}, kStaleTemporaryFileSeconds);
   struct stat before {};
-  const bool exists = ::stat(target.c_str(), &before) == 0 || errno != ENOENT;
-  if (!exists && !startingContents.empty()) {
-    bytes.clear();
-  } else if (!ReadFileBytes(target, bytes, unread)) {
-    return {ImportOutcome::FileError, "cannot read the register file " + shownFile + ": " + EnglishReason(unread)};
+  OwnFileRead own;
+  if (how == RegisterFileWrite::OwnFileOnly) {
+    own = ReadOwnWritableFile(target, bytes);
+    if (own.kind == OwnFileRead::NotOwn) return inMemory(own.why);
+    if (own.kind == OwnFileRead::Unreadable) {
+      return {ImportOutcome::FileError, "cannot read the register file " + shownFile + ": " + EnglishReason(own.error)};
+    }
+  } else {
+    const bool exists = ::stat(target.c_str(), &before) == 0 || errno != ENOENT;
+    if (!exists && !startingContents.empty()) {
+      bytes.clear();
+    } else if (!ReadFileBytes(target, bytes, unread)) {
+      return {ImportOutcome::FileError, "cannot read the register file " + shownFile + ": " + EnglishReason(unread)};
+    }
   }
   if (bytes.empty()) bytes = startingContents;
   const TextLines registerFile = SplitLines(DecodeCp932(bytes));
@@ -276,32 +379,24 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
                                         "import it again)"};
   }
 
-  if (!WriteFileAtomically(target, AppendSection(std::move(bytes), section), error)) {
-    return {ImportOutcome::FileError, "cannot write the register file " + shownFile + ": " + error};
+  if (how == RegisterFileWrite::OwnFileOnly) {
+    bool replaced = false;
+    if (!ReplaceOwnFile(target, AppendSection(std::move(bytes), section), own, replaced, error)) {
+      if (replaced) return inMemory("another file took its name while the import ran");
+      return {ImportOutcome::FileError, "cannot write the register file " + shownFile + ": " + error};
+    }
+  } else {
+    if (!WriteFileAtomically(target, AppendSection(std::move(bytes), section), error)) {
+      return {ImportOutcome::FileError, "cannot write the register file " + shownFile + ": " + error};
+    }
+    // The new file is the user's old one: it keeps its permissions.
+    if (S_ISREG(before.st_mode)) ::chmod(target.c_str(), before.st_mode & 0777);
   }
-  // The new file is the user's old one: it keeps its permissions.
-  if (S_ISREG(before.st_mode)) ::chmod(target.c_str(), before.st_mode & 0777);
-
-  const std::string device = "PIC" + section.sectionLine.substr(8);
-  const auto banks = [](unsigned first, unsigned last) {
-    if (first == last) return "bank " + std::to_string(first);
-    return "banks " + std::to_string(first) + (last == first + 1 ? " and " : " to ") + std::to_string(last);
-  };
-  std::string message = "added " + section.sectionLine + " to " + shownFile + ": " +
-                        std::to_string(section.fromHeader) + " registers of " + banks(0, section.banks - 1);
-  if (section.mirrored > 0) {
-    message += " and " + std::to_string(section.mirrored) + " core registers repeated in " +
-               banks(1, section.banks - 1);
-  }
-  if (section.core == Core::Enhanced) message += " (enhanced mid-range core)";
-  if (section.core == Core::Baseline) message += " (baseline 12-bit core)";
-  if (section.skippedNames > 0) {
-    message += "; skipped " + std::to_string(section.skippedNames) +
-               (section.skippedNames == 1 ? " line whose name is" : " lines whose names are") +
-               " not an assembler identifier (letters, digits and _, not beginning with a digit), the first at line " +
-               std::to_string(section.firstSkippedLine);
-  }
-  return {ImportOutcome::Added, message + "; disassemble with --device " + device};
+  ImportOutcome added{ImportOutcome::Added,
+                      "added " + section.sectionLine + " to " + shownFile + ": " + SectionSummary(section) +
+                          "; disassemble with --device " + device};
+  added.section = SectionBytes(section);
+  return added;
 }
 
 }  // namespace hitaki

@@ -22,11 +22,26 @@ struct HeaderSection {
   unsigned banks = 2;                      // the banks the section covers
   std::size_t skippedNames = 0;            // register lines skipped: their name is no identifier
   std::size_t firstSkippedLine = 0;        // the first of them in the header, from 1
+  // Register lines skipped because the register file or the listing reads their name otherwise
+  // (ReadElsewhere): the name and its line in the header, from 1.
+  struct Skipped {
+    std::string name;
+    std::size_t line;
+  };
+  std::vector<Skipped> readOtherwise;
 };
+
+// True when the register file or the listing would read `name` as something other than a
+// register: a name that begins "DEVICE" ends the section when the register file is read again; "A"
+// and 2 or 3 hexadecimal digits is a default register name and "LBL" and 4 a label of the listing;
+// an instruction of any core, an assembler directive or operator, and W and F, which the listing's
+// operands use, mean that to an assembler (in any case). Such a name would make one name mean two
+// things, or end the section early and lose the registers after it.
+bool ReadElsewhere(std::string_view name);
 
 // The section's name from the include file's name (a path is allowed): the name without its
 // leading "p" and its ".inc" (either case), upper-cased, so "p16f877a.inc" gives "16F877A". Empty
-// when nothing is left or the rest is not printable ASCII without spaces.
+// when nothing is left or "PIC" and the rest is no device name (IsDeviceName).
 std::string SectionNameFromHeaderName(std::string_view headerPath);
 
 // Reads the "Register Files" part of a decoded include file: the lines from the one that begins
@@ -53,8 +68,27 @@ std::string AppendSection(std::string registerFileBytes, const HeaderSection& se
 
 // What importing an include file into a register file came to.
 struct ImportOutcome {
-  enum Kind { Added, Refused, FileError } kind = Added;
-  std::string message;  // for Added, a line saying what was added; otherwise the reason
+  enum Kind {
+    Added,      // the section was appended to the register file
+    Refused,    // nothing to take, or the device is there already: `message` says why
+    FileError,  // a file cannot be read or written: `message` says which and why
+    InMemory,   // a run's import that left the register file as it was: `section` is the run's alone
+  } kind = Added;
+  std::string message;  // Added and InMemory: a line saying what was taken (and why the file was
+                        // left); otherwise the reason
+  std::string section = {};  // Added and InMemory: the section as the register file holds it (code
+                             // page 932, CR LF), the section line first
+};
+
+// How an import may write the register file.
+enum class RegisterFileWrite {
+  // The file that the user named (--import-registers, the window's import): a symbolic link is
+  // followed to the user's file, whose permissions the new file keeps.
+  Named,
+  // A run's own import: only when the name itself is a regular file of the user's own whose mode
+  // lets the user write it (ReadOwnWritableFile), and only while the name still is that file. Any
+  // other file is left as it is and the section is the run's alone (InMemory).
+  OwnFileOnly,
 };
 
 // Reads the include file and the register file, refuses a device whose section is already there,
@@ -65,6 +99,7 @@ struct ImportOutcome {
 // device already present, is Refused; either way nothing is written.
 ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
                                            const std::string& registerFilePath,
-                                           std::string_view startingContents = {});
+                                           std::string_view startingContents = {},
+                                           RegisterFileWrite how = RegisterFileWrite::Named);
 
 }  // namespace hitaki

@@ -1,13 +1,16 @@
 #include "auto_import.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "file_io.h"
+#include "device_list.h"
 #include "import_header.h"
 #include "register_table.h"
 #include "temporary_files.h"
@@ -32,7 +35,55 @@ bool HasSection(const std::string& path, std::string_view deviceName) {
   return !ReadRegisterSection(path, deviceName, section, error) || !section.empty();
 }
 
+// "0666" for the permission bits of `mode`.
+std::string ModeText(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+bool TrustedOwner(uid_t owner) { return owner == 0 || owner == ::geteuid(); }
+
+// Why the folder `folder` lets another user change what it holds, or empty.
+std::string UntrustedFolder(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return {};  // the read says what is wrong
+  if (!TrustedOwner(st.st_uid)) {
+    return "its folder " + SanitizeUtf8(folder) + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0) {
+    return "its folder " + SanitizeUtf8(folder) + " may be written by other users (mode " + ModeText(st.st_mode) +
+           ") and is not sticky";
+  }
+  return {};
+}
+
 }  // namespace
+
+std::string UntrustedHeader(const std::string& path) {
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0) return {};  // the read says what is wrong
+  std::string why = UntrustedFolder(FolderOf(path).empty() ? "." : FolderOf(path));
+  if (!why.empty()) return why;
+  if (S_ISLNK(named.st_mode)) {
+    if (!TrustedOwner(named.st_uid)) {
+      return "it is a link of another user's (uid " + std::to_string(named.st_uid) + ")";
+    }
+    // What the link names, in its own folder.
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+      const std::string target = resolved;
+      std::free(resolved);
+      if (!(why = UntrustedFolder(FolderOf(target))).empty()) return why;
+    }
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  if (!TrustedOwner(st.st_uid)) return "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return "other users may write it (mode " + ModeText(st.st_mode) + ")";
+  }
+  return {};
+}
 
 std::string HeaderFolder(const std::optional<std::string>& option, const std::optional<std::string>& setting) {
   if (option && !option->empty()) return AsFolder(*option);
@@ -63,11 +114,22 @@ AutoImport ImportMissingSection(std::string_view deviceName, const std::string& 
   if (!header) return result;
   result.header = *header;
   if (::access(header->c_str(), F_OK) != 0) return result;
-  const ImportOutcome imported = ImportHeaderIntoRegisterFile(*header, registerFile);
+  if (const std::string why = UntrustedHeader(*header); !why.empty()) {
+    result.kind = AutoImport::PassedOver;
+    result.message = why;
+    return result;
+  }
+  const ImportOutcome imported = ImportHeaderIntoRegisterFile(*header, registerFile, {}, RegisterFileWrite::OwnFileOnly);
   if (imported.kind == ImportOutcome::Added) {
     result.kind = AutoImport::Imported;
     // The import's own advice to disassemble with --device is what is being done.
     result.message = imported.message.substr(0, imported.message.rfind("; disassemble with"));
+    return result;
+  }
+  if (imported.kind == ImportOutcome::InMemory) {
+    result.kind = AutoImport::ImportedForThisRun;
+    result.message = imported.message;
+    result.section = imported.section;
     return result;
   }
   // Refused because another program imported the section first: it is there now.
@@ -86,6 +148,9 @@ std::string NoSectionHint(const AutoImport& looked, const std::string& registerF
     case AutoImport::Failed:
       hint += ", and the import of " + SanitizeUtf8(looked.header) + " failed: " + looked.message;
       break;
+    case AutoImport::PassedOver:
+      hint += ", and the include file " + SanitizeUtf8(looked.header) + " was passed over: " + looked.message;
+      break;
     case AutoImport::NoHeader:
       if (!looked.header.empty()) {
         hint += ", and no include file " + SanitizeUtf8(looked.header) + " to import it from";
@@ -99,7 +164,8 @@ std::string NoSectionHint(const AutoImport& looked, const std::string& registerF
   return hint + "; " + std::string(wayOut);
 }
 
-std::vector<std::string> KnownDevices(const std::string& registerFile, const std::string& headerFolder) {
+std::vector<std::string> KnownDevices(const std::string& registerFile, const std::string& headerFolder,
+                                      std::vector<std::string>* leftOut) {
   std::vector<std::string> names;
   std::string bytes;
   FileReason error;
@@ -111,7 +177,13 @@ std::vector<std::string> KnownDevices(const std::string& registerFile, const std
     const TextLines lines = SplitLines(DecodeCp932(bytes));
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string text = Utf16ToUtf8(lines.line(i));
-      if (text.size() > kSection.size() && text.starts_with(kSection)) names.push_back("PIC" + text.substr(8));
+      if (text.size() <= kSection.size() || !text.starts_with(kSection)) continue;
+      std::string name = "PIC" + text.substr(8);
+      if (IsDeviceName(name)) {
+        names.push_back(std::move(name));
+      } else if (leftOut) {
+        leftOut->push_back(text);
+      }
     }
   }
   const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(AsFolder(headerFolder).c_str()), ::closedir);

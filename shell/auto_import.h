@@ -31,18 +31,35 @@ struct AutoImport {
   enum Kind {
     NotNeeded,  // the register file has the section (or cannot be read: the run says so)
     Imported,   // the section was appended from `header`
+    // The section was taken from `header` for this run only: the register file may not be written
+    // by a run (a link, another user's file, a mode without the owner's write bit); `message` says
+    // what was taken and why the file was left, `section` holds it for RunRequest::sectionInMemory.
+    ImportedForThisRun,
     NoHeader,   // no include file gives the section; `header` is the one looked for, or empty
     Failed,     // the include file was there but its import failed; `message` says why
+    // The include file was there but could have been written by another user (UntrustedHeader):
+    // it was not read; `message` says why.
+    PassedOver,
   };
   Kind kind = NotNeeded;
   std::string sectionLine;  // "DEVICE=P16F877A": the line the run looks for
   std::string header;       // the include file imported or looked for
-  std::string message;      // Imported: what was added; Failed: the reason
+  std::string message;      // Imported, ImportedForThisRun: what was taken; Failed: the reason
+  std::string section;      // ImportedForThisRun: the section's lines as the register file holds them
 };
+
+// Why the automatic import may not trust the include file at `path`, or empty when it may. As ssh's
+// StrictModes: the file (and a link at its name) must be the caller's or root's, with no write
+// bit for group or others, and its folder (and the folder of what a link names) the caller's or
+// root's and writable by no other user unless it is sticky. Otherwise another user could have put
+// register names of their choice into the user's register file.
+std::string UntrustedHeader(const std::string& path);
 
 // When the register file at `registerFile` has no section for `deviceName`, imports it from its
 // include file in `headerFolder` (HeaderFileFor) with ImportHeaderIntoRegisterFile, as
-// --import-registers does. A section that another program added in the meantime counts as there.
+// --import-registers does, but writing only a register file of the user's own that the name itself
+// is (RegisterFileWrite::OwnFileOnly). An include file that UntrustedHeader refuses is passed over.
+// A section that another program added in the meantime counts as there.
 AutoImport ImportMissingSection(std::string_view deviceName, const std::string& registerFile,
                                 const std::string& headerFolder);
 
@@ -52,9 +69,12 @@ std::string NoSectionHint(const AutoImport& looked, const std::string& registerF
 
 // The device names that a run can use out of the box: the names of the register file's sections
 // ("PIC" and the section line from its 9th character) and of the include files in `headerFolder`
-// that HeaderFileFor would find for them, PIC17 and PIC18 parts left out; sorted, each once. A
-// register file that is empty or cannot be read counts as the built-in one, which start-up writes
-// in its place; a header folder that cannot be read adds nothing.
-std::vector<std::string> KnownDevices(const std::string& registerFile, const std::string& headerFolder);
+// that HeaderFileFor would find for them, PIC17 and PIC18 parts left out; sorted, each once. Only
+// names that a device can have (IsDeviceName) are given: the section lines of other names go to
+// `leftOut` as they stand, in file order. A register file that is empty or cannot be read counts
+// as the built-in one, which start-up writes in its place; a header folder that cannot be read
+// adds nothing.
+std::vector<std::string> KnownDevices(const std::string& registerFile, const std::string& headerFolder,
+                                      std::vector<std::string>* leftOut = nullptr);
 
 }  // namespace hitaki

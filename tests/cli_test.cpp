@@ -307,7 +307,7 @@ TEST_F(AutoImportFixture, HeaderFolderFromTheOptionTheSettingsTheEnvironmentInTh
   const test::ScratchFolder fromOption;
   const test::ScratchFolder fromSetting;
   const test::ScratchFolder fromEnvironment;
-  fromOption.Write("p16f999.inc", OwnHeader("OPTION"));
+  fromOption.Write("p16f999.inc", OwnHeader("BYOPTION"));
   fromSetting.Write("p16f999.inc", OwnHeader("SETTING"));
   fromEnvironment.Write("p16f999.inc", OwnHeader("ENVIRON"));
   struct Case {
@@ -315,7 +315,7 @@ TEST_F(AutoImportFixture, HeaderFolderFromTheOptionTheSettingsTheEnvironmentInTh
     std::string name;  // the name of 20H, or empty: the run stops
   };
   const Case cases[] = {
-      {true, true, true, "OPTION"},
+      {true, true, true, "BYOPTION"},
       {false, true, true, "SETTING"},
       {false, false, true, "ENVIRON"},
       {false, false, false, ""},  // gputils' folder has no p16f999.inc
@@ -402,6 +402,65 @@ TEST_F(AutoImportFixture, OnlyTheSectionTheRunLooksForIsImported) {
   EXPECT_EQ(Run({"--header-dir", headers.path(), "--device", "XYZ16F999", input}).status, kExitCompleted);
 }
 
+// A header that another user could have written is passed over, as ssh's StrictModes passes over
+// a key file: the run stops at "no register section" with a line naming the file and why, and the
+// register file is left as it was. A folder for everyone that is sticky (1777) holds the user's
+// own header safely. The cases of another user's files need root, to make them as "nobody".
+TEST_F(AutoImportFixture, AHeaderThatAnotherUserCouldHaveWrittenIsPassedOver) {
+  struct Case {
+    std::string what;
+    mode_t folderMode, fileMode;
+    bool nobodysFile = false, nobodysFolder = false, nobodysLink = false;
+    std::string why;  // empty: imported
+  };
+  std::vector<Case> cases = {
+      {"own header in a sticky folder for everyone", 01777, 0644, false, false, false, ""},
+      {"a header everyone may write", 0755, 0666, false, false, false, "other users may write it (mode 0666)"},
+      {"a header the group may write", 0755, 0664, false, false, false, "other users may write it (mode 0664)"},
+      {"a folder everyone may write, not sticky", 0777, 0644, false, false, false,
+       "its folder {F} may be written by other users (mode 0777) and is not sticky"},
+  };
+  if (test::RunningAsRoot()) {
+    cases.push_back({"another user's header", 01777, 0644, true, false, false, "it belongs to another user (uid 65534)"});
+    cases.push_back({"another user's folder", 0755, 0644, false, true, false,
+                     "its folder {F} belongs to another user (uid 65534)"});
+    cases.push_back({"another user's link to a header of root's", 01777, 0644, false, false, true,
+                     "it is a link of another user's (uid 65534)"});
+  }
+  const test::ScratchFolder elsewhere;  // the linked header's folder (0700, the test's own)
+  const std::string linked = elsewhere.Write("p16f999.inc", OwnHeader("LINKED"));
+  for (const Case& c : cases) {
+    const test::ScratchFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), c.folderMode), 0);
+    if (c.nobodysLink) {
+      ASSERT_TRUE(test::AsNobody([&] { return ::symlink(linked.c_str(), (folder.path() + "p16f999.inc").c_str()) == 0; }));
+    } else {
+      const std::string header = folder.Write("p16f999.inc", OwnHeader("SHARED"));
+      ASSERT_EQ(::chmod(header.c_str(), c.fileMode), 0);
+      if (c.nobodysFile) {
+        ASSERT_EQ(::chown(header.c_str(), 65534, 65534), 0);
+      }
+    }
+    if (c.nobodysFolder) {
+      ASSERT_EQ(::chown(folder.path().c_str(), 65534, 65534), 0);
+    }
+    program.Write("INC.INC", DefaultRegisterFileBytes());
+    const CliResult r = Run({"--header-dir", folder.path(), "--device", "PIC16F999", input});
+    if (c.why.empty()) {
+      EXPECT_EQ(r.status, kExitCompleted) << c.what << ": " << r.err;
+      EXPECT_EQ(MovwfNames().at(1), "SHARED");
+      continue;
+    }
+    std::string why = c.why;
+    if (const std::size_t at = why.find("{F}"); at != std::string::npos) why.replace(at, 3, folder.path());
+    EXPECT_EQ(r.status, kExitStopped) << c.what;
+    EXPECT_THAT(r.err, HasSubstr("hitaki-cli: no section DEVICE=P16F999 in " + inc + ", and the include file " +
+                                 folder.path() + "p16f999.inc was passed over: " + why + "; "))
+        << c.what;
+    EXPECT_EQ(program.Read("INC.INC"), DefaultRegisterFileBytes()) << c.what;
+  }
+}
+
 TEST_F(AutoImportFixture, ListDevicesGivesTheSectionsAndTheHeadersThatARunTakes) {
   headers.Write("p18f999.inc", OwnHeader("X"));
   headers.Write("p16f1xxx.inc", "; only includes the others\n");
@@ -430,6 +489,52 @@ TEST_F(AutoImportFixture, ListDevicesGivesTheSectionsAndTheHeadersThatARunTakes)
 int Shell(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A register file whose section names hold command substitutions (they get there through any
+// --register-file, or the name of an imported header): --list-devices prints only the names that a
+// device can have and says on stderr which sections it left out, control characters written out;
+// the bash completion of --device, run in a real bash with bash-completion, offers the plain names
+// and runs nothing that the file holds.
+TEST_F(AutoImportFixture, CompletionOffersOnlyDeviceNamesAndRunsNothingThatTheyHold) {
+  const test::ScratchFolder empty;
+  work.Write("planted.inc",
+             DefaultRegisterFileBytes() + "DEVICE=P$(touch${IFS}X)\r\nPORTB EQU H'0006'\r\nDEVICE=P`touch Y`\r\nDEVICE=P16F999\r\n"
+             "DEVICE=P16F9\x1b[31m\r\nDEVICE=P16F9 9\r\n");
+  const CliResult listed = Run({"--list-devices", "--register-file", work.path() + "planted.inc", "--header-dir", empty.path()});
+  ASSERT_EQ(listed.status, kExitCompleted) << listed.err;
+  std::vector<std::string> names(kDeviceList.begin(), kDeviceList.end());
+  names.push_back("PIC16F999");
+  std::sort(names.begin(), names.end());
+  std::string all;
+  for (const std::string& name : names) all += name + "\n";
+  EXPECT_EQ(listed.out, all);
+  const std::string leftOut = " of " + work.path() + "planted.inc: a device name has only letters, digits, _ and - (at most 32)\n";
+  EXPECT_EQ(listed.err, "hitaki-cli: left out the section DEVICE=P$(touch${IFS}X)" + leftOut +
+                            "hitaki-cli: left out the section DEVICE=P`touch Y`" + leftOut +
+                            "hitaki-cli: left out the section DEVICE=P16F9\\x1b[31m" + leftOut +
+                            "hitaki-cli: left out the section DEVICE=P16F9 9" + leftOut);
+
+  // The completion as bash runs it for "hitaki-cli --register-file planted.inc --header-dir E --device CUR<TAB>".
+  const auto complete = [&](const std::string& cur) {
+    work.Write("complete.sh",
+               "source /usr/share/bash-completion/bash_completion\n"
+               "source '" HITAKI_COMPLETION_FILE "'\n"
+               "cd '" + work.path() + "'\n"
+               "COMP_WORDS=('" HITAKI_CLI "' --register-file planted.inc --header-dir '" + empty.path() +
+                   "' --device '" + cur + "')\n"
+               "COMP_CWORD=6\n"
+               "COMP_LINE=\"${COMP_WORDS[*]}\"\n"
+               "COMP_POINT=${#COMP_LINE}\n"
+               "_hitaki_cli\n"
+               "printf '%s\\n' \"${COMPREPLY[@]}\" > offered.txt\n");
+    EXPECT_EQ(Shell("bash " + work.path() + "complete.sh"), 0);
+    return work.Read("offered.txt");
+  };
+  EXPECT_EQ(complete("PIC16F9"), "PIC16F999\n");
+  EXPECT_EQ(complete(""), all);
+  EXPECT_FALSE(work.Exists("X"));
+  EXPECT_FALSE(work.Exists("Y"));
 }
 
 // What is done to gpasm's HEX file before it is disassembled.

@@ -78,6 +78,13 @@ TEST(SectionNameFromHeaderName, DropsTheLeadingPAndTheExtensionAndUpperCases) {
       {"p16 f.inc", ""},
       {"p16f\n.inc", ""},
       {"p16f\xC3\xA9.inc", ""},
+      // Only a name that a device can have: letters, digits, _ and -, at most 32 with "PIC".
+      {"p$(touch${IFS}X).inc", ""},
+      {"p16f84`id`.inc", ""},
+      {"p16f84;x.inc", ""},
+      {"p16f84-i_x.inc", "16F84-I_X"},
+      {"p12345678901234567890123456789.inc", "12345678901234567890123456789"},
+      {"p123456789012345678901234567890.inc", ""},
   };
   for (const auto& [path, name] : cases) EXPECT_EQ(SectionNameFromHeaderName(path), name) << path;
 }
@@ -200,8 +207,8 @@ TEST(ReadHeaderSection, RefusesWhatItCannotImport) {
        "p18f452.inc names the register TOSU at H'0FFF', beyond the 4 banks (H'0000' to H'01FF') of the "
        "mid-range core, so PIC18F452 is no 14-bit device"},
       {kHeader, "p.inc",
-       "cannot form a device name from the file name of p.inc (a name like p16f877a.inc gives the "
-       "device PIC16F877A)"},
+       "cannot form a device name from the file name of p.inc: a device name has only letters, digits, _ and - "
+       "(at most 32), and a name like p16f877a.inc gives the device PIC16F877A"},
   };
   for (const Case& c : cases) {
     HeaderSection section;
@@ -254,6 +261,55 @@ struct ImportFixture : ::testing::Test {
     return test::SplitCrLf(test::FromCp932(work.Read("Disassembler.asm")));
   }
 };
+
+// Names that the register file or the listing reads otherwise are skipped, each said by name: a
+// register named DEVICE_ID would end the section when the file is read again (PORTC and PORTD
+// would become A07 and A08); END or MOVWF would end or break an EQU line; LBL0000, A30 and W would
+// mean a label, a default name or a destination too. The listing assembles back with gpasm to the
+// same words, with the header's names where they are kept.
+TEST_F(ImportFixture, NamesThatTheFileOrTheListingReadsOtherwiseAreSkippedAndSaid) {
+  const std::string header = work.Write("p16f84a.inc",
+                                        ";----- Register Files ----\n"
+                                        "STATUS           EQU  H'0003'\n"
+                                        "PORTA            EQU  H'0005'\n"
+                                        "DEVICE_ID        EQU  H'0006'\n"
+                                        "PORTC            EQU  H'0007'\n"
+                                        "PORTD            EQU  H'0008'\n"
+                                        "end              EQU  H'0009'\n"
+                                        "LBL0000          EQU  H'000A'\n"
+                                        "A30              EQU  H'0030'\n"
+                                        "Movwf            EQU  H'000C'\n"
+                                        "W                EQU  H'000D'\n"
+                                        "TMR1L            EQU  H'000E'\n"
+                                        "LBL00            EQU  H'000F'\n"   // no label of the listing
+                                        "A3G              EQU  H'0010'\n"   // no default name
+                                        "DEVICE           EQU  H'0011'\n");
+  const CliResult imported = Run({"--import-registers", header});
+  ASSERT_EQ(imported.status, kExitCompleted) << imported.err;
+  EXPECT_THAT(imported.out, HasSubstr("; skipped DEVICE_ID (line 4), end (line 7), LBL0000 (line 8), A30 (line 9), "
+                                      "Movwf (line 10) and 2 more, names that the register file or the listing "
+                                      "reads otherwise; disassemble with --device PIC16F84A"));
+
+  const std::vector<int> addresses = {0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x30};
+  std::string source = "        LIST P=16F84A\n        __CONFIG 0x3FF2\n";
+  for (const int address : addresses) source += "        MOVWF " + std::to_string(address) + "\n";
+  work.Write("names.asm", source + "        END\n");
+  ASSERT_EQ(Shell("cd " + work.path() + " && gpasm -q -r dec -o names.hex names.asm"), 0);
+  // The names kept, as gpasm reads them from the listing's INCLUDE.
+  work.Write("kept.inc", "STATUS EQU 3\nPORTA EQU 5\nPORTC EQU 7\nPORTD EQU 8\nTMR1L EQU 0x0E\nLBL00 EQU 0x0F\n"
+                         "A3G EQU 0x10\n");
+  const CliResult r = Run({"--device", "PIC16F84A", "--include", "kept.inc", work.path() + "names.hex"});
+  ASSERT_EQ(r.status, kExitCompleted) << r.err;
+  std::vector<std::string> names;
+  for (const std::string& line : Asm()) {
+    if (line.find(test::Field("MOVWF")) == 25) names.push_back(line.substr(50));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"PORTA", "A06", "PORTC", "PORTD", "A09", "A0A", "A0C", "A0D", "TMR1L",
+                                             "LBL00", "A3G", "A11", "A30"}));
+  ASSERT_EQ(Shell("cd " + work.path() + " && gpasm -q -o again.hex Disassembler.asm > gpasm.log 2>&1"), 0)
+      << work.Read("gpasm.log");
+  EXPECT_EQ(HexBytes(work.Read("again.hex")), HexBytes(work.Read("names.hex")));
+}
 
 struct Device {
   const char* header;  // file name under gputils' header folder
@@ -433,6 +489,9 @@ TEST_F(ImportFixture, FailuresAndUsage) {
        "cannot read the register file " + work.path() + "none.inc"},
       {{"--import-registers", noPart, "--register-file", mine}, kExitStopped,
        "has no \";----- Register Files\" part; nothing was imported"},
+      {{"--import-registers", work.Write("p$(touch${IFS}X).inc", kHeader)}, kExitStopped,
+       "cannot form a device name from the file name of " + work.path() +
+           "p$(touch${IFS}X).inc: a device name has only letters, digits, _ and - (at most 32)"},
       {{"--import-registers", header, "x.hex"}, kExitUsage, "--import-registers takes no INPUT"},
       {{"--device", "PIC16F84", "--import-registers", header}, kExitUsage,
        "--import-registers does not go with --device"},

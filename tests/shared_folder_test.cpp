@@ -298,6 +298,82 @@ TEST(Signals, ARunRemovesStaleTemporaryRegisterFilesBesideItsRegisterFile) {
   }
 }
 
+// A run's import writes only a register file of the user's own that the name itself is, and whose
+// mode lets the user write it. In a folder for everyone (1777), a link that another user planted
+// to a file of root's only, another user's file and a file of mode 0444 are left byte for byte;
+// the run takes the section for itself, says why on stderr and completes with its names.
+TEST(SharedFolder, ARunsImportWritesOnlyTheUsersOwnWritableFileThatTheNameIs) {
+  test::ScratchFolder program;
+  test::ScratchFolder work;
+  test::ScratchFolder headers;
+  test::ScratchFolder shared;
+  test::ScratchFolder elsewhere;
+  fs::permissions(shared.path(), fs::perms(01777));
+  fs::permissions(elsewhere.path(), fs::perms(0755));
+  program.Write("Disassembler.ini", SettingsFileBytes("0", "PIC16F84", "LP"));
+  headers.Write("p16f999.inc", kSmallHeader);
+  const std::string input = work.Write("in.hex", kSixWords);
+  const std::string noSection = "DEVICE=P16F84\nPORTB EQU H'0006'\n";  // LF: a rewrite would show
+  const std::string secret = elsewhere.Write("secret.inc", noSection);
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+
+  struct Case {
+    std::string name;
+    std::function<bool()> plant;  // makes shared/NAME
+    std::string why;              // why the file is left; empty: it is written
+  };
+  const auto own = [&](const std::string& name, mode_t mode) {
+    return [&, name, mode] { return ::chmod(shared.Write(name, noSection).c_str(), mode) == 0; };
+  };
+  std::vector<Case> cases = {
+      {"own.inc", own("own.inc", 0644), ""},
+      {"readonly.inc", own("readonly.inc", 0444), "its mode 0444 does not let its owner write it"},
+      {"link.inc",
+       [&] {
+         // Planted by another user where the tests can be one, else by the test itself: a link is
+         // never followed, whoever made it.
+         const auto plant = [&] { return ::symlink(secret.c_str(), (shared.path() + "link.inc").c_str()) == 0; };
+         return test::RunningAsRoot() ? AsNobody(plant) : plant();
+       },
+       "it is a symbolic link, which is not followed"},
+  };
+  if (RunningAsRoot()) {
+    cases.push_back({"theirs.inc",
+                     [&] {
+                       const std::string path = shared.Write("theirs.inc", noSection);
+                       return ::chmod(path.c_str(), 0666) == 0 && ::chown(path.c_str(), 65534, 65534) == 0;
+                     },
+                     "it belongs to another user (uid 65534)"});
+  }
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.plant()) << c.name;
+    const std::string path = shared.path() + c.name;
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    const test::CliResult r = test::RunCommand(
+        {"--header-dir", headers.path(), "--register-file", path, "--device", "PIC16F999", input}, program.path());
+    ASSERT_EQ(r.status, kExitCompleted) << c.name << ": " << r.err;
+    EXPECT_THAT(test::FromCp932(work.Read("Disassembler.asm")), HasSubstr(test::Field("CLRF") + "PORTB\r\n"));
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    if (c.why.empty()) {
+      EXPECT_THAT(r.err, HasSubstr("added DEVICE=P16F999 to " + path)) << c.name;
+      EXPECT_THAT(shared.Read(c.name), HasSubstr("\r\nDEVICE=P16F999\r\n"));
+      continue;
+    }
+    EXPECT_EQ(r.err, "hitaki-cli: imported " + headers.path() + "p16f999.inc: took DEVICE=P16F999 for this run only: " +
+                         "3 registers of banks 0 and 1 and 2 core registers repeated in bank 1; the register file " +
+                         path + " was left as it is: " + c.why + "\n");
+    EXPECT_EQ(shared.Read(c.name), noSection) << c.name;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+    EXPECT_EQ(after.st_uid, before.st_uid) << c.name;
+  }
+  EXPECT_EQ(elsewhere.Read("secret.inc"), noSection);
+  // No temporary file is left beside any of them.
+  EXPECT_EQ(Entries(shared.path()).size(), cases.size());
+}
+
 TEST(SharedFolder, ReplacedFilesTakeNoOwnerOrModeFromWhatTheOldNameLinksTo) {
   if (!RunningAsRoot()) GTEST_SKIP() << "needs root, to plant the links as another user";
   // A folder for everyone (1777), where "nobody" plants Disassembler.asm as a link to a set-user-ID

@@ -283,7 +283,92 @@ int CreateReplacement(const std::string& path, std::string& tempPath) {
   return fd;
 }
 
+OwnFileRead ReadOwnWritableFile(const std::string& path, std::string& bytes) {
+  OwnFileRead read;
+  bytes.clear();
+  const auto notOwn = [&](std::string why) {
+    read.kind = OwnFileRead::NotOwn;
+    read.why = std::move(why);
+    return read;
+  };
+  // O_NOFOLLOW: a link at the name is refused by the open itself (ELOOP), not by a look before it
+  // that another process could answer with a swap.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    struct stat named {};
+    if (errno == ELOOP && ::lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+      return notOwn("it is a symbolic link, which is not followed");
+    }
+    read.kind = OwnFileRead::Unreadable;
+    read.error = FileReason::OfErrno(errno);
+    return read;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } const closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    read.kind = OwnFileRead::Unreadable;
+    read.error = FileReason::OfErrno(errno);
+    return read;
+  }
+  if (!S_ISREG(st.st_mode)) return notOwn(EnglishReason(NotAFile(st.st_mode)));
+  if (st.st_uid != ::geteuid()) return notOwn("it belongs to another user (uid " + std::to_string(st.st_uid) + ")");
+  if ((st.st_mode & S_IWUSR) == 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return notOwn(std::string("its mode ") + mode + " does not let its owner write it");
+  }
+  read.device = st.st_dev;
+  read.inode = st.st_ino;
+  std::size_t room = static_cast<std::size_t>(st.st_size) + 1;
+  bytes.resize(room);
+  std::size_t length = 0;
+  for (;;) {
+    if (length == room) bytes.resize(room *= 2);
+    const ssize_t n = ReadSome(fd, bytes.data() + length, room - length, read.error);
+    if (n == 0) break;
+    if (n < 0) {
+      bytes.clear();
+      read.kind = OwnFileRead::Unreadable;
+      return read;
+    }
+    length += static_cast<std::size_t>(n);
+  }
+  bytes.resize(length);
+  return read;
+}
+
+namespace {
+
+// Writes `bytes` to a temporary file beside `path` and renames it over `path` when `stillOurs()`
+// holds just before; a failed write or a false `stillOurs` leaves no temporary file.
+bool WriteAndRename(const std::string& path, const std::string& bytes, const std::function<bool()>& stillOurs,
+                    bool& vetoed, std::string& error);
+
+}  // namespace
+
+bool ReplaceOwnFile(const std::string& path, const std::string& bytes, const OwnFileRead& read, bool& replaced,
+                    std::string& error) {
+  const auto stillOurs = [&] {
+    struct stat named {};
+    return ::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) && named.st_dev == read.device &&
+           named.st_ino == read.inode;
+  };
+  return WriteAndRename(path, bytes, stillOurs, replaced, error);
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+  bool vetoed = false;
+  return WriteAndRename(path, bytes, {}, vetoed, error);
+}
+
+namespace {
+
+bool WriteAndRename(const std::string& path, const std::string& bytes, const std::function<bool()>& stillOurs,
+                    bool& vetoed, std::string& error) {
+  vetoed = false;
   std::string temp;
   const int fd = CreateReplacement(path, temp);
   if (fd < 0) {
@@ -311,6 +396,13 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     ForgetTemporaryFile(temp);
     return false;
   }
+  if (stillOurs && !stillOurs()) {
+    vetoed = true;
+    error.clear();
+    ::unlink(temp.c_str());
+    ForgetTemporaryFile(temp);
+    return false;
+  }
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     error = std::strerror(errno);
     ::unlink(temp.c_str());
@@ -320,6 +412,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   ForgetTemporaryFile(temp);
   return true;
 }
+
+}  // namespace
 
 namespace {
 

@@ -75,6 +75,32 @@ bool ReadFileBuffer(const std::string& path, LargeBuffer& buffer, std::size_t& l
 // the process may set them) as CreateReplacement gives them. False with the reason in `error`.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
 
+// A file of the process's own that a writer may replace without following a link or stepping past
+// its mode, as read by ReadOwnWritableFile.
+struct OwnFileRead {
+  enum Kind {
+    Read,        // `bytes` hold the file; `device` and `inode` are the opened file's
+    NotOwn,      // the name may not be written: `why` says so in English ("it is a symbolic link")
+    Unreadable,  // the file cannot be read: `error`
+  };
+  Kind kind = Read;
+  std::string why;
+  FileReason error;
+  unsigned long long device = 0, inode = 0;
+};
+
+// Reads `path` when the name itself (no link followed) is a regular file owned by the process's
+// user whose mode lets its owner write it; the name is opened without following a link and the
+// opened file's own identity is the one tested and read. Anything else is NotOwn, with the reason:
+// a link, not a regular file, another user's, a mode without the owner's write bit.
+OwnFileRead ReadOwnWritableFile(const std::string& path, std::string& bytes);
+
+// WriteFileAtomically for a file read by ReadOwnWritableFile: the rename is made only while `path`
+// still names that very file (device and inode, no link); otherwise nothing is replaced and
+// `replaced` is set (with `error` empty).
+bool ReplaceOwnFile(const std::string& path, const std::string& bytes, const OwnFileRead& read, bool& replaced,
+                    std::string& error);
+
 // Creates an empty temporary file beside `path` (its name is `path`, ".tmp" and six characters)
 // for writing, to be renamed over `path` when it is complete. When `path` itself (not what a link
 // there points to) is a regular file, the new file gets its owner and group where the process may

@@ -219,9 +219,10 @@ void WindowLogic::RunDisassembler() {
   std::string hint;
   if (!state_.builtInRegisters) {
     const AutoImport looked = ImportMissingSection(request.options.deviceName, request.registerFile, HeaderFolder());
-    if (looked.kind == AutoImport::Imported) {
+    if (looked.kind == AutoImport::Imported || looked.kind == AutoImport::ImportedForThisRun) {
       note = "Imported " + ShownText(looked.header) + ": " + ShownText(looked.message);
       controls_.ShowStatus(note);
+      request.sectionInMemory = looked.section;
     } else if (looked.kind != AutoImport::NotNeeded) {
       hint = ShownText(NoSectionHint(looked, request.registerFile, kImportWayOut));
     }

@@ -4,6 +4,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "device_list.h"
 #include "disassembler.h"
@@ -186,6 +190,39 @@ TEST_F(WindowImportTest, RunImportsTheMissingSectionAndSaysSoWithoutAClick) {
   EXPECT_THAT(listing, HasSubstr(Field("MOVWF") + "WIDGET\r\n"));
   // The settings saved by the run keep the line.
   EXPECT_EQ(program.Read("Disassembler.ini"), "0\r\nPIC16F999\r\nLP\r\nHeaderDir=" + headers.path() + "\r\n");
+}
+
+// The window says what the command says on stderr: a register file that the run may not write (a
+// link) is left as it is and the status line says why, the run using the section from memory; a
+// header that another user could have written is passed over, and the box says which and why.
+TEST_F(WindowImportTest, ALinkedRegisterFileIsLeftAndAWritableHeaderPassedOver) {
+  ::setenv("HITAKI_HEADER_DIR", headers.path().c_str(), 1);
+  const std::string real = program.Write("real.inc", DefaultRegisterFileBytes());
+  program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\n");
+  std::filesystem::remove(inc);
+  ASSERT_EQ(::symlink("real.inc", inc.c_str()), 0);
+  Start();
+  controls.options.deviceName = "PIC16F999";
+  logic.RunFile(inputs.path(), "A.HEX");
+  EXPECT_THAT(controls.status,
+              ElementsAre("Imported " + headers.path() + "p16f999.inc: took DEVICE=P16F999 for this run only: 5 "
+                          "registers of banks 0 and 1 and 2 core registers repeated in bank 1; the register file " +
+                          inc + " was left as it is: it is a symbolic link, which is not followed"));
+  EXPECT_THAT(FromCp932(inputs.Read("Disassembler.asm")), HasSubstr(Field("MOVWF") + "WIDGET\r\n"));
+  EXPECT_EQ(program.Read("real.inc"), DefaultRegisterFileBytes());
+}
+
+TEST_F(WindowImportTest, AHeaderThatOthersMayWriteIsPassedOverAndTheBoxSaysWhy) {
+  ::setenv("HITAKI_HEADER_DIR", headers.path().c_str(), 1);
+  ASSERT_EQ(::chmod((headers.path() + "p16f999.inc").c_str(), 0666), 0);
+  Start();
+  const std::string before = program.Read("INC.INC");
+  controls.options.deviceName = "PIC16F999";
+  logic.RunFile(inputs.path(), "A.HEX");
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_THAT(platform.messages[0].text, HasSubstr("and the include file " + headers.path() +
+                                                   "p16f999.inc was passed over: other users may write it (mode 0666)"));
+  EXPECT_EQ(program.Read("INC.INC"), before);
 }
 
 // Without an include file the run stops with its own box, whose text then says what was looked
