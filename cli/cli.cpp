@@ -78,6 +78,7 @@ struct CliOptions {
   std::optional<std::string> outputDir;
   std::optional<std::string> registerFile;
   ListingEncoding encoding = ListingEncoding::Cp932;
+  LineEnds lineEnds = LineEnds::CrLf;
   bool exactWords = false;
   std::optional<std::string> importHeader;
   std::optional<std::string> headerDir;
@@ -182,6 +183,15 @@ std::optional<std::string> TakeOption(CliOptionId id, const std::string& v, CliO
         o.encoding = ListingEncoding::Utf8;
       } else {
         return "--encoding takes cp932 or utf-8, not " + ShownText(v);
+      }
+      break;
+    case CliOptionId::LineEnds:
+      if (v == "crlf") {
+        o.lineEnds = LineEnds::CrLf;
+      } else if (v == "lf") {
+        o.lineEnds = LineEnds::Lf;
+      } else {
+        return "--line-ends takes crlf or lf, not " + ShownText(v);
       }
       break;
     case CliOptionId::ExactWords:
@@ -461,6 +471,7 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
   options.selectedOscillator = o.oscillator.value_or(presets.selectedOscillator);
   options.encoding = o.encoding;
   options.exactWords = o.exactWords;
+  options.lineEnds = o.lineEnds;
 
   // A device without a section gets it from its include file, said once; without a program
   // folder there is no register file to add it to.

@@ -22,6 +22,7 @@ enum class CliOptionId {
   OutputDir,
   RegisterFile,
   Encoding,
+  LineEnds,
   ExactWords,
   ImportRegisters,
   HeaderDir,
@@ -52,7 +53,7 @@ struct CliOption {
   const char* help;        // --help's text; "\n" breaks a line
 };
 
-inline constexpr std::array<CliOption, 19> kCliOptions = {{
+inline constexpr std::array<CliOption, 20> kCliOptions = {{
     {CliOptionId::Device, "device", 0, CliValue::Device, "NAME", nullptr, true,
      "device, as typed into the device box (default: the settings\nfile's device, else PIC16F84)"},
     {CliOptionId::Format, "format", 0, CliValue::Choice, "inhx8m|inhx16|inhx32", "inhx8m inhx16 inhx32", true,
@@ -75,7 +76,9 @@ inline constexpr std::array<CliOption, 19> kCliOptions = {{
     {CliOptionId::RegisterFile, "register-file", 0, CliValue::File, "PATH", nullptr, false,
      "register file (default: INC.INC in the program's folder)"},
     {CliOptionId::Encoding, "encoding", 0, CliValue::Choice, "cp932|utf-8", "cp932 utf-8", true,
-     "encoding of both listing files (default: cp932); utf-8\nhas no byte-order mark and keeps the CR LF line ends"},
+     "encoding of both listing files (default: cp932); utf-8\nhas no byte-order mark"},
+    {CliOptionId::LineEnds, "line-ends", 0, CliValue::Choice, "crlf|lf", "crlf lf", true,
+     "line ends of both listing files (default: crlf)"},
     {CliOptionId::ExactWords, "exact-words", 0, CliValue::None, nullptr, nullptr, true,
      "write a word that the assemblers would not both write back\nfrom its text (ignored bits such as 3FFF read as "
      "ADDLW 0FFH,\nCLRW, TRIS) as DW with its text as a comment, so that the\nlisting reassembles to the image bit "

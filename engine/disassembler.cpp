@@ -102,7 +102,7 @@ namespace {
 // What one run works with, from its first step to its last.
 struct Run {
   Run(const RunRequest& request, RunState& state, UserInterface& ui)
-      : request(request), options(request.options), state(state), ui(ui), listing(options.encoding) {
+      : request(request), options(request.options), state(state), ui(ui), listing(options.encoding, options.lineEnds) {
     locals.DeviceName = options.deviceName;
     locals.core = CoreOf(locals.DeviceName);
   }

@@ -19,7 +19,7 @@ struct Listing {
   ListingFile opa;
   ListingFile asm_;
 
-  explicit Listing(ListingEncoding encoding) : opa(encoding), asm_(encoding) {}
+  explicit Listing(ListingEncoding encoding, LineEnds lineEnds = LineEnds::CrLf) : opa(encoding, lineEnds), asm_(encoding, lineEnds) {}
   void Both(std::string_view line) {
     opa.WriteLine(line);
     asm_.WriteLine(line);

@@ -1,6 +1,7 @@
 #include "listing_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -140,9 +141,50 @@ void ListingFile::DropBuffer() {
   size_ = 0;
 }
 
+// Both writers of a long body place their bytes by CR LF lines, so the lines are written with CR LF
+// and the whole file is read back once and written again without the CRs. Neither encoding has a
+// CR byte inside a character (code page 932's second bytes are 40 and above).
+void ListingFile::DropCarriageReturns() {
+  if (!ok() || !file_) return;
+  const int fd = ::fileno(file_);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error_ = std::strerror(errno);
+    return;
+  }
+  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = n < 0 ? std::strerror(errno) : "the file became shorter while it was written";
+      return;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    bytes[kept++] = bytes[i];
+  }
+  std::size_t put = 0;
+  while (put < kept) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + put, kept - put, static_cast<off_t>(put));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error_ = std::strerror(errno);
+      return;
+    }
+    put += static_cast<std::size_t>(n);
+  }
+  if (::ftruncate(fd, static_cast<off_t>(kept)) != 0) error_ = std::strerror(errno);
+}
+
 bool ListingFile::Finish() {
   if (file_) {
     Flush();
+    if (lineEnds_ == LineEnds::Lf) DropCarriageReturns();
     if (std::fclose(file_) != 0 && ok()) error_ = std::strerror(errno);
     file_ = nullptr;
     DropBuffer();

@@ -1,4 +1,5 @@
-// A listing file written line by line, each line ended by CR LF, in the chosen encoding. It is
+// A listing file written line by line, each line ended by CR LF, in the chosen encoding; with LF
+// line ends every CR LF becomes LF once the file is complete. It is
 // written under a temporary name in its folder and renamed into place when it is complete, so a
 // reader or another run writing into the same folder sees a whole old file or a whole new one.
 #pragma once
@@ -63,7 +64,8 @@ class WriteBuffer {
 
 class ListingFile : public WriteBuffer<ListingFile> {
  public:
-  explicit ListingFile(ListingEncoding encoding) : encoding_(encoding) {}
+  explicit ListingFile(ListingEncoding encoding, LineEnds lineEnds = LineEnds::CrLf)
+      : encoding_(encoding), lineEnds_(lineEnds) {}
   ~ListingFile() { Discard(); }
   ListingFile(const ListingFile&) = delete;
   ListingFile& operator=(const ListingFile&) = delete;
@@ -155,9 +157,11 @@ class ListingFile : public WriteBuffer<ListingFile> {
   static constexpr std::size_t kBufferSize = 1 << 17;
 
   void AppendPastTheBuffer(std::string_view encoded);
+  void DropCarriageReturns();  // every CR LF of the written file becomes LF
   void DropBuffer();  // no buffer, so that every Append takes the slow way
 
   ListingEncoding encoding_;
+  LineEnds lineEnds_;
   std::FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;  // the file's own buffer, made at the first Create
   // The buffer in use (data_, capacity_ and size_ of WriteBuffer) is none while no file is open,

@@ -11,6 +11,10 @@ namespace hitaki {
 
 enum class ListingEncoding { Cp932, Utf8 };
 
+// How the listing files' lines end: CR LF, as the assemblers' own files on the chip maker's
+// platform do, or LF, as Unix editors expect.
+enum class LineEnds { CrLf, Lf };
+
 // The values of the main window's controls that a run reads.
 struct RunOptions {
   std::string deviceName;       // the device box's text, as typed
@@ -23,6 +27,7 @@ struct RunOptions {
   bool watchdogTimer = false;   // "WDT": _WDT_ON
   int selectedOscillator = 0;   // 0..3: "LP", "XT", "HS", "RC"; -1 when none is selected
   ListingEncoding encoding = ListingEncoding::Cp932;
+  LineEnds lineEnds = LineEnds::CrLf;
   // A word that the assemblers would not both write back from its text is written as DW, its text
   // as a comment: the listing then reassembles to the image bit for bit (hitaki-cli --exact-words).
   bool exactWords = false;

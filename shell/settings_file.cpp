@@ -59,21 +59,46 @@ std::vector<std::string> FurtherLines(const std::string& folder) {
 
 }  // namespace
 
-std::optional<std::string> LoadHeaderFolderSetting(const std::string& folder) {
+std::optional<std::string> LoadSettingLine(const std::string& folder, std::string_view key) {
   std::optional<std::string> value;
   for (const std::string& line : FurtherLines(folder)) {
-    if (line.starts_with(kHeaderFolderKey)) value = line.substr(kHeaderFolderKey.size());
+    if (line.starts_with(key)) value = line.substr(key.size());
   }
+  return value;
+}
+
+std::optional<std::string> LoadHeaderFolderSetting(const std::string& folder) {
+  std::optional<std::string> value = LoadSettingLine(folder, kHeaderFolderKey);
   // A relative folder is the settings file's neighbour, wherever the program was started from.
   if (value && !value->empty() && value->front() != '/') value = folder + *value;
   return value;
 }
 
 bool SaveSettings(const std::string& folder, int fileType, const std::string& deviceName,
-                  const std::string& oscillatorName, std::string& error) {
+                  const std::string& oscillatorName, std::string& error, const std::vector<std::string>& keyLines) {
   const std::string digit = fileType == 1 ? "1" : "0";
   std::string bytes = SettingsFileBytes(digit, deviceName, oscillatorName);
-  for (const std::string& line : FurtherLines(folder)) AppendCp932Line(bytes, line);
+  // The key of a line: up to and including its "="; none without one.
+  const auto keyOf = [](const std::string& line) {
+    const std::size_t equals = line.find('=');
+    return equals == std::string::npos ? std::string() : line.substr(0, equals + 1);
+  };
+  std::vector<bool> written(keyLines.size(), false);
+  for (const std::string& line : FurtherLines(folder)) {
+    const auto replacing = std::find_if(keyLines.begin(), keyLines.end(), [&](const std::string& keyLine) {
+      return !keyOf(line).empty() && keyOf(line) == keyOf(keyLine);
+    });
+    if (replacing == keyLines.end()) {
+      AppendCp932Line(bytes, line);
+      continue;
+    }
+    const auto index = static_cast<std::size_t>(replacing - keyLines.begin());
+    if (!written[index]) AppendCp932Line(bytes, *replacing);
+    written[index] = true;
+  }
+  for (std::size_t i = 0; i < keyLines.size(); ++i) {
+    if (!written[i]) AppendCp932Line(bytes, keyLines[i]);
+  }
   if (!WriteFileAtomically(folder + kSettingsFileName, bytes, error)) {
     return false;
   }

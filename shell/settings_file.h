@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hidden_file.h"
 #include "item_reader.h"
@@ -39,10 +40,23 @@ inline constexpr std::string_view kHeaderFolderKey = "HeaderDir=";
 // folder taken from `folder` (the settings file's); nothing when the file cannot be read or has none.
 std::optional<std::string> LoadHeaderFolderSetting(const std::string& folder);
 
+// The window's listing choices, kept after the first three lines: "ExactWords=1" (or 0),
+// "Encoding=UTF-8" (or CP932), "LineEnds=LF" (or CRLF).
+inline constexpr std::string_view kExactWordsKey = "ExactWords=";
+inline constexpr std::string_view kEncodingKey = "Encoding=";
+inline constexpr std::string_view kLineEndsKey = "LineEnds=";
+
+// The value of the settings file's last line after its first three that begins with `key`;
+// nothing when the file cannot be read or has none.
+std::optional<std::string> LoadSettingLine(const std::string& folder, std::string_view key);
+
 // Replaces the settings file (a temporary file renamed over it) and hides it again. The lines after
-// the first three of the old file (HeaderDir=) are kept as they were.
+// the first three of the old file (HeaderDir=) are kept as they were, except those whose key one of
+// `keyLines` ("Encoding=UTF-8") sets: the first of them takes the new line, the others go; a key
+// the file lacks is appended.
 bool SaveSettings(const std::string& folder, int fileType, const std::string& deviceName,
-                  const std::string& oscillatorName, std::string& error);
+                  const std::string& oscillatorName, std::string& error,
+                  const std::vector<std::string>& keyLines = {});
 
 // The settings as start-up turns them into the window's presets.
 struct WindowPresets {

@@ -93,7 +93,10 @@ class Startup {
     outcome_.recovered = true;
     std::string problem;
     if (!registerItemRead && !WriteRegisterFile(reason, problem)) outcome_.problems.push_back(problem);
-    if (!WriteSettings(reason, problem)) outcome_.problems.push_back(problem);
+    // The settings follow a register file written anew; otherwise they are rewritten for their own reason.
+    if (!WriteSettings(registerItemRead ? reason : "the register file was written anew", problem)) {
+      outcome_.problems.push_back(problem);
+    }
     if (!LoadPresets(problem)) {
       outcome_.problems.push_back(problem + "; the defaults are used");
       outcome_.presets = DefaultPresets();

@@ -422,8 +422,8 @@ const BadInput kBadInputs[] = {
      "hitaki-cli: kept the old register file as {program}INC.INC.bak\n"
      "hitaki-cli: wrote the built-in register file {program}INC.INC (the register file could not be read: it "
      "is a folder, not a file)\n"
-     "hitaki-cli: wrote the default settings file {program}Disassembler.ini (the register file could not be "
-     "read: it is a folder, not a file)\n",
+     "hitaki-cli: wrote the default settings file {program}Disassembler.ini (the register file was written "
+     "anew)\n",
      kWrote, true,
      [](const Folders& f) {
        EXPECT_TRUE(fs::is_directory(f.program.path() + "INC.INC.bak"));

@@ -98,8 +98,9 @@ TEST_F(CliFixture, StartUpWritesTheBuiltInFilesByTheDesktopProgramsRule) {
   EXPECT_EQ(program.Read("INC.INC"), DefaultRegisterFileBytes());
   EXPECT_EQ(program.Read("Disassembler.ini"), defaults);
   EXPECT_FALSE(IsHidden(program.path(), "Disassembler.ini"));
-  EXPECT_EQ(test::WithoutListingCheck(r.err), "hitaki-cli: wrote the built-in register file " + inc + " (there was no register file)\n" +
-                       "hitaki-cli: wrote the default settings file " + ini + " (there was no register file)\n");
+  EXPECT_EQ(test::WithoutListingCheck(r.err),
+            "hitaki-cli: wrote the built-in register file " + inc + " (there was no register file)\n" +
+                "hitaki-cli: wrote the default settings file " + ini + " (the register file was written anew)\n");
 
   // Zero bytes: the same, and nothing to keep.
   program.Write("INC.INC", "");

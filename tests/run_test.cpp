@@ -697,5 +697,42 @@ TEST_F(RunFixture, Utf8ListingOnRequest) {
   EXPECT_THAT(bytes, HasSubstr("\r\n"));
 }
 
+// LF line ends: every line of both files as with CR LF, each ended by LF alone, also the lines a
+// TRIS rewrite adds and the second writer's part of a long body.
+TEST_F(RunFixture, LfLineEndsOnRequest) {
+  std::string image;
+  for (unsigned address = 0; address < 0x2000; address += 8) {
+    image += test::Inhx8mRecord(address, {0x0066, 0x1683, 0x0085, 0x1283, 0x2000 | address, 0x3FFF, 0x0065, 0x0008}) +
+             "\r\n";
+  }
+  image += test::Inhx8mRecord(0x2007, {0x3FF1}) + "\r\n";
+  const auto withoutCr = [](std::string text) {
+    std::erase(text, '\r');
+    return text;
+  };
+  for (const RunThreads threads : {RunThreads::One, RunThreads::Two}) {
+    request.threads = threads;
+    for (const ListingEncoding encoding : {ListingEncoding::Cp932, ListingEncoding::Utf8}) {
+      SCOPED_TRACE(threads == RunThreads::One ? "one thread" : "two threads");
+      options.encoding = encoding;
+      options.lineEnds = LineEnds::CrLf;
+      state = RunState{};  // the count lines start from 0 in both runs
+      ASSERT_EQ(Run(image).kind, RunOutcome::Completed);
+      const std::string crlfAsm = folder.Read("Disassembler.asm");
+      const std::string crlfOpa = folder.Read("Disassembler.opa");
+      ASSERT_THAT(crlfAsm, HasSubstr("TRIS"));
+      options.lineEnds = LineEnds::Lf;
+      state = RunState{};
+      ASSERT_EQ(Run(image).kind, RunOutcome::Completed);
+      const std::string lfAsm = folder.Read("Disassembler.asm");
+      EXPECT_EQ(lfAsm.find('\r'), std::string::npos);
+      EXPECT_TRUE(lfAsm == withoutCr(crlfAsm));
+      EXPECT_TRUE(folder.Read("Disassembler.opa") == withoutCr(crlfOpa));
+      EXPECT_EQ(std::count(lfAsm.begin(), lfAsm.end(), '\n'), std::count(crlfAsm.begin(), crlfAsm.end(), '\n'));
+    }
+  }
+  options.lineEnds = LineEnds::CrLf;
+}
+
 }  // namespace
 }  // namespace hitaki

@@ -115,6 +115,21 @@ TEST(SettingsFile, HeaderDirLineIsReadAndKeptBySaves) {
   EXPECT_EQ(LoadHeaderFolderSetting(folder.path()), std::nullopt);
 }
 
+// The window's listing choices are lines after the first three: a save sets its keys in place,
+// drops a key's repeats, appends a key the file lacks and keeps every other line as it was.
+TEST(SettingsFile, KeyLinesAreSetInPlaceAndTheOtherLinesKept) {
+  test::ScratchFolder folder;
+  std::string error;
+  folder.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\nEncoding=CP932\r\nHeaderDir=/h\r\nEncoding=x\r\n;note\r\n");
+  ASSERT_TRUE(SaveSettings(folder.path(), 0, "PIC16F84", "LP", error, {"ExactWords=1", "Encoding=UTF-8"})) << error;
+  EXPECT_EQ(folder.Read("Disassembler.ini"),
+            "0\r\nPIC16F84\r\nLP\r\nEncoding=UTF-8\r\nHeaderDir=/h\r\n;note\r\nExactWords=1\r\n");
+  EXPECT_EQ(LoadSettingLine(folder.path(), kEncodingKey), "UTF-8");
+  EXPECT_EQ(LoadSettingLine(folder.path(), kExactWordsKey), "1");
+  EXPECT_EQ(LoadSettingLine(folder.path(), kLineEndsKey), std::nullopt);
+  EXPECT_EQ(LoadHeaderFolderSetting(folder.path()), "/h");
+}
+
 TEST(SettingsFile, DefaultsAreNotHiddenAndASaveHidesOnce) {
   test::ScratchFolder folder;
   std::string error;

@@ -97,7 +97,11 @@ bool ListingViewer::Load(const std::string& path, std::string& error) {
   }
   path_ = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absoluteFilePath();
   setWindowTitle(path_);
-  QString text = QString::fromStdU16String(DecodeCp932(bytes));
+  // A listing in UTF-8 (the Options menu's choice) reads as UTF-8; one in code page 932, whose
+  // Japanese header is no UTF-8, as code page 932.
+  // UTF-8 is the bytes that come back whole from their decoding.
+  QString text = QString::fromStdString(bytes);
+  if (text.toStdString() != bytes) text = QString::fromStdU16String(DecodeCp932(bytes));
   text.remove(QLatin1Char('\r'));
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
   text_->setPlainText(text);

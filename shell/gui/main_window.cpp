@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyleOptionButton>
@@ -23,6 +25,19 @@ namespace hitaki {
 namespace {
 
 constexpr const char* kDriveErrorTitle = "ドライブ･エラー";
+constexpr const char* kHelpTitle = "Hitaki: help";
+constexpr const char* kHelpText =
+    "Hitaki turns the program image of a PIC10/12/16 microcontroller back into assembler source.\n\n"
+    "1. Choose the folder in the lists on the left and the .HEX (or .OBJ) file on the right.\n"
+    "2. Type or choose the device (PIC16F877A); choose INHX8M or INHX16, or tick PICEE for a dump of "
+    "hex words.\n"
+    "3. Press Disassemble (Enter, Ctrl+D) or double-click the file. Disassembler.asm and Disassembler.opa "
+    "are written beside it and shown in the viewer.\n\n"
+    "Options (Alt+O): exact words (DW where the assemblers would not write the same bits back), the "
+    "listing in UTF-8, LF line ends, the import of a device's registers from its include file (Ctrl+I).\n"
+    "Code Protect, Power Reset Enable, WDT and the oscillator make the __CONFIG line when the image has "
+    "no configuration word, or when you answer Yes to the question about it.\n\n"
+    "More: man hitaki, man hitaki-cli.";
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 std::string ToUtf8(const QString& text) { return text.toStdString(); }
@@ -84,7 +99,7 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent)
   setFont(JapaneseFont(8.25));
   // The outer size is 4680 x 4890 twips; the window manager adds its frame around the client
   // area, which is made just tall enough for the attribution line at the bottom.
-  resize(Twips(4680), Twips(4995));
+  resize(Twips(4680), Twips(5355));
   // Larger is fine, and the controls keep their places; smaller would hide them.
   setMinimumSize(size());
   CreateControls();
@@ -193,11 +208,43 @@ void MainWindow::CreateControls() {
   statusLine_ = Control<QLabel>(this, "StatusLine");
   PlaceTwips(statusLine_, 240, 4680, 4215, 255);
   statusLine_->hide();
+  // The bottom row: the options menu, and the run under "PICEE" and "All Clear".
+  options_ = Control<QPushButton>(this, "Options", QStringLiteral("&Options"));
+  PlaceTwips(options_, 1800, 4980, 855, 300);
+  options_->setAutoDefault(true);
+  disassemble_ = Control<QPushButton>(this, "Disassemble", QStringLiteral("&Disassemble"));
+  PlaceTwips(disassemble_, 2760, 4980, 1815, 300);
+  disassemble_->setDefault(true);
+  disassemble_->setToolTip(QStringLiteral("Disassemble the file chosen in the file list (Enter, Ctrl+D)"));
+  connect(disassemble_, &QPushButton::clicked, this, &MainWindow::OnDisassemble);
+  auto* run = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
+  run->setObjectName(QStringLiteral("DisassembleShortcut"));
+  connect(run, &QShortcut::activated, this, &MainWindow::OnDisassemble);
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  help->setObjectName(QStringLiteral("HelpShortcut"));
+  connect(help, &QShortcut::activated, this, &MainWindow::OnHelp);
+  allClear_->setAutoDefault(true);  // Enter on it clears, as Space does
+  CreateOptionsMenu();
   // Ctrl+I adds the registers of an include file; the device box's tooltip says so.
   auto* importRegisters = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
   importRegisters->setObjectName(QStringLiteral("ImportRegisters"));
   connect(importRegisters, &QShortcut::activated, this, &MainWindow::OnImportRegisters);
-  deviceBox_->setToolTip(QStringLiteral("Ctrl+I: add the registers of a device from its include file (p16f877a.inc)"));
+  deviceBox_->setToolTip(QStringLiteral("The device of the run (PIC16F877A). Ctrl+I: add the registers of a device "
+                                        "from its include file (p16f877a.inc)"));
+  // The folder and file lists keep their tooltips for the whole text of a cut name.
+  driveList_->setToolTip(QStringLiteral("The mounted volumes"));
+  codeProtect_->setToolTip(QStringLiteral("Code protection on in the __CONFIG line made from these options"));
+  powerUpTimer_->setToolTip(QStringLiteral("The power-up timer on in the __CONFIG line made from these options"));
+  watchdog_->setToolTip(QStringLiteral("The watchdog timer on in the __CONFIG line made from these options"));
+  picee_->setToolTip(QStringLiteral("The input is a plain dump of 4-digit hex words, not a HEX file"));
+  allClear_->setToolTip(QStringLiteral("LP, and clear the subtitle, the include file name and the three ticks"));
+  subtitle_->setToolTip(QStringLiteral("The listing's SUBTITLE (empty: the default)"));
+  includeFile_->setToolTip(QStringLiteral("The listing's INCLUDE file (empty: the device's own, P16F877A.inc)"));
+  fileTypes_[0]->setToolTip(QStringLiteral("Intel HEX with 8-bit bytes, as gpasm writes it (INHX32 is read too)"));
+  fileTypes_[1]->setToolTip(QStringLiteral("Intel HEX with 16-bit words"));
+  for (QRadioButton* oscillator : oscillators_) {
+    oscillator->setToolTip(QStringLiteral("The oscillator in the __CONFIG line made from these options"));
+  }
 
   auto* compact = new CompactStyle();
   compact->setParent(this);
@@ -223,12 +270,68 @@ void MainWindow::CreateControls() {
 void MainWindow::SetTabOrder() {
   const std::initializer_list<QWidget*> order = {folderList_,    driveList_,  fileList_,   codeProtect_,  powerUpTimer_,   watchdog_,
                                                  subtitle_,   includeFile_,   deviceBox_,  oscillators_[0], oscillators_[1],  oscillators_[2],
-                                                 oscillators_[3], fileTypes_[0], fileTypes_[1], picee_, allClear_};
+                                                 oscillators_[3], fileTypes_[0], fileTypes_[1], picee_, allClear_, options_, disassemble_};
   QWidget* previous = nullptr;
   for (QWidget* widget : order) {
     if (previous) setTabOrder(previous, widget);
     previous = widget;
   }
+}
+
+void MainWindow::CreateOptionsMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("OptionsMenu"));
+  const auto choice = [&](const char* name, const QString& text, const QString& tip) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setCheckable(true);
+    action->setToolTip(tip);
+    return action;
+  };
+  exactWords_ = choice("ExactWords", QStringLiteral("&Exact words"),
+                       QStringLiteral("A word that the assemblers would not write back as the same bits is "
+                                      "written as DW, its text as a comment"));
+  utf8_ = choice("Utf8", QStringLiteral("Listing in &UTF-8"),
+                 QStringLiteral("The listing files in UTF-8 rather than code page 932"));
+  lfLineEnds_ = choice("LfLineEnds", QStringLiteral("&LF line ends"),
+                       QStringLiteral("Lines end in LF rather than CR LF"));
+  menu->setToolTipsVisible(true);
+  menu->addSeparator();
+  // Ctrl+I is the window's own shortcut; the menu shows it.
+  QAction* import = menu->addAction(QStringLiteral("&Import registers from an include file...\tCtrl+I"));
+  import->setObjectName(QStringLiteral("ImportAction"));
+  connect(import, &QAction::triggered, this, &MainWindow::OnImportRegisters);
+  QAction* help = menu->addAction(QStringLiteral("&Help\tF1"));
+  help->setObjectName(QStringLiteral("HelpAction"));
+  connect(help, &QAction::triggered, this, &MainWindow::OnHelp);
+  options_->setMenu(menu);
+  options_->setToolTip(QStringLiteral("Exact words, UTF-8, LF line ends, the import of registers and the help"));
+}
+
+void MainWindow::SetListingChoices(const RunOptions& choices) {
+  exactWords_->setChecked(choices.exactWords);
+  utf8_->setChecked(choices.encoding == ListingEncoding::Utf8);
+  lfLineEnds_->setChecked(choices.lineEnds == LineEnds::Lf);
+}
+
+void MainWindow::OnDisassemble() {
+  if (!fileList_->currentItem()) {
+    platform_.Beep();
+    ShowStatus("Choose a .HEX or .OBJ file in the file list first");
+    return;
+  }
+  OnFileChosen();
+}
+
+void MainWindow::OnHelp() { platform_.ShowMessage(kHelpTitle, kHelpText); }
+
+// Enter that no control takes (a check box, an option, a text box) presses the default button.
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    disassemble_->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void MainWindow::OpenModally() {
@@ -260,6 +363,9 @@ RunOptions MainWindow::Options() const {
   options.includeFileName = ToUtf8(includeFile_->text());
   options.inhx16 = fileTypes_[1]->isChecked();
   options.picee = picee_->isChecked();
+  options.exactWords = exactWords_->isChecked();
+  options.encoding = utf8_->isChecked() ? ListingEncoding::Utf8 : ListingEncoding::Cp932;
+  options.lineEnds = lfLineEnds_->isChecked() ? LineEnds::Lf : LineEnds::CrLf;
   options.codeProtect = codeProtect_->isChecked();
   options.powerUpTimer = powerUpTimer_->isChecked();
   options.watchdogTimer = watchdog_->isChecked();
@@ -271,11 +377,16 @@ RunOptions MainWindow::Options() const {
 }
 
 void MainWindow::ShowStatus(const std::string& text) {
-  const QString whole = FromUtf8(text);
-  statusLine_->setToolTip(whole);
-  statusLine_->setText(statusLine_->fontMetrics().elidedText(whole, Qt::ElideMiddle, statusLine_->width()));
+  status_ = FromUtf8(text);
+  statusLine_->setToolTip(status_);
+  ElideStatus();
   attribution_->hide();
   statusLine_->show();
+}
+
+// The status line's text, cut in the middle to the line's width; whole again in a wider window.
+void MainWindow::ElideStatus() {
+  statusLine_->setText(statusLine_->fontMetrics().elidedText(status_, Qt::ElideMiddle, statusLine_->width()));
 }
 
 void MainWindow::OnImportRegisters() {
@@ -331,7 +442,12 @@ void MainWindow::PlaceLists() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (folderList_) PlaceLists();
+  if (!folderList_) return;
+  PlaceLists();
+  // The status line and the attribution take the whole width of a wider window.
+  const int extra = std::max(0, width() - minimumWidth());
+  for (QLabel* line : {attribution_, statusLine_}) line->resize(Twips(4215) + extra, line->height());
+  ElideStatus();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

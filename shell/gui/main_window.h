@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
@@ -47,6 +48,7 @@ class MainWindow : public QWidget, public WindowControls {
   void SelectOscillator(int index) override;
   void SelectFileType(int index) override;
   RunOptions Options() const override;
+  void SetListingChoices(const RunOptions& choices) override;
   void ShowStatus(const std::string& text) override;
 
  public slots:
@@ -54,17 +56,24 @@ class MainWindow : public QWidget, public WindowControls {
   void OnFolderChanged();
   void OnFileChosen();
   void OnAllClear();
+  // The Disassemble button (Enter, Ctrl+D): runs the file chosen in the file list.
+  void OnDisassemble();
+  // F1: a short help.
+  void OnHelp();
   // Ctrl+I: choose a chip maker's include file and add its register section.
   void OnImportRegisters();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateControls();
   void SetTabOrder();
   void PlaceLists();
+  void CreateOptionsMenu();
+  void ElideStatus();
 
   Platform& platform_;
   WindowLogic logic_;
@@ -85,6 +94,12 @@ class MainWindow : public QWidget, public WindowControls {
   QPushButton* allClear_ = nullptr;
   QLabel* attribution_ = nullptr;
   QLabel* statusLine_ = nullptr;  // in attribution_'s place once there is something to say
+  QString status_;                // the status line's whole text
+  QPushButton* options_ = nullptr;
+  QPushButton* disassemble_ = nullptr;
+  QAction* exactWords_ = nullptr;
+  QAction* utf8_ = nullptr;
+  QAction* lfLineEnds_ = nullptr;
 };
 
 }  // namespace hitaki

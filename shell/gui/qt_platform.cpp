@@ -74,14 +74,19 @@ void MakeRoomForTitle(QMessageBox& box) {
                 grid->columnCount());
 }
 
-// The configuration question: answered by Yes or No, and by nothing else. Esc and the title
+// The configuration question: answered by Yes or No, and by nothing else; No is the default. Esc and the title
 // bar's close button leave it open, and the window manager is asked for no close button.
 class YesNoBox : public QMessageBox {
  public:
   YesNoBox(const QString& title, const QString& text, QWidget* parent)
       : QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent,
                     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setDefaultButton(QMessageBox::Yes);
+    // Enter keeps the image's own configuration word; the window's options replace it only when
+    // the user says so.
+    setDefaultButton(QMessageBox::No);
+    setInformativeText(QStringLiteral(
+        "Yes: the window's options (oscillator, Code Protect, Power Reset Enable, WDT) make the __CONFIG line.\n"
+        "No (Enter): the configuration word of the HEX file is kept as it is."));
   }
 
  protected:

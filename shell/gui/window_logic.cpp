@@ -92,6 +92,27 @@ std::string JapaneseReason(const FileReason& reason) {
 
 }  // namespace
 
+RunOptions LoadListingChoices(const std::string& programFolder) {
+  RunOptions choices;
+  choices.exactWords = LoadSettingLine(programFolder, kExactWordsKey) == "1";
+  if (LoadSettingLine(programFolder, kEncodingKey) == "UTF-8") choices.encoding = ListingEncoding::Utf8;
+  if (LoadSettingLine(programFolder, kLineEndsKey) == "LF") choices.lineEnds = LineEnds::Lf;
+  return choices;
+}
+
+std::vector<std::string> ListingChoiceLines(const RunOptions& options, const std::string& programFolder) {
+  // A choice as it is by default adds no line; a line the file has already is set either way.
+  std::vector<std::string> lines;
+  const auto add = [&](std::string_view key, bool chosen, const char* value) {
+    if (chosen || LoadSettingLine(programFolder, key)) lines.push_back(std::string(key) + value);
+  };
+  add(kExactWordsKey, options.exactWords, options.exactWords ? "1" : "0");
+  add(kEncodingKey, options.encoding == ListingEncoding::Utf8,
+      options.encoding == ListingEncoding::Utf8 ? "UTF-8" : "CP932");
+  add(kLineEndsKey, options.lineEnds == LineEnds::Lf, options.lineEnds == LineEnds::Lf ? "LF" : "CRLF");
+  return lines;
+}
+
 std::string FileBoxText(const std::string& what, const std::string& path, const std::string& reason) {
   std::string text = what + "\n" + ShownText(path);
   if (!reason.empty()) text += "\n（" + reason + "）";
@@ -137,6 +158,7 @@ void WindowLogic::Load() {
   if (presets.selectedOscillator >= 0) controls_.SelectOscillator(presets.selectedOscillator);
   controls_.SelectFileType(presets.fileType);  // 13: the file type lives in the window's option
   controls_.SetDeviceText(state_.deviceName);  // 15: as text, also a name not in the list
+  if (!state_.programFolder.empty()) controls_.SetListingChoices(LoadListingChoices(state_.programFolder));
   CommandLineRun();                            // 17
   // 18. A run closes its listing files itself, also when it stops; the window is shown next, its
   // lists at the folder of what the command line named (where the user goes on with that file).
@@ -231,7 +253,8 @@ void WindowLogic::FinishCompletedRun(const RunOptions& options, const RunOutcome
   const int fileType = options.inhx16 ? 1 : 0;
   std::string error;
   if (!state_.programFolder.empty() &&
-      !SaveSettings(state_.programFolder, fileType, outcome.deviceName, state_.run.oscillatorName, error)) {
+      !SaveSettings(state_.programFolder, fileType, outcome.deviceName, state_.run.oscillatorName, error,
+                    ListingChoiceLines(options, state_.programFolder))) {
     ShowFileError(kSettingsNotSaved, state_.programFolder + kSettingsFileName, error);
   }
   // The listing is complete either way. The viewer ends the program when it is closed; without

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "disassembler.h"
 #include "platform.h"
@@ -29,6 +30,11 @@ inline constexpr const char* kViewerErrorTitle = "ビューア起動失敗";
 // words: JapaneseReason for a run's file error), one a line.
 std::string FileBoxText(const std::string& what, const std::string& path, const std::string& reason);
 
+// The listing choices kept in the settings file after its first three lines (exactWords, encoding
+// and lineEnds of the result; the rest as a default RunOptions has it), and the lines that keep them.
+RunOptions LoadListingChoices(const std::string& programFolder);
+std::vector<std::string> ListingChoiceLines(const RunOptions& options, const std::string& programFolder);
+
 // The controls of the main window that start-up presets and that a run reads.
 class WindowControls {
  public:
@@ -40,6 +46,8 @@ class WindowControls {
   virtual void SelectOscillator(int index) = 0;                 // the oscillator option `index`, clearing the others
   virtual void SelectFileType(int index) = 0;                   // the file type `index`, clearing the other
   virtual RunOptions Options() const = 0;                       // what a run reads
+  // The listing choices of the options menu: exact words, encoding and line ends.
+  virtual void SetListingChoices(const RunOptions& choices) = 0;
   // The window's status line: a line the user sees without a click (an import's result).
   virtual void ShowStatus(const std::string& text) = 0;
 };

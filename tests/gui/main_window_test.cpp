@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QStyleOptionButton>
 #include <algorithm>
 #include <memory>
@@ -32,6 +34,7 @@
 #include "splash.h"
 #include "gui_fixture.h"
 #include "register_table.h"
+#include "text_codec.h"
 #include "settings_file.h"
 
 namespace hitaki::test {
@@ -167,7 +170,106 @@ class MainWindowTest : public QObject {
   void noProgramFolderIsSaidOnceAndRunsGoOn();
   void captionsKeepClearOfEdgesAndNeighbours();
   void splashHandsOverOnFirstTick();
+  void enterOnTheQuestionKeepsTheImagesWord();
+  void disassembleButtonAndEnterRunTheChosenFile();
+  void optionsMenuChoicesReachTheRun();
+  void f1OpensTheHelp();
+  void viewerReadsAListingInEitherEncoding();
 };
+
+void MainWindowTest::viewerReadsAListingInEitherEncoding() {
+  // The Options menu's UTF-8 listing reads as UTF-8 in the viewer, a code page 932 one as before.
+  Folder folder;
+  const std::string header = ";ＰＩＣマイコン用 逆アセンブラー 鶲（Hitaki)";
+  for (const std::string& bytes : {header + "\r\nNOP\n", EncodeCp932(header) + "\r\nNOP\r\n"}) {
+    ListingViewer viewer;
+    std::string error;
+    QVERIFY(viewer.Load(folder.Write("Disassembler.asm", bytes), error));
+    const QString text = viewer.findChild<QPlainTextEdit*>(QStringLiteral("ListingText"))->toPlainText();
+    QCOMPARE(text, QString::fromStdString(header + "\nNOP"));
+  }
+}
+
+void MainWindowTest::enterOnTheQuestionKeepsTheImagesWord() {
+  // Enter takes the default answer, No: the configuration word of the image stays. The box says
+  // what each answer does.
+  QtPlatform platform("");
+  QString informative;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    informative = box->informativeText();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  QVERIFY(!platform.AskQuestion(kConfigQuestionTitle, kConfigQuestionText));
+  QVERIFY(informative.contains(QStringLiteral("Yes: the window's options")));
+  QVERIFY(informative.contains(QStringLiteral("No (Enter): the configuration word of the HEX file is kept")));
+}
+
+void MainWindowTest::disassembleButtonAndEnterRunTheChosenFile() {
+  // Without a chosen file the button says what to do; with one, Enter on a control that takes no
+  // Enter of its own (a check box) runs it, as the default button does.
+  Harness h;
+  h.inputs.Write("a.HEX", Record(0, {0x0000}) + kEndRecord);
+  MainWindow& form = h.Start();
+  form.SetFolder(h.inputs.path());
+  auto* button = h.Get<QPushButton>("Disassemble");
+  QVERIFY(button->isVisible());
+  QVERIFY(button->isDefault());
+  QVERIFY(!button->toolTip().isEmpty());
+  h.Get<QListWidget>("File1")->setCurrentItem(nullptr);
+  button->click();
+  QCOMPARE(h.platform.events, (std::vector<std::string>{"beep"}));
+  QVERIFY(h.Get<QLabel>("StatusLine")->toolTip().contains(QStringLiteral("Choose a .HEX or .OBJ file")));
+
+  auto* list = h.Get<QListWidget>("File1");
+  list->setCurrentItem(list->findItems(QStringLiteral("a.HEX"), Qt::MatchExactly).value(0));
+  auto* tick = h.Get<QCheckBox>("Check1");
+  tick->setFocus();
+  QTest::keyClick(tick, Qt::Key_Return);
+  QCOMPARE(h.platform.viewed, (std::vector<std::string>{h.inputs.path() + "Disassembler.asm"}));
+  QVERIFY(!tick->isChecked());  // Enter does not tick
+  auto* shortcut = form.findChild<QShortcut*>(QStringLiteral("DisassembleShortcut"));
+  QVERIFY(shortcut);
+  QCOMPARE(shortcut->key(), QKeySequence(Qt::CTRL | Qt::Key_D));
+}
+
+void MainWindowTest::optionsMenuChoicesReachTheRun() {
+  // The settings file's choices are ticked at start; what is ticked is what the run reads; the
+  // menu holds the import and the help too.
+  Harness h;
+  h.program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\nEncoding=UTF-8\r\n");
+  MainWindow& form = h.Start();
+  auto* menu = form.findChild<QMenu*>(QStringLiteral("OptionsMenu"));
+  QVERIFY(menu);
+  QCOMPARE(h.Get<QPushButton>("Options")->menu(), menu);
+  const auto action = [&](const char* name) { return form.findChild<QAction*>(QString::fromLatin1(name)); };
+  QVERIFY(action("ImportAction") && action("HelpAction"));
+  QVERIFY(action("ImportAction")->text().endsWith(QStringLiteral("\tCtrl+I")));
+  QVERIFY(action("Utf8")->isChecked());
+  QVERIFY(!action("ExactWords")->isChecked());
+  QVERIFY(!action("LfLineEnds")->isChecked());
+  QCOMPARE(form.Options().encoding, ListingEncoding::Utf8);
+  action("ExactWords")->trigger();
+  action("LfLineEnds")->trigger();
+  action("Utf8")->trigger();
+  const RunOptions options = form.Options();
+  QVERIFY(options.exactWords);
+  QCOMPARE(options.lineEnds, LineEnds::Lf);
+  QCOMPARE(options.encoding, ListingEncoding::Cp932);
+}
+
+void MainWindowTest::f1OpensTheHelp() {
+  Harness h;
+  MainWindow& form = h.Start();
+  auto* f1 = form.findChild<QShortcut*>(QStringLiteral("HelpShortcut"));
+  QVERIFY(f1);
+  QCOMPARE(f1->key(), QKeySequence(Qt::Key_F1));
+  emit f1->activated();
+  QCOMPARE(h.platform.messages.size(), std::size_t{1});
+  QVERIFY_THAT(h.platform.messages[0].text, HasSubstr("Disassemble"));
+  QVERIFY_THAT(h.platform.messages[0].text, HasSubstr("Ctrl+I"));
+}
 
 void MainWindowTest::startUp_data() {
   QTest::addColumn<StartCase>("c");
@@ -807,12 +909,26 @@ void MainWindowTest::listsShowCutNamesWholeAndTakeTheWidthOfAWiderWindow() {
   const QRect dir = dir1->geometry();
   const QRect file = file1->geometry();
   const QRect drive = drive1->geometry();
+  // A status line too long for the window is cut; in the wider window it shows more of its text.
+  auto* status = h.Get<QLabel>("StatusLine");
+  const QRect statusPlace = status->geometry();
+  form.ShowStatus("Imported /a/long/folder/of/include/files/p16f877a.inc: added DEVICE=P16F877A with its registers "
+                  "of four banks and the core registers");
+  const QString cut = status->text();
+  QVERIFY(cut != status->toolTip());
   form.resize(form.width() + 300, form.height() + 100);
   QCOMPARE(dir1->geometry(), dir.adjusted(0, 0, 150, 0));
   QCOMPARE(drive1->geometry(), drive.adjusted(0, 0, 150, 0));
   QCOMPARE(file1->geometry(), file.adjusted(150, 0, 300, 0));
+  QCOMPARE(status->geometry(), statusPlace.adjusted(0, 0, 300, 0));
+  QCOMPARE(h.Get<QLabel>("Label5")->geometry(), statusPlace.adjusted(0, 0, 300, 0));
+  QVERIFY(status->text().size() > cut.size());
+  QVERIFY(status->fontMetrics().horizontalAdvance(status->text()) <= status->width());
   for (auto it = others.cbegin(); it != others.cend(); ++it) {
-    if (it.key() == "Dir1" || it.key() == "File1" || it.key() == "Drive1") continue;
+    if (it.key() == "Dir1" || it.key() == "File1" || it.key() == "Drive1" || it.key() == "StatusLine" ||
+        it.key() == "Label5") {
+      continue;
+    }
     QCOMPARE(form.findChild<QWidget*>(it.key())->geometry(), it.value());
   }
 }

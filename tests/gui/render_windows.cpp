@@ -1,9 +1,14 @@
-// Renders both windows into PNG files for the documentation:
+// Renders both windows, and the main window with its options menu open, into PNG files for the
+// documentation:
 //   render_windows OUTDIR FOLDER
 // FOLDER stands in for the program's folder (it gets INC.INC and Disassembler.ini written into it
 // like a first start) and is what the folder and file lists show.
 #include <QApplication>
+#include <QMenu>
+#include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
+#include <algorithm>
 #include <iostream>
 
 #include "fake_platform.h"
@@ -28,5 +33,21 @@ int main(int argc, char** argv) {
   form.Logic().Load();
   form.show();
   if (!form.grab().save(out + "/main-window.png")) return 1;
+
+  // The options menu, open under its button, drawn over the window.
+  auto* button = form.findChild<QPushButton*>(QStringLiteral("Options"));
+  auto* menu = button ? button->menu() : nullptr;
+  if (!menu) return 1;
+  menu->ensurePolished();
+  menu->adjustSize();
+  const QPixmap menuPicture = menu->grab();
+  const QPoint below = button->mapTo(&form, QPoint(0, button->height()));
+  QPixmap picture(form.width(), std::max(form.height(), below.y() + menuPicture.height()));
+  picture.fill(form.palette().color(QPalette::Window));
+  QPainter painter(&picture);
+  painter.drawPixmap(0, 0, form.grab());
+  painter.drawPixmap(std::min(below.x(), form.width() - menuPicture.width()), below.y(), menuPicture);
+  painter.end();
+  if (!picture.save(out + "/options-menu.png")) return 1;
   return 0;
 }

@@ -35,6 +35,7 @@ class FakeControls : public WindowControls {
   void SelectFileType(int index) override { calls.push_back("FileT " + std::to_string(index)); }
   RunOptions Options() const override { return options; }
   void ShowStatus(const std::string& text) override { status.push_back(text); }
+  void SetListingChoices(const RunOptions& choices) override { options = choices; }
 
   std::vector<std::string> devices;
   std::vector<std::string> calls;
@@ -89,6 +90,35 @@ TEST_F(WindowLogicTest, CompletedRunSavesShowsAndEnds) {
   ASSERT_EQ(platform.checks.size(), 1u);
   EXPECT_THAT(platform.checks[0], HasSubstr("the listing gives back 0 of 1 word:\n"));
   EXPECT_THAT(platform.checks[0], HasSubstr("1 word at 0000H: 3FFF written as ADDLW 0FFH; --exact-words keeps it"));
+}
+
+// The options menu's listing choices come from the lines after the first three and go back there
+// with a completed run: a choice set to its default again rewrites its line, and a file without
+// such lines gets none for the defaults.
+TEST_F(WindowLogicTest, ListingChoicesAreKeptAfterTheThreeLines) {
+  program.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\nHeaderDir=/h\r\nExactWords=1\r\nEncoding=UTF-8\r\nLineEnds=LF\r\n");
+  inputs.Write("A.HEX", Inhx8mRecord(0, {0x0066}) + "\r\n:00000001FF\r\n");
+  Start();
+  EXPECT_TRUE(controls.options.exactWords);
+  EXPECT_EQ(controls.options.encoding, ListingEncoding::Utf8);
+  EXPECT_EQ(controls.options.lineEnds, LineEnds::Lf);
+  controls.options.deviceName = "PIC16F84";
+  controls.options.encoding = ListingEncoding::Cp932;
+  logic.RunFile(inputs.path(), "A.HEX");
+  ASSERT_TRUE(logic.ProgramEnded());
+  EXPECT_EQ(program.Read("Disassembler.ini"),
+            "0\r\nPIC16F84\r\nLP\r\nHeaderDir=/h\r\nExactWords=1\r\nEncoding=CP932\r\nLineEnds=LF\r\n");
+  // The run itself took the choices: LF line ends and the ignored bits of 0066 as DW.
+  const std::string listing = inputs.Read("Disassembler.asm");
+  EXPECT_EQ(listing.find('\r'), std::string::npos);
+  EXPECT_THAT(listing, HasSubstr("DW"));
+
+  ScratchFolder fresh;
+  fresh.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\n");
+  EXPECT_THAT(ListingChoiceLines(RunOptions{}, fresh.path()), IsEmpty());
+  RunOptions utf8;
+  utf8.encoding = ListingEncoding::Utf8;
+  EXPECT_THAT(ListingChoiceLines(utf8, fresh.path()), ElementsAre("Encoding=UTF-8"));
 }
 
 TEST_F(WindowLogicTest, StoppedRunKeepsTheWindowAndItsCounts) {

@@ -205,8 +205,8 @@ void X11Test::questionIsAnsweredByYesOrNoOnly() {
   WithBox([&] { answer = platform.AskQuestion(kConfigQuestionTitle, kConfigQuestionText); },
           [&](QMessageBox* box) {
             // Esc, then the window manager's close (Alt+F4 is the close button's key): neither
-            // answers. Return then takes the default answer, Yes; had Esc or the close answered
-            // No, the box would be gone before it.
+            // answers. Return then takes the default answer, No, which keeps the image's word; had
+            // Esc or the close answered, the box would be gone before it.
             QVERIFY(Key(QStringLiteral("Escape")));
             QVERIFY(Key(QStringLiteral("alt+F4")));
             QVERIFY(WindowManagerCaughtUp(box));
@@ -214,7 +214,7 @@ void X11Test::questionIsAnsweredByYesOrNoOnly() {
             QVERIFY(Key(QStringLiteral("Return")));
           });
   QVERIFY(stillOpen);
-  QVERIFY(answer);
+  QVERIFY(!answer);
 }
 
 void X11Test::boxesAreWideEnoughForTheirTitles_data() {
@@ -264,7 +264,7 @@ void X11Test::tabFollowsTheColumnsOfTheWindow() {
   QTRY_COMPARE_WITH_TIMEOUT(FocusName(), QStringLiteral("Dir1"), kTimeout);
   const QStringList expected = {"Drive1",  "File1",  "Check1",   "Check2",   "Check3", "Text1",
                                 "Text2",   "Combo1", "OSCc(0)",  "FileT(0)", "Check4", "Command1",
-                                "Dir1"};
+                                "Options", "Disassemble", "Dir1"};
   QStringList visited;
   for (int i = 0; i < expected.size(); ++i) {
     const QString before = FocusName();
