@@ -191,12 +191,12 @@ void BM_ListingCheck(benchmark::State& bs, InputSize size, InputLayout layout) {
   const std::string input = folder.path() + "input.hex";
   std::ofstream(input, std::ios::binary) << FormatImage(image, layout);
   RunRequest request;
-  request.InputPath = input;
-  request.OutputFolder = folder.path();
-  request.RegisterFile = folder.path() + "INC.INC";
-  request.options.Combo1 = size == InputSize::Enhanced32K ? kEnhancedDevice : "PIC16F84";
-  request.options.FileT1 = layout == InputLayout::Inhx16;
-  request.options.Check4 = layout == InputLayout::Picee;
+  request.inputPath = input;
+  request.outputFolder = folder.path();
+  request.registerFile = folder.path() + "INC.INC";
+  request.options.deviceName = size == InputSize::Enhanced32K ? kEnhancedDevice : "PIC16F84";
+  request.options.inhx16 = layout == InputLayout::Inhx16;
+  request.options.picee = layout == InputLayout::Picee;
   RunState state;
   QuietInterface ui;
   if (Disassembler(request, state, ui).kind != RunOutcome::Completed) bs.SkipWithError("the run failed");
@@ -210,7 +210,7 @@ void BM_ListingCheck(benchmark::State& bs, InputSize size, InputLayout layout) {
   }
   CheckContext context;
   context.core = size == InputSize::Enhanced32K ? Core::Enhanced : Core::MidRange;
-  context.deviceName = request.options.Combo1;
+  context.deviceName = request.options.deviceName;
   context.registers = &state.registers;
   for (auto _ : bs) {
     const ListingCheck check = CheckListing(text, words, context);
