@@ -361,7 +361,7 @@ TEST(SharedFolder, ARunsImportWritesOnlyTheUsersOwnWritableFileThatTheNameIs) {
       EXPECT_THAT(shared.Read(c.name), HasSubstr("\r\nDEVICE=P16F999\r\n"));
       continue;
     }
-    EXPECT_EQ(r.err, "hitaki-cli: imported " + headers.path() + "p16f999.inc: took DEVICE=P16F999 for this run only: " +
+    EXPECT_EQ(test::WithoutListingCheck(r.err), "hitaki-cli: imported " + headers.path() + "p16f999.inc: took DEVICE=P16F999 for this run only: " +
                          "3 registers of banks 0 and 1 and 2 core registers repeated in bank 1; the register file " +
                          path + " was left as it is: " + c.why + "\n");
     EXPECT_EQ(shared.Read(c.name), noSection) << c.name;
