@@ -160,10 +160,9 @@ void BM_WalkHexRecords(benchmark::State& bs, InputSize size, InputLayout layout)
   bs.SetItemsProcessed(bs.iterations() * words);
 }
 
-// One whole run: input file to both listing files, written into a temporary folder.
-void BM_Disassembler(benchmark::State& bs, InputSize size, InputLayout layout) {
-  BenchFolder folder;
-  const auto image = GenerateImage(size);
+// The request of one whole run over the generated image, written as the input file in `folder`.
+RunRequest WholeRunRequest(const BenchFolder& folder, const std::vector<ImageRecord>& image, InputSize size,
+                           InputLayout layout) {
   const std::string input = folder.path() + "input.hex";
   std::ofstream(input, std::ios::binary) << FormatImage(image, layout);
   RunRequest request;
@@ -173,6 +172,14 @@ void BM_Disassembler(benchmark::State& bs, InputSize size, InputLayout layout) {
   request.options.deviceName = size == InputSize::Enhanced32K ? kEnhancedDevice : "PIC16F84";
   request.options.inhx16 = layout == InputLayout::Inhx16;
   request.options.picee = layout == InputLayout::Picee;
+  return request;
+}
+
+// One whole run: input file to both listing files, written into a temporary folder.
+void BM_Disassembler(benchmark::State& bs, InputSize size, InputLayout layout) {
+  BenchFolder folder;
+  const auto image = GenerateImage(size);
+  const RunRequest request = WholeRunRequest(folder, image, size, layout);
   for (auto _ : bs) {
     RunState state;
     QuietInterface ui;
@@ -188,15 +195,7 @@ void BM_Disassembler(benchmark::State& bs, InputSize size, InputLayout layout) {
 void BM_ListingCheck(benchmark::State& bs, InputSize size, InputLayout layout) {
   BenchFolder folder;
   const auto image = GenerateImage(size);
-  const std::string input = folder.path() + "input.hex";
-  std::ofstream(input, std::ios::binary) << FormatImage(image, layout);
-  RunRequest request;
-  request.inputPath = input;
-  request.outputFolder = folder.path();
-  request.registerFile = folder.path() + "INC.INC";
-  request.options.deviceName = size == InputSize::Enhanced32K ? kEnhancedDevice : "PIC16F84";
-  request.options.inhx16 = layout == InputLayout::Inhx16;
-  request.options.picee = layout == InputLayout::Picee;
+  const RunRequest request = WholeRunRequest(folder, image, size, layout);
   RunState state;
   QuietInterface ui;
   if (Disassembler(request, state, ui).kind != RunOutcome::Completed) bs.SkipWithError("the run failed");
