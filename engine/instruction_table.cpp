@@ -175,7 +175,7 @@ static_assert(sizeof kMidRangeChain / sizeof kMidRangeChain[0] <= DecodingTable:
 static_assert(sizeof kEnhancedChain / sizeof kEnhancedChain[0] <= DecodingTable::kMaxRows);
 
 // The RowEffect flags of a row: the register its form names, and what its operation does.
-std::uint8_t EffectsOf(const Row& r) {
+std::uint16_t EffectsOf(const Row& r) {
   unsigned e = 0;
   switch (r.form) {
     case Form::Register:
@@ -198,7 +198,7 @@ std::uint8_t EffectsOf(const Row& r) {
       e |= kLabelsTarget | kForgetsPages;
       break;
     case Op::Bra:
-      e |= kLabelsTarget | kBranches | kForgetsPages;
+      e |= kLabelsTarget | kBranches | kForgetsPages | kRereadRow;
       break;
     case Op::Return:
       e |= kForgetsPages;
@@ -213,6 +213,8 @@ std::uint8_t EffectsOf(const Row& r) {
       e |= kWritesBit | kSetsBit;
       break;
     case Op::FirstOne:
+      e |= kOwnStep | kRereadRow;
+      break;
     case Op::TrisRewrite:
     case Op::Movlb:
     case Op::Movlp:
@@ -224,7 +226,7 @@ std::uint8_t EffectsOf(const Row& r) {
     case Op::Clrw:
       break;
   }
-  return static_cast<std::uint8_t>(e);
+  return static_cast<std::uint16_t>(e);
 }
 
 // An instruction text made piece by piece in a buffer of its own and appended to a std::string at

@@ -68,7 +68,7 @@ struct Row {
 // and operation: the run's tracking of labels, PCLATH and banks reads these flags, so that a word
 // costs no comparison of rows (a program's words come in no order that would let such tests be
 // predicted).
-enum RowEffect : std::uint8_t {
+enum RowEffect : std::uint16_t {
   kNamesRegister = 1 << 0,  // Register, RegisterDest, RegisterBit: a register named in the current bank
   kLabelsTarget = 1 << 1,   // CALL, GOTO and BRA: a label at the target
   kBranches = 1 << 2,       // BRA: the target is relative to the word's address
@@ -77,6 +77,7 @@ enum RowEffect : std::uint8_t {
   kWritesBit = 1 << 5,      // BCF and BSF
   kSetsBit = 1 << 6,        // BSF
   kOwnStep = 1 << 7,        // FirstOne, TrisRewrite, Movlb, Movlp: a step of its own
+  kRereadRow = 1 << 8,      // FirstOne, Bra: the lookup reads the word again with what the run has seen
 };
 
 // A decoding chain: its rows in the order they are tried, the first matching one deciding, and the
@@ -98,7 +99,7 @@ class DecodingTable {
  private:
   const Row* rows_;
   std::uint8_t count_;
-  std::array<std::uint8_t, kMaxRows + 1> effects_;
+  std::array<std::uint16_t, kMaxRows + 1> effects_;
   std::array<std::uint8_t, 0x4000> first_;
 };
 

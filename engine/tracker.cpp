@@ -131,14 +131,6 @@ void EnhancedRegister(const Row& r, unsigned effects, std::uint16_t bits, bool a
   }
 }
 
-// Only the first 0001 word of a mid-range run is blank; a later one goes on down the chain, and is
-// undefined when no later row takes it.
-[[gnu::noinline]] void NotTheFirstOne(Instruction& instruction, std::uint16_t bits) {
-  const DecodingTable& table = TableOf(instruction.core);
-  instruction.row = table.MatchFrom(bits, static_cast<std::uint8_t>(instruction.row + 1));
-  if (instruction.row == table.size()) instruction.kind = WordKind::Undefined;
-}
-
 // --- The baseline core. ---
 
 constexpr unsigned kBaselineStatus = 0x03;  // PA0-PA2 in bits 5 to 7 choose the page
@@ -240,12 +232,10 @@ void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t
   // MOVLW and MOVWF PCLATH (or BSR) count as a pair only when nothing stands between them.
   const bool afterMovlw = pages.afterMovlw;
   pages.afterMovlw = false;
-  if (instruction.kind == WordKind::Instruction && locals.BlankWordSeen &&
-      (TableOf(instruction.core).effects(instruction.row) & kOwnStep) && OpOf(instruction) == Op::FirstOne) {
-    NotTheFirstOne(instruction, bits);
-  }
   if (instruction.kind != WordKind::Instruction) {
     if (instruction.kind == WordKind::Undefined) ++state.errorCount;
+    // A BRA past either end jumps as any BRA does: what PCLATH holds is forgotten.
+    if (instruction.kind == WordKind::BranchAround) pages.Forget();
     return;
   }
   if (instruction.core == Core::Baseline) {
@@ -261,23 +251,13 @@ void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t
   // The steps below run for every word and select by the row's effects: a word that the flags do
   // not name leaves everything as it was.
   // A label at the target of CALL and GOTO (the known PCLATH bits and the word's own page) or of
-  // BRA (relative); other words keep the target 0.
+  // BRA (relative, within the program counter: the lookup made a BRA past either end a
+  // BranchAround); other words keep the target 0.
   const std::uint16_t target =
-      (effects & kBranches) ? static_cast<std::uint16_t>((address + 1 + SignedField(bits, 9)) & 0x7FFF)
+      (effects & kBranches) ? static_cast<std::uint16_t>(address + 1 + SignedField(bits, 9))
                             : pages.Target(address, bits, enhanced ? PageTracking::kEnhancedPages
                                                                    : PageTracking::kMidRangePages);
-  bool labels = effects & kLabelsTarget;
-  // A BRA whose target lies beyond either end of the 15-bit program counter, which wraps around
-  // there (from 0000 back to a boot loader at the top of memory, or from the top on to 0000): an
-  // assembler checks a label's offset without the wrap and refuses it, so the branch is written
-  // relative to its own address, which gives the word back, and has no label.
-  if (effects & kBranches) {
-    const int reached = address + 1 + SignedField(bits, 9);
-    if (reached < 0 || reached > 0x7FFF) [[unlikely]] {
-      instruction.kind = WordKind::BranchAround;
-      labels = false;
-    }
-  }
+  const bool labels = effects & kLabelsTarget;
   instruction.target = labels ? target : 0;
   locals.LabelTargetList.InsertIf(target, labels);
   const std::uint8_t kept = (effects & kForgetsPages) ? 0 : 0xFF;

@@ -1,5 +1,5 @@
-// The tracker: what the words before a word have made known (bank, PCLATH, the first 0001 word),
-// applied to its Instruction, and what the listing collects from the words (labels, the EQU names
+// The tracker: what the words before a word have made known (bank, PCLATH), added to its
+// Instruction, and what the listing collects from the words (labels, the EQU names
 // of default-named registers, the TRIS list, the counts). One function per core applies the
 // core's own rules; the rest is shared.
 #pragma once
@@ -97,12 +97,12 @@ struct RunLocals {
   std::string configLine;
 };
 
-// Applies what the run knows to a looked-up word and collects from it: for an instruction its
+// Adds what the run knows to a looked-up word and collects from it: for an instruction its
 // register operand's bank and its label target, the bank, PCLATH, labels, EQU names and the TRIS
-// list; an undefined word counts as an error. The mid-range 0001 word after the first becomes what
-// the rest of the table makes of it. A word outside program memory takes no part in the page
-// tracking: it is never run between two words of the program. A configuration word's line is
-// config_word.h's.
+// list; an undefined word counts as an error. What the word is stays as the lookup decided it
+// (LookUpWord, which takes what the run has seen: RunLocals::BlankWordSeen). A word outside program
+// memory takes no part in the page tracking: it is never run between two words of the program. A
+// configuration word's line is config_word.h's.
 void TrackWord(Instruction& instruction, WordPlace place, std::uint16_t bits, RunState& state, RunLocals& locals);
 
 // The register address that an enhanced instruction's file address names in `bank`: the core
