@@ -902,6 +902,32 @@ TEST(HitakiCliProcess, AFailedCloseIsReportedOnEveryPath) {
   }
 }
 
+// The run's import cannot write the register file (the disk is full, here a file size limit that
+// the new register file passes): a file error as any other, which names the file and leaves the
+// old listings and the register file as they were, and no temporary file behind.
+TEST(HitakiCliProcess, AnImportThatCannotWriteTheRegisterFileIsAFileError) {
+  test::ScratchFolder work;
+  test::ScratchFolder program;
+  test::ScratchFolder headers;
+  headers.Write("p16f999.inc", OwnHeader("WIDGET"));
+  program.Write("INC.INC", DefaultRegisterFileBytes());
+  ASSERT_GT(DefaultRegisterFileBytes().size(), 1024u);  // beyond the limit of 2 blocks of 512 bytes
+  work.Write("Disassembler.asm", "old asm");
+  work.Write("Disassembler.opa", "old opa");
+  const std::string input = work.Write("in.hex", test::Inhx8mRecord(0, {0x0000}) + "\r\n:00000001FF\r\n");
+  const std::string command = "ulimit -f 2 && " + std::string(HITAKI_CLI) + " --register-file " + program.path() +
+                              "INC.INC --header-dir " + headers.path() + " --device PIC16F999 " + input + " > " +
+                              work.path() + "out.txt 2>&1";
+  EXPECT_EQ(Shell(command), kExitFileError);
+  EXPECT_EQ(work.Read("out.txt"), "hitaki-cli: cannot write the register file " + program.path() +
+                                      "INC.INC: File too large\n");
+  EXPECT_EQ(work.Read("Disassembler.asm"), "old asm");
+  EXPECT_EQ(work.Read("Disassembler.opa"), "old opa");
+  EXPECT_EQ(Entries(work.path()), (std::vector<std::string>{"Disassembler.asm", "Disassembler.opa", "in.hex", "out.txt"}));
+  EXPECT_EQ(program.Read("INC.INC"), DefaultRegisterFileBytes());
+  EXPECT_EQ(Entries(program.path()), (std::vector<std::string>{"INC.INC"}));
+}
+
 TEST(HitakiCliProcess, ParallelRunsIntoOneFolderNeverMixTheirListings) {
   // Eight runs at once into one folder, each with listings of its own size and subtitle, three
   // times over: afterwards both files are whole and come from the same run. (Program memory ends

@@ -31,6 +31,8 @@ constexpr const char* kInputUnreadable = "入力ファイルを読み込めま�
 constexpr const char* kRegisterFileUnreadable = "レジスタ設定ファイルを読み込めませんでした";
 constexpr const char* kListingNotCreated = "出力ファイルを作成できませんでした";
 constexpr const char* kListingNotWritten = "出力ファイルに書き込めませんでした";
+constexpr const char* kHeaderUnreadable = "インクルード･ファイルを読み込めませんでした";
+constexpr const char* kRegisterFileNotWritten = "レジスタ設定ファイルに書き込めませんでした";
 constexpr const char* kSettingsNotSaved = "設定ファイルを保存できませんでした";
 constexpr const char* kNoProgramFolder =
     "設定用のフォルダを用意できませんでした。内蔵のレジスタ設定で続けます（設定は保存されません）";
@@ -223,6 +225,12 @@ void WindowLogic::RunDisassembler() {
       note = "Imported " + ShownText(looked.header) + ": " + ShownText(looked.message);
       controls_.ShowStatus(note);
       request.sectionInMemory = looked.section;
+    } else if (looked.kind == AutoImport::FileError) {
+      // A file error as any other: its box, and no listing touched.
+      const bool header = looked.file == looked.header;
+      ShowFileError(header ? kHeaderUnreadable : looked.writing ? kRegisterFileNotWritten : kRegisterFileUnreadable,
+                    looked.file, JapaneseReason(looked.reason));
+      return;
     } else if (looked.kind != AutoImport::NotNeeded) {
       hint = ShownText(NoSectionHint(looked, request.registerFile, kImportWayOut));
     }

@@ -230,6 +230,29 @@ TEST_F(WindowImportTest, AHeaderThatOthersMayWriteIsPassedOverAndTheBoxSaysWhy) 
   EXPECT_EQ(program.Read("INC.INC"), before);
 }
 
+// An include file that cannot be read is a file error as any other: its box names the file and
+// why, and the old listings and the register file stay as they were.
+TEST_F(WindowImportTest, AnIncludeFileThatCannotBeReadGetsTheFileErrorBox) {
+  const ScratchFolder fifoFolder;
+  ::setenv("HITAKI_HEADER_DIR", fifoFolder.path().c_str(), 1);
+  ASSERT_EQ(::mkfifo((fifoFolder.path() + "p16f999.inc").c_str(), 0644), 0);
+  inputs.Write("Disassembler.asm", "old asm");
+  inputs.Write("Disassembler.opa", "old opa");
+  Start();
+  const std::string before = program.Read("INC.INC");
+  controls.options.deviceName = "PIC16F999";
+  logic.RunFile(inputs.path(), "A.HEX");
+  EXPECT_THAT(platform.events, ElementsAre("beep", "box"));
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].title, kFileErrorTitle);
+  EXPECT_EQ(platform.messages[0].text, "インクルード･ファイルを読み込めませんでした\n" + fifoFolder.path() +
+                                           "p16f999.inc\n（ファイルではなくFIFOです）");
+  EXPECT_EQ(inputs.Read("Disassembler.asm"), "old asm");
+  EXPECT_EQ(inputs.Read("Disassembler.opa"), "old opa");
+  EXPECT_EQ(program.Read("INC.INC"), before);
+  EXPECT_FALSE(logic.ProgramEnded());
+}
+
 // Without an include file the run stops with its own box, whose text then says what was looked
 // for and the way out; nothing is written to the register file.
 TEST_F(WindowImportTest, WithoutAHeaderTheBoxNamesWhatWasLookedForAndCtrlI) {
