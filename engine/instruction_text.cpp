@@ -71,10 +71,10 @@ void AppendOwnText(std::string& out, Instruction instruction, const Row* row, st
   if (row->op == Op::TrisRewrite) {
     // The TRIS word as the chip reads it: the rewrite's "MOVWF TRISB" would read as another word
     // (0086H) beside the DW of this one.
-    const unsigned port = bits & 0x1F;
-    if (port >= 5 && port <= 7) {
+    const unsigned port = FieldOf(bits, 0, 5);  // the file address of the TRIS word
+    if (!PortLetter(port).empty()) {
       text = "TRIS                     PORT";
-      text += static_cast<char>('A' + (port - 5));
+      text += PortLetter(port);
     } else {
       AppendHex(text, "TRIS                     0", port, 2, "H");
     }
