@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "hex_text.h"
+#include "tris_rewrite.h"
 
 namespace hitaki {
 namespace {
@@ -389,7 +390,6 @@ void AppendHex(std::string& out, std::string_view prefix, unsigned value, int di
 }
 
 void AppendRowText(std::string& out, const Row& row, const Operands& operands) {
-  static constexpr std::string_view kTrisComment = "  ;tris命令の使用を避けるために変更しました．";
   const unsigned bits = operands.bits;
   TextPieces text(out);
   switch (row.form) {
@@ -417,12 +417,8 @@ void AppendRowText(std::string& out, const Row& row, const Operands& operands) {
       text.Label(operands.target);
       break;
     case Form::TrisPort:
-      // The rewrite reads the port from the low three bits alone.
-      text.Field(row.mnemonic);
-      text.Put("TRIS");
-      text.Put(PortLetter(FieldOf(bits, 0, 3)));
-      text.Put("\r\n");
-      text.Put(kTrisComment);
+      text.Finish();
+      AppendTrisRewrite(out, operands.bits);
       break;
     case Form::FsrOffset:
       text.Field(row.mnemonic);

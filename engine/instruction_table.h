@@ -20,7 +20,7 @@ enum class Form : std::uint8_t {
   Register,       // a register operand (CLRF, MOVWF)
   RegisterDest,   // a register operand and ",W" or ",F"
   RegisterBit,    // a register operand, "," and the bit number
-  TrisPort,       // "TRIS" and the letter of the port that the low three bits name ("TRISB")
+  TrisPort,       // the TRIS rewrite's "MOVWF TRISB" (tris_rewrite.h)
   FsrOffset,      // ADDFSR: "FSRn," and a signed 6-bit literal ("FSR1,-020H")
   IndexedOffset,  // MOVIW/MOVWI k[FSRn]: a signed 6-bit literal and "[FSRn]"
   IndexedMode,    // MOVIW/MOVWI with ++FSRn, --FSRn, FSRn++ or FSRn--

@@ -113,7 +113,7 @@ void EnhancedRegister(const Row& r, unsigned effects, std::uint16_t bits, bool a
 }
 
 // The rows with a step of their own (kOwnStep), all rare in a program.
-[[gnu::noinline]] void OwnStep(const Row& r, std::uint16_t address, std::uint16_t bits, RunState& state,
+[[gnu::noinline]] void OwnStep(const Row& r, std::uint16_t bits, RunState& state,
                                RunLocals& locals) {
   switch (r.op) {
     case Op::FirstOne:
@@ -126,8 +126,7 @@ void EnhancedRegister(const Row& r, unsigned effects, std::uint16_t bits, bool a
     case Op::Movlb:  // MOVLB k sets the bank exactly
       state.bankCounter = static_cast<int>(FieldOf(bits, 0, 5));
       break;
-    case Op::TrisRewrite:
-      locals.TrisAddressList.push_back(address);
+    case Op::TrisRewrite:  // every rewrite is a message (tris_rewrite.h)
       ++state.messageCount;
       break;
     default:
@@ -251,7 +250,7 @@ void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t
   const DecodingTable& table = TableOf(instruction.core);
   const unsigned effects = table.effects(instruction.row);
   const Row& r = table.row(instruction.row);
-  if (effects & kOwnStep) OwnStep(r, address, bits, state, locals);
+  if (effects & kOwnStep) OwnStep(r, bits, state, locals);
 
   // The steps below run for every word and select by the row's effects: a word that the flags do
   // not name leaves everything as it was.

@@ -1,6 +1,6 @@
 // The tracker: what the words before a word have made known (bank, PCLATH), added to its
 // Instruction, and what the listing collects from the words (labels, the EQU names
-// of default-named registers, the TRIS list, the counts). One function per core applies the
+// of default-named registers, the counts). One function per core applies the
 // core's own rules; the rest is shared.
 #pragma once
 
@@ -84,7 +84,6 @@ struct RunLocals {
   AddressSet LabelTargetList;                 // CALL, GOTO and BRA targets
   std::vector<std::string> UserRegisterList;  // default-named registers that need EQU lines
   std::unordered_set<std::string> userRegisterNames;  // the same names, for "not yet listed"
-  std::vector<std::uint16_t> TrisAddressList;
   bool BlankWordSeen = false;
   bool LastBitOpWasBsf = false;
   bool ConfigLineWritten = false;
@@ -98,8 +97,8 @@ struct RunLocals {
 };
 
 // Adds what the run knows to a looked-up word and collects from it: for an instruction its
-// register operand's bank and its label target, the bank, PCLATH, labels, EQU names and the TRIS
-// list; an undefined word counts as an error. What the word is stays as the lookup decided it
+// register operand's bank and its label target, the bank, PCLATH, labels, EQU names and the
+// message count of a TRIS rewrite; an undefined word counts as an error. What the word is stays as the lookup decided it
 // (LookUpWord, which takes what the run has seen: RunLocals::BlankWordSeen). A word outside program
 // memory takes no part in the page tracking: it is never run between two words of the program. A
 // configuration word's line is config_word.h's.
