@@ -552,6 +552,7 @@ class BadInputs : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(BadInputs, ExitStatusAndMessage) {
   const BadInput& row = GetParam();
+  const test::ScopedLocale japanese(test::kJapaneseLocale);  // the stops' texts below
   Folders f;
   std::vector<std::string> args = row.setup(f);
   for (std::string& a : args) a = f.Expand(a);

@@ -21,6 +21,7 @@
 #include "hex_records.h"
 #include "register_table.h"
 #include "settings_file.h"
+#include "messages.h"
 #include "test_support.h"
 
 namespace hitaki {
@@ -32,6 +33,7 @@ using ::testing::Not;
 using test::CliResult;
 
 struct CliFixture : ::testing::Test {
+  test::ScopedLocale locale{test::kJapaneseLocale};  // the stops' texts that the tests read
   test::ScratchFolder program;  // the program's folder: INC.INC and Disassembler.ini
   test::ScratchFolder work;     // the user's files
 
@@ -216,6 +218,12 @@ TEST_F(CliFixture, RecordFailuresNameTheLine) {
             "hitaki-cli: " + bad + ":3: チェックサムによる確認作業失敗！: データ又はチェック・サムが間違っています\n");
   const std::string mark = work.Write("mark.hex", test::Inhx8mRecord(0, {0x0000}) + "\r\nnot a record\r\n");
   EXPECT_EQ(Run({mark}).err, "hitaki-cli: " + mark + ":2: ﾚｺｰﾄﾞ検出失敗: レコード･マークが検出できませんでした\n");
+
+  // Outside a Japanese locale the same in English.
+  const test::ScopedLocale english(test::kEnglishLocale);
+  EXPECT_EQ(Run({bad}).err, "hitaki-cli: " + bad + ":3: Checksum check failed!: The data or the checksum is wrong\n");
+  EXPECT_EQ(Run({mark}).err,
+            "hitaki-cli: " + mark + ":2: Record mark not found: A line does not begin with the record mark\n");
 }
 
 TEST_F(CliFixture, WithoutAProgramFolderSaysSoOnceAndUsesTheBuiltInNames) {
@@ -366,7 +374,7 @@ TEST_F(AutoImportFixture, WithoutAHeaderTheFailureNamesWhatWasLookedForAndTheWay
   const std::string before = program.Read("INC.INC");
   const CliResult r = Run({"--header-dir", empty.path(), "--device", "PIC16F999", input});
   EXPECT_EQ(r.status, kExitStopped);
-  EXPECT_EQ(r.err, "hitaki-cli: " + inc + ": " + std::string(kRegisterFailureTitle) + ": " + kRegisterFailureText +
+  EXPECT_EQ(r.err, "hitaki-cli: " + inc + ": " + Tr(Message::RegisterFailureTitle) + ": " + Tr(Message::RegisterFailureText) +
                        "\nhitaki-cli: no section DEVICE=P16F999 in " + inc + ", and no include file " + empty.path() +
                        "p16f999.inc to import it from; import a header with: hitaki-cli --import-registers HEADER "
                        "(or name the folder of the include files with --header-dir DIR)\n");

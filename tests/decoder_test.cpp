@@ -331,6 +331,7 @@ TEST_F(DecoderFixture, ConfigurationWordAsksAndComposesItsLine) {
   locals.DeviceName = "PIC16F84";  // a device of the list: the word's bits are read one by one
 
   ui.answerYes = false;
+  std::optional<test::ScopedLocale> locale(std::in_place, test::kJapaneseLocale);
   EXPECT_FALSE(Step(0x3FF1, 0x2007));
   EXPECT_EQ(locals.configLine, "__CONFIG                  _CP_OFF & _WDT_OFF & _PWRTE_ON & _XT_OSC");
   EXPECT_EQ(state.oscillatorName, "LP");
@@ -338,6 +339,13 @@ TEST_F(DecoderFixture, ConfigurationWordAsksAndComposesItsLine) {
   ASSERT_EQ(ui.questions.size(), 1u);
   EXPECT_EQ(ui.questions[0].title, "HEXファイルからｺﾝﾌｨｷﾞｭﾚｰｼｮﾝの設定を検出しました");
   EXPECT_EQ(ui.questions[0].text, "ユーザー設定を優先させますか");
+  locale.reset();
+  locale.emplace(test::kEnglishLocale);
+  ui.questions.clear();
+  EXPECT_FALSE(Step(0x3FF1, 0x2007));
+  ASSERT_EQ(ui.questions.size(), 1u);
+  EXPECT_EQ(ui.questions[0].title, "The HEX file holds a configuration word");
+  EXPECT_EQ(ui.questions[0].text, "Should the window's options take its place?");
 
   ui.answerYes = true;
   EXPECT_FALSE(Step(0x3FF1, 0x2007));
