@@ -133,7 +133,7 @@ class WordStep {
   // A word at an address written before: the same word changes nothing; another one takes the
   // earlier one's place.
   [[gnu::noinline]] void WrittenAgain(std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
-    if (LookUpWord(locals_.core, locals_.DeviceName, WordPlace{address, beyond16Bits}, bits).kind ==
+    if (LookUpWord(locals_.core, locals_.DeviceName, WordPlace{address, beyond16Bits}, bits, {}).kind ==
         WordKind::ConfigWord) {
       ConfigWordAgain(address, bits);
       return;
