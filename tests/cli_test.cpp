@@ -895,6 +895,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 .targets = {"START", "LOOP", "STEP"},
                                 .lines = {"__CONFIG                  00FFFH, 00FF6H", "TRIS                     PORTB",
                                           "INCF                     A10,F"}},
+                      // PAGESEL before 0004 and the CALL at 0004: no ORG line there forgets the page.
+                      RoundTrip{.source = "pagesel_16f57.asm", .layout = "inhx8m", .device = "PIC16F57",
+                                .targets = {"START", "FAR", "HIGH3"},
+                                .lines = {"CALL                     LBL0210"}},
                       // The same image under gputils' own names of baseline parts, whose headers
                       // the automatic import reads as baseline sections.
                       RoundTrip{.source = "baseline_16c57.asm", .layout = "inhx8m", .device = "PIC16C5X",
