@@ -481,6 +481,12 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
     if (looked->kind == AutoImport::Imported || looked->kind == AutoImport::ImportedForThisRun) {
       err << "hitaki-cli: imported " << ShownText(looked->header) << ": " << ShownText(looked->message) << "\n";
     }
+    // An include file that cannot be read or a register file that cannot be written is a file
+    // error as any other: said, status 3, and no listing touched.
+    if (looked->kind == AutoImport::FileError) {
+      err << "hitaki-cli: " << ShownText(looked->message) << "\n";
+      return kExitFileError;
+    }
     request.sectionInMemory = looked->section;
   }
 

@@ -10,12 +10,11 @@
 #include "hex_text.h"
 #include "instruction_text.h"
 #include "listing_file.h"
+#include "tris_rewrite.h"
 
 namespace hitaki {
 namespace {
 
-constexpr const char* kBank1Line = "                         BSF                      STATUS,RP0";
-constexpr const char* kBank0Line = "                         BCF                      STATUS,RP0";
 constexpr const char* kOrgLineStart = "                         ORG                      ";
 
 // The ORG line before the entry at `a`: its 4 digits, and a leading 0 where the first is a letter
@@ -34,9 +33,9 @@ constexpr double kFirstPart = 0.5;  // of a long body, written by the first of t
 std::string PlainOpaLine(std::uint16_t address, std::uint16_t bits, std::string_view text, int width) {
   std::string line = "B";
   AppendHexDigits(line, address, 4);
-  line.append(20, ' ');
+  line.resize(BodyColumns::kOpaBits, ' ');
   for (int bit = width - 1; bit >= 0; --bit) line += ((bits >> bit) & 1) ? '1' : '0';
-  line.append(static_cast<std::size_t>(34 - width), ' ');
+  line.resize(BodyColumns::kOpaText, ' ');
   line += text;
   return line;
 }
@@ -46,22 +45,52 @@ std::string PlainAsmLine(std::uint16_t address, bool label, std::string_view tex
   if (label) {
     line = "LBL";
     AppendHexDigits(line, address, 4);
-  } else {
-    line.append(7, ' ');
   }
-  line.append(18, ' ');
+  line.resize(BodyColumns::kAsmText, ' ');
   line += text;
   return line;
 }
 
-// Where a pass over the body stands: the next entry, the next TRIS word, and the labels not yet
-// written. Where entries share an address (INHX8M addresses wrap, records overlap) only the first
-// carries the label: an assembler refuses a label defined twice.
+// Where a pass over the body stands: the next entry, and the labels not yet written. Where entries
+// share an address (INHX8M addresses wrap, records overlap) only the first carries the label: an
+// assembler refuses a label defined twice.
 struct BodyWriter::Position {
   explicit Position(const RunLocals& locals) : labels(locals.LabelTargetList) {}
   std::size_t entry = 0;
-  std::size_t trisPosition = 0;
   AddressSet labels;
+};
+
+// What the body writes for an entry besides the word's own two lines, decided here once for both
+// ways: no line at all for the word left out (2008 of the mid-range core), an ORG line where the
+// word step marked one, and the lines around a TRIS rewrite.
+class BodyWriter::BodyPlan {
+ public:
+  BodyPlan(Core core, bool exactWords) : addresses_{core}, exactWords_(exactWords) {
+    const Instruction tris{.row = TrisRow(core)};
+    if (core == Core::MidRange && !LinesAroundWord(tris, exactWords).before.empty()) withLinesAround_ = tris.row;
+  }
+
+  // True when the entry has its two lines and nothing else (the fast way's shortest path): tested
+  // without unpacking the entry, since nearly every entry is such.
+  bool OnlyItsLines(const ListingEntry& entry) const {
+    return !entry.orgBefore() & (entry.address != leftOut_) & (entry.what() != withLinesAround_);
+  }
+  bool LeftOut(const ListingEntry& entry) const { return addresses_.IsLeftOut(entry.address); }
+  LinesAround Around(const ListingEntry& entry) const { return LinesAroundWord(entry.instruction(), exactWords_); }
+
+ private:
+  // The row of the TRIS rewrite in the mid-range table.
+  static std::uint8_t TrisRow(Core core) {
+    const DecodingTable& table = TableOf(core);
+    std::uint8_t r = 0;
+    while (r < table.size() && table.row(r).op != Op::TrisRewrite) ++r;
+    return r;
+  }
+
+  CoreAddresses addresses_;
+  bool exactWords_;
+  std::uint32_t leftOut_ = addresses_.IsLeftOut(0x2008) ? 0x2008 : 0x10000;
+  std::uint32_t withLinesAround_ = 0x100;  // the one entry kind with lines around it, if any (what())
 };
 
 BodyTexts KeepBodyTexts(LargeVector<ListingEntry>& entries, const RegisterTables& registers,
@@ -82,38 +111,36 @@ void BodyWriter::Write(Listing& listing, BodyWay way, bool twoThreads) const {
   }
 }
 
-// The rule, entry by entry: the word left out (2008 of the mid-range core) gets no line; an ORG
-// line where the word step marked one; a TRIS rewrite between the bank lines; the word's two lines.
+// The rule, entry by entry, as the plan decides: the lines before the word, its two lines, the
+// lines after it.
 void BodyWriter::WritePlain(Listing& listing) const {
-  const CoreAddresses addresses{locals_.core};
-  const std::vector<std::uint16_t>& tris = locals_.TrisAddressList;
+  const BodyPlan plan(locals_.core, exactWords_);
   Position at(locals_);
   for (; at.entry < entries_.size(); ++at.entry) {
     const ListingEntry& entry = entries_[at.entry];
     const std::uint16_t a = entry.address;
-    // The TRIS list holds the TRIS words' addresses in the order the walk met them.
-    const bool isTris = at.trisPosition < tris.size() && tris[at.trisPosition] == a && IsTrisWord(entry.instruction());
-    if (isTris) ++at.trisPosition;
-    if (addresses.IsLeftOut(a)) continue;
+    if (plan.LeftOut(entry)) continue;
     if (entry.orgBefore()) listing.Both(PlainOrgLine(a));
-    const bool bankLines = isTris && IsTrisRewrite(entry.instruction(), exactWords_);
-    if (bankLines) listing.Both(kBank1Line);
+    const LinesAround around = plan.Around(entry);
+    for (const std::string_view line : around.before) listing.Both(line);
     const std::string text = InstructionText(entry.instruction(), entry.bits, registers_, exactWords_);
     listing.opa.WriteLine(PlainOpaLine(a, entry.bits, text, BitsPerWord(locals_.core)));
     listing.asm_.WriteLine(PlainAsmLine(a, at.labels.Take(a), text));
-    if (bankLines) listing.Both(kBank0Line);
+    for (const std::string_view line : around.after) listing.Both(line);
   }
 }
 
-// The fast body line: the same bytes as PlainBodyLine. The start is put as whole blocks of bytes
+// The fast body line: the same bytes as PlainOpaLine and PlainAsmLine. The start is put as whole blocks of bytes
 // (all ASCII, so the same in either encoding), and a kept text of a line written straight into the
 // file's buffer is copied as one block of BodyTexts::kTextSlack bytes, of which only its own count:
 // no branch depends on the word, which in a large image is as good as random.
 namespace {
 
 class BodyLine {
-  static constexpr std::size_t kOpaStart = 59;
-  static constexpr std::size_t kAsmStart = 25;
+  static constexpr std::size_t kOpaBits = BodyColumns::kOpaBits;
+  static constexpr std::size_t kOpaStart = BodyColumns::kOpaText;
+  static constexpr std::size_t kAsmStart = BodyColumns::kAsmText;
+  static_assert(kOpaBits + 14 + 1 <= kOpaStart && kOpaStart <= 64 && kAsmStart <= 32);
   static constexpr std::size_t kBlock = BodyTexts::kTextSlack;
 
   // The opa line's start with address 0000 and bits 0, and room for the bits' blocks to run on.
@@ -140,15 +167,16 @@ class BodyLine {
   static void PutOpaStart(char* out, std::uint16_t address, std::uint16_t bits, bool twelveBits) {
     std::memcpy(out, kOpaTemplate.data(), kOpaTemplate.size());
     PutHex4(out + 1, address);
+    char* const at = out + kOpaBits;
     if (twelveBits) {
-      std::memcpy(out + 25, &kSevenBitsAndSpace[(bits >> 5) & 0x7F], 8);
-      std::memcpy(out + 32, &kSevenBitsAndSpace[(bits << 2) & 0x7C], 8);
-      out[37] = ' ';
-      out[38] = ' ';
+      std::memcpy(at, &kSevenBitsAndSpace[(bits >> 5) & 0x7F], 8);
+      std::memcpy(at + 7, &kSevenBitsAndSpace[(bits << 2) & 0x7C], 8);
+      at[12] = ' ';
+      at[13] = ' ';
       return;
     }
-    std::memcpy(out + 25, &kSevenBitsAndSpace[(bits >> 7) & 0x7F], 8);
-    std::memcpy(out + 32, &kSevenBitsAndSpace[bits & 0x7F], 8);
+    std::memcpy(at, &kSevenBitsAndSpace[(bits >> 7) & 0x7F], 8);
+    std::memcpy(at + 7, &kSevenBitsAndSpace[bits & 0x7F], 8);
   }
   // The asm start into out[0] to out[31] (the first kAsmStart bytes count): "LBL" and the address
   // where `label`, spaces otherwise.
@@ -221,28 +249,23 @@ class OrgLine {
 }  // namespace
 
 // The fast way's lines of the entries from `at` up to `end`, to `opa` and to `asmFile` (a
-// ListingFile, a PlacedWriter or a ByteCounter); `at` moves on. A plain entry with a kept text
-// takes the shortest way; every other takes the rule's steps.
+// ListingFile, a PlacedWriter or a ByteCounter); `at` moves on. An entry with only its own lines
+// and a kept text takes the shortest way; every other writes what the plan decides.
 template <typename OpaFile, typename AsmFile>
 void BodyWriter::FastLines(OpaFile* opa, AsmFile* asmFile, Position& at, std::size_t end) const {
   const auto both = [&](std::string_view line) {
     if (opa) opa->WriteLine(line);
     if (asmFile) asmFile->WriteLine(line);
   };
-  const auto& tris = locals_.TrisAddressList;
+  const BodyPlan plan(locals_.core, exactWords_);
   BodyTexts::Scratch scratch;
-  const CoreAddresses addresses{locals_.core};
   const bool twelveBits = BitsPerWord(locals_.core) == 12;
   OrgLine orgLine;
   AddressSet& labels = at.labels;
-  // The addresses that make an entry other than plain: the next TRIS word, and the word left out.
-  constexpr std::uint32_t kNoAddress = 0x10000;
-  const std::uint32_t leftOut = addresses.IsLeftOut(0x2008) ? 0x2008 : kNoAddress;
   for (; at.entry < end; ++at.entry) {
     const ListingEntry& entry = entries_[at.entry];
     const std::uint16_t a = entry.address;
-    const std::uint32_t nextTris = at.trisPosition < tris.size() ? tris[at.trisPosition] : kNoAddress;
-    if (!entry.orgBefore() && a != nextTris && a != leftOut) {
+    if (plan.OnlyItsLines(entry)) {
       const std::string_view kept = texts_.Kept(entry);
       if (!kept.empty()) {
         if (opa) BodyLine::Opa(*opa, a, entry.bits, kept, true, twelveBits);
@@ -250,29 +273,18 @@ void BodyWriter::FastLines(OpaFile* opa, AsmFile* asmFile, Position& at, std::si
         continue;
       }
     }
-    // Where entries share an address (records that overlap, PICEE lines), the TRIS word is the
-    // entry of the TRIS row, whichever of them was stored first.
-    const bool isTris = a == nextTris && IsTrisWord(entry.instruction());
-    if (addresses.IsLeftOut(a)) {
-      // A TRIS word here still moves the read position on, or every later TRIS word would lose
-      // its bank lines.
-      if (isTris) ++at.trisPosition;
-      continue;
-    }
+    if (plan.LeftOut(entry)) continue;
     if (entry.orgBefore()) {
       const std::string_view org = orgLine.For(a);
       if (opa) opa->Append(org);
       if (asmFile) asmFile->Append(org);
     }
-    const bool bankLines = isTris && IsTrisRewrite(entry.instruction(), exactWords_);
-    if (bankLines) both(kBank1Line);
-
+    const LinesAround around = plan.Around(entry);
+    for (const std::string_view line : around.before) both(line);
     const std::string_view textAndLineEnd = texts_.Get(entry, scratch);
     if (opa) BodyLine::Opa(*opa, a, entry.bits, textAndLineEnd, false, twelveBits);
     if (asmFile) BodyLine::Asm(*asmFile, a, labels.Take(a), textAndLineEnd, false);
-
-    if (bankLines) both(kBank0Line);
-    if (isTris) ++at.trisPosition;
+    for (const std::string_view line : around.after) both(line);
   }
 }
 

@@ -1,6 +1,8 @@
 // The body of the listing: for every stored word a line in each file, with the ORG lines and the
-// TRIS rewrite's bank lines between them. The rule is PlainBodyLine and BodyWriter's plain way;
-// the fast way writes the same bytes (a test holds them to it).
+// TRIS rewrite's lines (tris_rewrite.h) between them. What stands where is decided once per entry
+// (BodyPlan); the plain way writes it line by line as the rule reads (PlainOpaLine, PlainAsmLine),
+// the fast way lays out the same bytes from the same columns (BodyColumns; a test holds the two
+// ways to the same bytes).
 #pragma once
 
 #include <cstddef>
@@ -17,12 +19,18 @@
 
 namespace hitaki {
 
-// The two lines of one word, as the rule reads, each without its CR LF:
-//   Disassembler.opa: "B", the address's 4 digits, 20 spaces, the word's `width` bits (14, or 12
-//                     on the baseline core) as "0" and "1", spaces up to 34 characters after the
-//                     address (20 after 14 bits), the text;
-//   Disassembler.asm: "LBL" and the address's 4 digits where the word is a label target, else 7
-//                     spaces; 18 spaces; the text.
+// The columns of a word's two lines, which both ways lay out:
+//   Disassembler.opa: "B" and the address's 4 digits, spaces up to kOpaBits, the word's bits (14,
+//                     or 12 on the baseline core) as "0" and "1", spaces up to kOpaText, the text;
+//   Disassembler.asm: "LBL" and the address's 4 digits where the word is a label target, else
+//                     spaces, up to kAsmText; the text.
+struct BodyColumns {
+  static constexpr std::size_t kOpaBits = 25;
+  static constexpr std::size_t kOpaText = 59;
+  static constexpr std::size_t kAsmText = 25;
+};
+
+// The two lines of one word, each without its CR LF.
 std::string PlainOpaLine(std::uint16_t address, std::uint16_t bits, std::string_view text, int width = 14);
 std::string PlainAsmLine(std::uint16_t address, bool label, std::string_view text);
 
@@ -42,7 +50,7 @@ BodyTexts KeepBodyTexts(LargeVector<ListingEntry>& entries, const RegisterTables
 // the fast way, which the run takes.
 enum class BodyWay { Plain, Fast };
 
-// What the body is written from: the stored words, what the tracker collected (the TRIS list, the
+// What the body is written from: the stored words, what the tracker collected (the
 // label targets, the core), the register names and the kept texts.
 class BodyWriter {
  public:
@@ -56,6 +64,7 @@ class BodyWriter {
 
  private:
   struct Position;
+  class BodyPlan;
   void WritePlain(Listing& listing) const;
   void WriteFast(Listing& listing, bool twoThreads) const;
   template <typename OpaFile, typename AsmFile>

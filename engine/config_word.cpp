@@ -3,6 +3,7 @@
 #include "config_symbols.h"
 #include "hex_text.h"
 #include "instruction_table.h"
+#include "messages.h"
 
 namespace hitaki {
 namespace {
@@ -98,7 +99,7 @@ std::string ComposeBaselineConfigLine(const BaselineDevice& device, std::uint16_
 std::string ConfigLineOf(Core core, std::uint16_t address, std::uint16_t bits, const std::string& deviceName,
                          RunState& state, const RunOptions& options, UserInterface& ui) {
   // The question is about the one word the window's options describe.
-  if (core == Core::MidRange && address == 0x2007 && ui.AskYesNo(kConfigQuestionTitle, kConfigQuestionText)) {
+  if (core == Core::MidRange && address == 0x2007 && ui.AskYesNo(Tr(Message::ConfigQuestionTitle), Tr(Message::ConfigQuestionText))) {
     // The window's oscillator option outlives the run, as the line built from it does.
     state.oscillatorName = OscillatorNameFrom(options, state.oscillatorName);
     return ComposeConfigLine(options, deviceName, state.oscillatorName);

@@ -36,8 +36,4 @@ std::string ComposeBaselineConfigLine(const BaselineDevice& device, std::uint16_
 std::string ConfigLineOf(Core core, std::uint16_t address, std::uint16_t bits, const std::string& deviceName,
                          RunState& state, const RunOptions& options, UserInterface& ui);
 
-// The fixed texts of the configuration-word question.
-inline constexpr const char* kConfigQuestionTitle = "HEXファイルからｺﾝﾌｨｷﾞｭﾚｰｼｮﾝの設定を検出しました";
-inline constexpr const char* kConfigQuestionText = "ユーザー設定を優先させますか";
-
 }  // namespace hitaki

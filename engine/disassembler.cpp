@@ -19,6 +19,7 @@
 #include "large_buffer.h"
 #include "listing.h"
 #include "listing_entry.h"
+#include "messages.h"
 #include "listing_sections.h"
 #include "register_table.h"
 #include "text_codec.h"
@@ -48,7 +49,7 @@ WalkResult WalkInput(const InputText& input, Layout layout, WordStep&& wordStep,
 }
 
 // A run that stopped at a failure it reported, with the box's title and text.
-RunOutcome Stopped(RunFailure failure, const std::string& file, const char* title, const char* text) {
+RunOutcome Stopped(RunFailure failure, const std::string& file, const std::string& title, const std::string& text) {
   RunOutcome outcome;
   outcome.kind = RunOutcome::Stopped;
   outcome.failure = failure;
@@ -304,9 +305,10 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   if (auto failed = CheckListingPaths(run)) return *failed;
   if (auto failed = CreateListing(run)) return *failed;
   if (!LoadRegisterTable(run.registerSection, run.locals.DeviceName, state.registers)) {
-    ui.ReportFailure(kRegisterFailureTitle, kRegisterFailureText);
-    return StopAfterReport(run, Stopped(RunFailure::NoRegisterSection, request.registerFile, kRegisterFailureTitle,
-                                        kRegisterFailureText));
+    const std::string title = Tr(Message::RegisterFailureTitle);
+    const std::string text = Tr(Message::RegisterFailureText);
+    ui.ReportFailure(title, text);
+    return StopAfterReport(run, Stopped(RunFailure::NoRegisterSection, request.registerFile, title, text));
   }
   WriteHeader(run.listing, request.inputPath, run.options);  // step 4
   WordStep step(state, run.locals, run.options, ui, run.listing);

@@ -44,11 +44,6 @@ struct RunOutcome {
   ListingCheck check;       // a completed run's check of its own listing (also handed to the UserInterface)
 };
 
-// The texts of the register failure.
-inline constexpr const char* kRegisterFailureTitle = "レジスタ設定エラー";
-inline constexpr const char* kRegisterFailureText =
-    "INCLUDEファイルから指定されたデバイスのレジスタ設定が見つかりません";
-
 // A file error as hitaki-cli and the logs word it: "Cannot read the input file F: it is a folder,
 // not a file", with the path as ShownText shows it.
 std::string EnglishFileError(const RunOutcome& outcome);

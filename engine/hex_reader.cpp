@@ -1,17 +1,19 @@
 #include "hex_reader.h"
 
+#include "messages.h"
+
 namespace hitaki {
 
 FailureText WalkFailureText(WalkResult result) {
   switch (result) {
     case WalkResult::RecordMark:
-      return {"ﾚｺｰﾄﾞ検出失敗", "レコード･マークが検出できませんでした"};
+      return {Tr(Message::RecordMarkTitle), Tr(Message::RecordMarkText)};
     case WalkResult::FileType:
-      return {"ファイル･タイプの確認作業失敗！", "ファイル･タイプの設定が間違っています"};
+      return {Tr(Message::FileTypeTitle), Tr(Message::FileTypeText)};
     case WalkResult::Checksum:
-      return {"チェックサムによる確認作業失敗！", "データ又はチェック・サムが間違っています"};
+      return {Tr(Message::ChecksumTitle), Tr(Message::ChecksumText)};
     case WalkResult::AddressRange:
-      return {"アドレス確認作業失敗！", "HEXファイルのアドレスがデバイスのメモリの範囲を超えています"};
+      return {Tr(Message::AddressTitle), Tr(Message::AddressText)};
     case WalkResult::Completed:
       break;
   }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -46,10 +47,10 @@ inline constexpr std::int64_t kExtendedLinearAddress = 0x04;
 // the enhanced core's data EEPROM), word FFFF in INHX16.
 inline constexpr std::int64_t kHighestExtendedByte = 0x1FFFF;
 
-// The title and text of the message box of a failed walk.
+// The title and text of the message box of a failed walk, in the user's language.
 struct FailureText {
-  const char* title;
-  const char* text;
+  std::string title;
+  std::string text;
 };
 FailureText WalkFailureText(WalkResult result);
 

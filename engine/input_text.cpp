@@ -101,7 +101,9 @@ bool ReadInput(const std::string& path, InputText& input, FileReason& error) {
     return false;
   }
   FitLineEnds(buffer.data(), length);
-  const std::size_t indexAt = (length + 7) / 8 * 8;
+  // The line index after the text, at the first address aligned for its entries.
+  constexpr std::size_t kAlign = alignof(std::size_t);
+  const std::size_t indexAt = (length + kAlign - 1) / kAlign * kAlign;
   auto* const starts = reinterpret_cast<std::size_t*>(buffer.data() + indexAt);
   const std::size_t count = FindAsciiLines(buffer.data(), length, starts, std::min(length, kMaxInputLines));
   if (count != std::string_view::npos) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "hex_text.h"
+#include "tris_rewrite.h"
 
 namespace hitaki {
 namespace {
@@ -19,7 +20,7 @@ constexpr Row kMidRangeChain[] = {
     {0x3C00, 0x3400, "RETLW", Form::Literal, Op::Return},       // 11 01xx kkkk kkkk
     {0x3E00, 0x3C00, "SUBLW", Form::Literal},        // 11 110x kkkk kkkk
     {0x3F00, 0x3A00, "XORLW", Form::Literal},        // 11 1010 kkkk kkkk
-    {0x3FFF, 0x0001, "", Form::BlankOnce, Op::FirstOne},      // 00 0000 0000 0001, once per run
+    {0x3FFF, 0x0001, "", Form::Bare, Op::FirstOne},           // 00 0000 0000 0001, once per run
     {0x3FFF, 0x0064, "CLRWDT", Form::Bare},          // 00 0000 0110 0100
     {0x3FFF, 0x0009, "RETFIE", Form::Bare, Op::Return},        // 00 0000 0000 1001
     {0x3FFF, 0x0008, "RETURN", Form::Bare, Op::Return},        // 00 0000 0000 1000
@@ -27,8 +28,8 @@ constexpr Row kMidRangeChain[] = {
     {0x3F80, 0x0100, "CLRW", Form::Bare, Op::Clrw},            // 00 0001 0xxx xxxx
     {0x3F80, 0x0180, "CLRF", Form::Register, Op::Clrf},        // 00 0001 1fff ffff
     {0x3F9F, 0x0000, "NOP", Form::Bare},             // 00 0000 0xx0 0000
-    {0x3800, 0x2000, "CALL", Form::Jump, Op::Call},            // 10 0kkk kkkk kkkk
-    {0x3800, 0x2800, "GOTO", Form::Jump, Op::Goto},            // 10 1kkk kkkk kkkk
+    {0x3800, 0x2000, "CALL", Form::Label, Op::Call},           // 10 0kkk kkkk kkkk
+    {0x3800, 0x2800, "GOTO", Form::Label, Op::Goto},           // 10 1kkk kkkk kkkk
     {0x3F00, 0x0700, "ADDWF", Form::RegisterDest},   // 00 0111 dfff ffff
     {0x3F00, 0x0500, "ANDWF", Form::RegisterDest},   // 00 0101 dfff ffff
     {0x3F00, 0x0900, "COMF", Form::RegisterDest},    // 00 1001 dfff ffff
@@ -48,7 +49,7 @@ constexpr Row kMidRangeChain[] = {
     {0x3C00, 0x1400, "BSF", Form::RegisterBit, Op::Bsf},       // 01 01bb bfff ffff
     {0x3C00, 0x1800, "BTFSC", Form::RegisterBit},    // 01 10bb bfff ffff
     {0x3C00, 0x1C00, "BTFSS", Form::RegisterBit},    // 01 11bb bfff ffff
-    {0x3FE0, 0x0060, "MOVWF", Form::Tris, Op::TrisRewrite},    // 00 0000 011x xxxx
+    {0x3FE0, 0x0060, "MOVWF", Form::TrisPort, Op::TrisRewrite},  // 00 0000 011x xxxx
 };
 
 // The enhanced mid-range core, f a 7-bit file address, d the destination, b a bit, k a literal and
@@ -88,17 +89,17 @@ constexpr Row kEnhancedChain[] = {
     {0x3F00, 0x3E00, "ADDLW", Form::Literal},        // 11 1110 kkkk kkkk
     {0x3F00, 0x3900, "ANDLW", Form::Literal},        // 11 1001 kkkk kkkk
     {0x3F00, 0x3800, "IORLW", Form::Literal},        // 11 1000 kkkk kkkk
-    {0x3FE0, 0x0020, "MOVLB", Form::BankLiteral, Op::Movlb},    // 00 0000 001k kkkk
-    {0x3F80, 0x3180, "MOVLP", Form::PclathLiteral, Op::Movlp},  // 11 0001 1kkk kkkk
+    {0x3FE0, 0x0020, "MOVLB", Form::Literal5, Op::Movlb},       // 00 0000 001k kkkk
+    {0x3F80, 0x3180, "MOVLP", Form::Literal7, Op::Movlp},       // 11 0001 1kkk kkkk
     {0x3F00, 0x3000, "MOVLW", Form::Literal, Op::Movlw},        // 11 0000 kkkk kkkk
     {0x3F00, 0x3C00, "SUBLW", Form::Literal},        // 11 1100 kkkk kkkk
     {0x3F00, 0x3A00, "XORLW", Form::Literal},        // 11 1010 kkkk kkkk
     // Control operations.
-    {0x3E00, 0x3200, "BRA", Form::Branch, Op::Bra},           // 11 001k kkkk kkkk
+    {0x3E00, 0x3200, "BRA", Form::Label, Op::Bra},            // 11 001k kkkk kkkk
     {0x3FFF, 0x000B, "BRW", Form::Bare, Op::Return},             // 00 0000 0000 1011
-    {0x3800, 0x2000, "CALL", Form::Jump, Op::Call},            // 10 0kkk kkkk kkkk
+    {0x3800, 0x2000, "CALL", Form::Label, Op::Call},           // 10 0kkk kkkk kkkk
     {0x3FFF, 0x000A, "CALLW", Form::Bare},           // 00 0000 0000 1010
-    {0x3800, 0x2800, "GOTO", Form::Jump, Op::Goto},            // 10 1kkk kkkk kkkk
+    {0x3800, 0x2800, "GOTO", Form::Label, Op::Goto},           // 10 1kkk kkkk kkkk
     {0x3FFF, 0x0009, "RETFIE", Form::Bare, Op::Return},        // 00 0000 0000 1001
     {0x3F00, 0x3400, "RETLW", Form::Literal, Op::Return},       // 11 0100 kkkk kkkk
     {0x3FFF, 0x0008, "RETURN", Form::Bare, Op::Return},          // 00 0000 0000 1000
@@ -108,8 +109,8 @@ constexpr Row kEnhancedChain[] = {
     {0x3FFF, 0x0062, "OPTION", Form::Bare},          // 00 0000 0110 0010
     {0x3FFF, 0x0001, "RESET", Form::Bare, Op::Return},           // 00 0000 0000 0001
     {0x3FFF, 0x0063, "SLEEP", Form::Bare},           // 00 0000 0110 0011
-    {0x3FFF, 0x0065, "TRIS", Form::TrisOperand},     // 00 0000 0110 0101
-    {0x3FFE, 0x0066, "TRIS", Form::TrisOperand},     // 00 0000 0110 011f
+    {0x3FFF, 0x0065, "TRIS", Form::Literal5},        // 00 0000 0110 0101
+    {0x3FFE, 0x0066, "TRIS", Form::Literal5},        // 00 0000 0110 011f
     // Compiler-optimised operations.
     {0x3F80, 0x3100, "ADDFSR", Form::FsrOffset},     // 11 0001 0nkk kkkk
     {0x3FF8, 0x0010, "MOVIW", Form::IndexedMode},    // 00 0000 0001 0nmm
@@ -151,9 +152,9 @@ constexpr Row kBaselineChain[] = {
     {0x3F00, 0x0700, "BTFSS", Form::FileRegisterBit},               // 0111 bbbf ffff
     // Literal and control operations.
     {0x3F00, 0x0E00, "ANDLW", Form::Literal},                       // 1110 kkkk kkkk
-    {0x3F00, 0x0900, "CALL", Form::Jump, Op::Call},                 // 1001 kkkk kkkk
+    {0x3F00, 0x0900, "CALL", Form::Label, Op::Call},                // 1001 kkkk kkkk
     {0x3FFF, 0x0004, "CLRWDT", Form::Bare},                         // 0000 0000 0100
-    {0x3E00, 0x0A00, "GOTO", Form::Jump, Op::Goto},                 // 101k kkkk kkkk
+    {0x3E00, 0x0A00, "GOTO", Form::Label, Op::Goto},                // 101k kkkk kkkk
     {0x3F00, 0x0D00, "IORLW", Form::Literal},                       // 1101 kkkk kkkk
     {0x3F00, 0x0C00, "MOVLW", Form::Literal, Op::Movlw},            // 1100 kkkk kkkk
     {0x3FFF, 0x0002, "OPTION", Form::Bare},                         // 0000 0000 0010
@@ -163,7 +164,7 @@ constexpr Row kBaselineChain[] = {
     {0x3FFE, 0x0006, "TRIS", Form::TrisRegister},                   // 0000 0000 011f
     {0x3F00, 0x0F00, "XORLW", Form::Literal},                       // 1111 kkkk kkkk
     // The parts with a bank select register (PIC12F529T39A/T48A, PIC16F527, PIC16F570).
-    {0x3FF8, 0x0010, "MOVLB", Form::ShortBankLiteral, Op::Movlb},   // 0000 0001 0kkk
+    {0x3FF8, 0x0010, "MOVLB", Form::Literal3, Op::Movlb},           // 0000 0001 0kkk
     {0x3FFF, 0x001E, "RETURN", Form::Bare, Op::Return},             // 0000 0001 1110
     {0x3FFF, 0x001F, "RETFIE", Form::Bare, Op::Return},             // 0000 0001 1111
 };
@@ -174,15 +175,20 @@ static_assert(kBaselineChain[kBaselineRows - kBaselineBsrRows].op == Op::Movlb);
 static_assert(sizeof kMidRangeChain / sizeof kMidRangeChain[0] <= DecodingTable::kMaxRows);
 static_assert(sizeof kEnhancedChain / sizeof kEnhancedChain[0] <= DecodingTable::kMaxRows);
 
-// The RowEffect flags of a row: the register its form names, and what its operation does.
-std::uint8_t EffectsOf(const Row& r) {
+// The RowEffect flags of a row: the register its form names and whether it writes it, and what
+// its operation does.
+std::uint16_t EffectsOf(const Row& r) {
   unsigned e = 0;
   switch (r.form) {
     case Form::Register:
-    case Form::RegisterDest:
-    case Form::RegisterBit:
     case Form::FileRegister:
+      e |= kNamesRegister | kWritesRegister;
+      break;
+    case Form::RegisterDest:
     case Form::FileRegisterDest:
+      e |= kNamesRegister | kWritesByDest;
+      break;
+    case Form::RegisterBit:
     case Form::FileRegisterBit:
     case Form::TrisRegister:  // the baseline TRIS names its port (in bank 0), with an EQU line where needed
       e |= kNamesRegister;
@@ -198,7 +204,7 @@ std::uint8_t EffectsOf(const Row& r) {
       e |= kLabelsTarget | kForgetsPages;
       break;
     case Op::Bra:
-      e |= kLabelsTarget | kBranches | kForgetsPages;
+      e |= kLabelsTarget | kBranches | kForgetsPages | kRereadRow;
       break;
     case Op::Return:
       e |= kForgetsPages;
@@ -213,6 +219,8 @@ std::uint8_t EffectsOf(const Row& r) {
       e |= kWritesBit | kSetsBit;
       break;
     case Op::FirstOne:
+      e |= kOwnStep | kRereadRow;
+      break;
     case Op::TrisRewrite:
     case Op::Movlb:
     case Op::Movlp:
@@ -224,7 +232,7 @@ std::uint8_t EffectsOf(const Row& r) {
     case Op::Clrw:
       break;
   }
-  return static_cast<std::uint8_t>(e);
+  return static_cast<std::uint16_t>(e);
 }
 
 // An instruction text made piece by piece in a buffer of its own and appended to a std::string at
@@ -382,40 +390,35 @@ void AppendHex(std::string& out, std::string_view prefix, unsigned value, int di
 }
 
 void AppendRowText(std::string& out, const Row& row, const Operands& operands) {
-  static constexpr std::string_view kTrisPort[8] = {"", "", "", "", "", "A", "B", "C"};
-  static constexpr std::string_view kTrisComment = "  ;tris命令の使用を避けるために変更しました．";
   const unsigned bits = operands.bits;
   TextPieces text(out);
   switch (row.form) {
     case Form::Bare:
       text.Put(row.mnemonic);
       break;
-    case Form::BlankOnce:
-      break;
     case Form::Literal:
       text.Field(row.mnemonic);
       text.Literal(bits);
       break;
-    case Form::Jump:
-    case Form::Branch:
+    case Form::Literal7:
+      text.Field(row.mnemonic);
+      text.Literal(FieldOf(bits, 0, 7));
+      break;
+    case Form::Literal5:
+      text.Field(row.mnemonic);
+      text.Literal(FieldOf(bits, 0, 5));
+      break;
+    case Form::Literal3:
+      text.Field(row.mnemonic);
+      text.Literal(FieldOf(bits, 0, 3));
+      break;
+    case Form::Label:
       text.Field(row.mnemonic);
       text.Label(operands.target);
       break;
-    case Form::Tris:
-      text.Field(row.mnemonic);
-      text.Put("TRIS");
-      text.Put(kTrisPort[bits & 7]);
-      text.Put("\r\n");
-      text.Put(kTrisComment);
-      break;
-    case Form::TrisOperand:
-    case Form::BankLiteral:
-      text.Field(row.mnemonic);
-      text.Literal(bits & 0x1F);
-      break;
-    case Form::PclathLiteral:
-      text.Field(row.mnemonic);
-      text.Literal(bits & 0x7F);
+    case Form::TrisPort:
+      text.Finish();
+      AppendTrisRewrite(out, operands.bits);
       break;
     case Form::FsrOffset:
       text.Field(row.mnemonic);
@@ -443,10 +446,10 @@ void AppendRowText(std::string& out, const Row& row, const Operands& operands) {
     case Form::RegisterBit:
       text.Field(row.mnemonic);
       text.Put(operands.registerName);
-      if (row.form == Form::RegisterDest) text.Put((bits & 0x80) ? ",F" : ",W");
+      if (row.form == Form::RegisterDest) text.Put(kWideFields.ToRegister(bits) ? ",F" : ",W");
       if (row.form == Form::RegisterBit) {
         text.Put(',');
-        text.Put(static_cast<char>('0' + ((bits >> 7) & 7)));
+        text.Put(static_cast<char>('0' + kWideFields.BitNumber(bits)));
       }
       break;
     case Form::FileRegister:
@@ -455,15 +458,11 @@ void AppendRowText(std::string& out, const Row& row, const Operands& operands) {
     case Form::TrisRegister:
       text.Field(row.mnemonic);
       text.Put(operands.registerName);
-      if (row.form == Form::FileRegisterDest) text.Put((bits & 0x20) ? ",F" : ",W");
+      if (row.form == Form::FileRegisterDest) text.Put(kBaselineFields.ToRegister(bits) ? ",F" : ",W");
       if (row.form == Form::FileRegisterBit) {
         text.Put(',');
-        text.Put(static_cast<char>('0' + ((bits >> 5) & 7)));
+        text.Put(static_cast<char>('0' + kBaselineFields.BitNumber(bits)));
       }
-      break;
-    case Form::ShortBankLiteral:
-      text.Field(row.mnemonic);
-      text.Literal(bits & 0x07);
       break;
   }
   text.Finish();
@@ -473,11 +472,10 @@ bool WritesBackExactly(const Row& row, std::uint16_t bits) {
   const unsigned word = bits & 0x3FFFu;
   switch (row.form) {
     case Form::Bare:
-      return row.op != Op::Clrw && word == row.match;
+      return row.op != Op::Clrw && row.op != Op::FirstOne && word == row.match;
     case Form::Literal:
       return word == (row.match | (word & 0xFF));
-    case Form::BlankOnce:
-    case Form::Tris:
+    case Form::TrisPort:
       return false;
     default:
       return true;  // the mask of every other row covers all bits outside its operand

@@ -12,31 +12,29 @@ namespace hitaki {
 // How a row's operand is written.
 enum class Form : std::uint8_t {
   Bare,           // the mnemonic alone
-  Literal,        // 8-bit literal: "0", two hex digits, "H"
-  Jump,           // CALL and GOTO: a label, "LBL" and the target's 4 hex digits
+  Literal,        // the 8-bit literal: "0", two hex digits, "H"
+  Literal7,       // the low 7 bits as a literal (MOVLP k)
+  Literal5,       // the low 5 bits as a literal (MOVLB k, the enhanced TRIS f)
+  Literal3,       // the low 3 bits as a literal (the baseline MOVLB k)
+  Label,          // "LBL" and the 4 hex digits of the label target (CALL, GOTO and BRA)
   Register,       // a register operand (CLRF, MOVWF)
   RegisterDest,   // a register operand and ",W" or ",F"
   RegisterBit,    // a register operand, "," and the bit number
-  BlankOnce,      // the first 0x0001 of a mid-range run: an empty text
-  Tris,           // the mid-range TRIS rewrite
-  TrisOperand,    // TRIS as it stands, the port's file address as a literal ("005H")
-  BankLiteral,    // MOVLB k: the 5-bit bank number as a literal
-  PclathLiteral,  // MOVLP k: the 7-bit PCLATH value as a literal
+  TrisPort,       // the TRIS rewrite's "MOVWF TRISB" (tris_rewrite.h)
   FsrOffset,      // ADDFSR: "FSRn," and a signed 6-bit literal ("FSR1,-020H")
   IndexedOffset,  // MOVIW/MOVWI k[FSRn]: a signed 6-bit literal and "[FSRn]"
   IndexedMode,    // MOVIW/MOVWI with ++FSRn, --FSRn, FSRn++ or FSRn--
-  Branch,         // BRA: a label of the address + 1 + a signed 9-bit offset
-  // The baseline core's operands: a 5-bit file address, d in bit 5, the bit number in bits 7-5.
+  // The baseline core's register operands (kBaselineFields).
   FileRegister,      // a register operand (CLRF, MOVWF)
   FileRegisterDest,  // a register operand and ",W" or ",F"
   FileRegisterBit,   // a register operand, "," and the bit number
   TrisRegister,      // TRIS as it stands, the port register's name ("TRIS GPIO")
-  ShortBankLiteral,  // the baseline MOVLB k: the 3-bit bank number as a literal
 };
 
-// What a row's instruction does that the run keeps track of. Plain rows do nothing beyond naming
-// the register of their form (if any); every other operation is named, so that the tracker and
-// the listing know a row by what it is, never by its bit pattern or its place in the table.
+// What a row's instruction does that the run keeps track of; the Form says only how its text is
+// written. Plain rows do nothing beyond naming the register of their form (if any); every other
+// operation is named, so that the tracker and the listing know a row by what it is, never by its
+// bit pattern or its place in the table.
 enum class Op : std::uint8_t {
   Plain,
   Call,         // labels its target; PCLATH survives it
@@ -51,7 +49,7 @@ enum class Op : std::uint8_t {
   Bsf,          // sets a bit: of PCLATH, or STATUS's bank bits
   Movlb,        // sets the bank
   Movlp,        // sets PCLATH
-  FirstOne,     // the mid-range 0001 word: blank the first time in a run (Form::BlankOnce)
+  FirstOne,     // the mid-range 0001 word: an empty text the first time in a run (LookUpWord)
   TrisRewrite,  // the mid-range TRIS, rewritten as MOVWF TRISx between bank lines
 };
 
@@ -68,7 +66,7 @@ struct Row {
 // and operation: the run's tracking of labels, PCLATH and banks reads these flags, so that a word
 // costs no comparison of rows (a program's words come in no order that would let such tests be
 // predicted).
-enum RowEffect : std::uint8_t {
+enum RowEffect : std::uint16_t {
   kNamesRegister = 1 << 0,  // Register, RegisterDest, RegisterBit: a register named in the current bank
   kLabelsTarget = 1 << 1,   // CALL, GOTO and BRA: a label at the target
   kBranches = 1 << 2,       // BRA: the target is relative to the word's address
@@ -77,7 +75,41 @@ enum RowEffect : std::uint8_t {
   kWritesBit = 1 << 5,      // BCF and BSF
   kSetsBit = 1 << 6,        // BSF
   kOwnStep = 1 << 7,        // FirstOne, TrisRewrite, Movlb, Movlp: a step of its own
+  kRereadRow = 1 << 8,      // FirstOne, Bra: the lookup reads the word again with what the run has seen
+  kWritesRegister = 1 << 9,  // CLRF, MOVWF: the register operand is written
+  kWritesByDest = 1 << 10,   // the ",W"/",F" forms: the register operand is written when d is 1
 };
+
+// The `width` bits of `word` from bit `low` up: an instruction's field.
+constexpr unsigned FieldOf(unsigned word, unsigned low, unsigned width) {
+  return (word >> low) & ((1u << width) - 1);
+}
+
+// Where a register instruction keeps its operands: the file address in its low bits (7 on the
+// 14-bit cores, 5 on the baseline core), and just above them either d, the destination (1: the
+// register, ",F"; 0: W, ",W"), or the 3-bit number of the bit it tests or writes.
+struct RegisterFields {
+  unsigned fileBits;
+  constexpr unsigned File(unsigned word) const { return FieldOf(word, 0, fileBits); }
+  constexpr bool ToRegister(unsigned word) const { return FieldOf(word, fileBits, 1) != 0; }
+  constexpr unsigned BitNumber(unsigned word) const { return FieldOf(word, fileBits, 3); }
+};
+inline constexpr RegisterFields kWideFields{7};      // the mid-range and enhanced cores
+inline constexpr RegisterFields kBaselineFields{5};  // the baseline core
+
+// Whether a word of a row with the RowEffect flags `effects` writes its register operand: CLRF and
+// MOVWF always, BCF and BSF one bit of it, the ",F" forms when their d bit is 1.
+constexpr bool WritesItsRegister(unsigned effects, unsigned word, RegisterFields fields) {
+  return (effects & (kWritesRegister | kWritesBit)) || ((effects & kWritesByDest) && fields.ToRegister(word));
+}
+
+// The letter of the port at file address `file`: PORTA, PORTB and PORTC stand at 05H, 06H and 07H,
+// where a TRIS instruction names their direction registers. Empty for any other address.
+constexpr std::string_view PortLetter(unsigned file) {
+  constexpr unsigned kPortA = 0x05;
+  constexpr std::string_view kLetters = "ABC";
+  return file >= kPortA && file - kPortA < kLetters.size() ? kLetters.substr(file - kPortA, 1) : std::string_view{};
+}
 
 // A decoding chain: its rows in the order they are tried, the first matching one deciding, and the
 // first matching row of every 14-bit value worked out once, so a word costs one lookup.
@@ -98,7 +130,7 @@ class DecodingTable {
  private:
   const Row* rows_;
   std::uint8_t count_;
-  std::array<std::uint8_t, kMaxRows + 1> effects_;
+  std::array<std::uint16_t, kMaxRows + 1> effects_;
   std::array<std::uint8_t, 0x4000> first_;
 };
 
@@ -147,7 +179,8 @@ void AppendRowText(std::string& out, const Row& row, const Operands& operands);
 // True when both assemblers write the word back from the row's text: every bit of the word is
 // either the row's own or part of the operand. Not so for ignored bits (3FFF as ADDLW, 0020 as
 // NOP, 37xx as RETLW on the mid-range core), for CLRW (written 0103 by gpasm and 0100 by the chip
-// maker's assembler), for the TRIS rewrite and the empty text of the first 0001 word.
+// maker's assembler), for the TRIS rewrite and the empty text of the first 0001 word (which the
+// row's operation tells).
 bool WritesBackExactly(const Row& row, std::uint16_t bits);
 
 // `prefix`, the low `digits` hexadecimal digits of `value` in upper case, then `suffix`.

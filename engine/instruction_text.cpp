@@ -5,6 +5,7 @@
 #include "hex_text.h"
 #include "instruction_table.h"
 #include "tracker.h"
+#include "tris_rewrite.h"
 
 namespace hitaki {
 namespace {
@@ -63,26 +64,16 @@ void AppendOwnText(std::string& out, Instruction instruction, const Row* row, st
 }
 
 // With exact words, a word that the assemblers would not both write back from its text: the word
-// itself, and its text as a comment: its first line (a TRIS rewrite's note about the rewrite no
-// longer applies).
+// itself, and its text as a comment (a TRIS word's as it stands, not its rewrite).
 [[gnu::noinline]] void AppendExactWord(std::string& out, Instruction instruction, const Row* row, std::uint16_t bits,
                                        const RegisterTables& registers) {
   std::string text;
   if (row->op == Op::TrisRewrite) {
-    // The TRIS word as the chip reads it: the rewrite's "MOVWF TRISB" would read as another word
-    // (0086H) beside the DW of this one.
-    const unsigned port = bits & 0x1F;
-    if (port >= 5 && port <= 7) {
-      text = "TRIS                     PORT";
-      text += static_cast<char>('A' + (port - 5));
-    } else {
-      AppendHex(text, "TRIS                     0", port, 2, "H");
-    }
-    AppendDw(out, bits, text);
-    return;
+    AppendTrisAsItStands(text, bits);
+  } else {
+    AppendOwnText(text, instruction, row, bits, registers);
   }
-  AppendOwnText(text, instruction, row, bits, registers);
-  AppendDw(out, bits, std::string_view(text).substr(0, text.find('\r')));
+  AppendDw(out, bits, text);
 }
 
 }  // namespace

@@ -27,11 +27,4 @@ inline bool WritesAWord(Instruction instruction, bool exactWords) {
   return exactWords || OpOf(instruction) != Op::FirstOne;
 }
 
-// True for a word of the mid-range TRIS row, which the tracker lists in TrisAddressList.
-inline bool IsTrisWord(Instruction instruction) { return OpOf(instruction) == Op::TrisRewrite; }
-
-// True when the word's text is a TRIS rewrite that the listing wraps in bank lines; with
-// `exactWords` the TRIS word is a DW line and gets none.
-inline bool IsTrisRewrite(Instruction instruction, bool exactWords) { return !exactWords && IsTrisWord(instruction); }
-
 }  // namespace hitaki

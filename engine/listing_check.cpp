@@ -251,7 +251,7 @@ class Mnemonics {
   explicit Mnemonics(const DecodingTable& table) : table_(table) {
     for (std::uint8_t r = 0; r < table.size(); ++r) {
       const Row& row = table.row(r);
-      if (row.form == Form::Tris || row.form == Form::BlankOnce) continue;
+      if (row.op == Op::TrisRewrite || row.op == Op::FirstOne) continue;
       Slot& slot = SlotOf(MnemonicKey(row.mnemonic));
       slot.key = MnemonicKey(row.mnemonic);
       slot.rows.push_back(r);
@@ -653,16 +653,14 @@ std::optional<unsigned> Reader::Operands(const Row& row, std::string_view operan
       return row.op == Op::Clrw && context_.core != Core::Baseline ? 3u : 0u;
     case Form::Literal:
       return number(operand, 0, 0xFF);
-    case Form::TrisOperand:
-    case Form::BankLiteral:
+    case Form::Literal5:
       return number(operand, 0, 0x1F);
-    case Form::ShortBankLiteral:
+    case Form::Literal3:
       return number(operand, 0, 0x07);
-    case Form::PclathLiteral:
+    case Form::Literal7:
       return number(operand, 0, 0x7F);
-    case Form::Jump:
-    case Form::Branch: {
-      const bool relative = row.form == Form::Branch;
+    case Form::Label: {
+      const bool relative = row.op == Op::Bra;
       const unsigned field = relative ? 0x1FF : (row.op == Op::Call ? fields_.callField : fields_.gotoField);
       if (relative && operand.starts_with("$")) {
         const auto v = ParseNumber(operand.substr(1));
@@ -720,8 +718,7 @@ std::optional<unsigned> Reader::Operands(const Row& row, std::string_view operan
       }
       return std::nullopt;
     }
-    case Form::BlankOnce:
-    case Form::Tris:
+    case Form::TrisPort:
       return std::nullopt;
   }
   return std::nullopt;

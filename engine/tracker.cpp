@@ -10,6 +10,9 @@ namespace {
 
 constexpr unsigned kPclath = 0x0A;
 constexpr unsigned kBsr = 0x08;
+// The mid-range STATUS bits that select the bank: RP0 (bank 1) and RP1 (banks 2 and 3).
+constexpr unsigned kRp0 = 5;
+constexpr unsigned kRp1 = 6;
 
 int Utf8Length(std::string_view s) {
   int n = 0;
@@ -33,8 +36,9 @@ void CollectUserRegister(unsigned address, const std::string& name, const RunSta
 // PCLATH written by a register instruction: one bit by BCF and BSF, all by CLRF and by MOVWF right
 // after MOVLW; any other write leaves it unknown. PCLATH is register 0AH in every bank of both
 // cores.
-[[gnu::noinline]] void TrackPclathWrite(const Row& r, std::uint16_t bits, bool afterMovlw, PageTracking& pages) {
-  const unsigned bit = (bits >> 7) & 7;
+[[gnu::noinline]] void TrackPclathWrite(const Row& r, unsigned effects, std::uint16_t bits, bool afterMovlw,
+                                        PageTracking& pages) {
+  const unsigned bit = kWideFields.BitNumber(bits);
   if (r.op == Op::Bcf || r.op == Op::Bsf) {  // one bit
     pages.known = static_cast<std::uint8_t>(pages.known | (1u << bit));
     pages.value = static_cast<std::uint8_t>(r.op == Op::Bsf ? pages.value | (1u << bit) : pages.value & ~(1u << bit));
@@ -44,7 +48,7 @@ void CollectUserRegister(unsigned address, const std::string& name, const RunSta
   } else if (r.op == Op::Movwf && afterMovlw) {  // MOVLW k, MOVWF PCLATH
     pages.known = 0xFF;
     pages.value = pages.literal;
-  } else if (r.form == Form::Register || (r.form == Form::RegisterDest && (bits & 0x80))) {
+  } else if (WritesItsRegister(effects, bits, kWideFields)) {
     pages.Forget();  // any other write of PCLATH
   }
 }
@@ -73,22 +77,22 @@ void MidRangeRegister(unsigned effects, std::uint16_t bits, RunState& state, Run
   const bool twoBankBits = state.registers.namesBanks2And3;
   const unsigned bank = static_cast<unsigned>(state.bankCounter) & (twoBankBits ? 3u : 1u);
   instruction.bank = static_cast<std::uint8_t>(bank & (names ? 3u : 0u));
-  const unsigned registerAddress = bank * 128 + (bits & 0x7F);
+  const unsigned registerAddress = MidRangeRegisterAddress(bank, bits);
   if (names & !(locals.registerFacts[registerAddress] & RunLocals::kJudged)) {
     JudgeRegister(registerAddress, state.registers.RegisterNameTable[registerAddress], state, locals);
   }
-  // Bits 5 and 6 of STATUS switch the bank, only after the instruction itself has been named in
+  // RP0 and RP1 of STATUS switch the bank, only after the instruction itself has been named in
   // the bank that held before it.
-  const unsigned v = (bits >> 7) & 7;
-  const bool bankBit = (0x60u >> v) & 1;  // v is 5 or 6
+  const unsigned bitNumber = kWideFields.BitNumber(bits);
+  const bool bankBit = bitNumber == kRp0 || bitNumber == kRp1;
   const bool status = locals.registerFacts[registerAddress] & RunLocals::kIsStatus;
   if (!(names & bankBit & status)) return;
   const unsigned set = locals.LastBitOpWasBsf ? 1 : 0;
   if (!twoBankBits) {
     state.bankCounter = static_cast<int>(set);
   } else {
-    const unsigned bit = v == 5 ? 1u : 2u;
-    state.bankCounter = static_cast<int>(set ? (bank | bit) : (bank & ~bit));
+    const unsigned bankValueBit = bitNumber == kRp0 ? 1u : 2u;
+    state.bankCounter = static_cast<int>(set ? (bank | bankValueBit) : (bank & ~bankValueBit));
   }
 }
 
@@ -103,13 +107,13 @@ void EnhancedRegister(const Row& r, unsigned effects, std::uint16_t bits, bool a
   if (names & !(locals.registerFacts[registerAddress] & RunLocals::kJudged)) {
     JudgeRegister(registerAddress, state.registers.RegisterNameTable[registerAddress], state, locals);
   }
-  if (!(names & ((bits & 0x7F) == kBsr))) return;
+  if (!(names & (kWideFields.File(bits) == kBsr))) return;
   if (r.op == Op::Clrf) state.bankCounter = 0;                                      // CLRF BSR
   if (r.op == Op::Movwf && afterMovlw) state.bankCounter = locals.pages.literal & 31;  // MOVLW k, MOVWF BSR
 }
 
 // The rows with a step of their own (kOwnStep), all rare in a program.
-[[gnu::noinline]] void OwnStep(const Row& r, std::uint16_t address, std::uint16_t bits, RunState& state,
+[[gnu::noinline]] void OwnStep(const Row& r, std::uint16_t bits, RunState& state,
                                RunLocals& locals) {
   switch (r.op) {
     case Op::FirstOne:
@@ -117,13 +121,12 @@ void EnhancedRegister(const Row& r, unsigned effects, std::uint16_t bits, bool a
       break;
     case Op::Movlp:  // MOVLP k sets PCLATH exactly
       locals.pages.known = 0xFF;
-      locals.pages.value = static_cast<std::uint8_t>(bits & 0x7F);
+      locals.pages.value = static_cast<std::uint8_t>(FieldOf(bits, 0, 7));
       break;
     case Op::Movlb:  // MOVLB k sets the bank exactly
-      state.bankCounter = bits & 0x1F;
+      state.bankCounter = static_cast<int>(FieldOf(bits, 0, 5));
       break;
-    case Op::TrisRewrite:
-      locals.TrisAddressList.push_back(address);
+    case Op::TrisRewrite:  // every rewrite is a message (tris_rewrite.h)
       ++state.messageCount;
       break;
     default:
@@ -131,18 +134,11 @@ void EnhancedRegister(const Row& r, unsigned effects, std::uint16_t bits, bool a
   }
 }
 
-// Only the first 0001 word of a mid-range run is blank; a later one goes on down the chain, and is
-// undefined when no later row takes it.
-[[gnu::noinline]] void NotTheFirstOne(Instruction& instruction, std::uint16_t bits) {
-  const DecodingTable& table = TableOf(instruction.core);
-  instruction.row = table.MatchFrom(bits, static_cast<std::uint8_t>(instruction.row + 1));
-  if (instruction.row == table.size()) instruction.kind = WordKind::Undefined;
-}
-
 // --- The baseline core. ---
 
 constexpr unsigned kBaselineStatus = 0x03;  // PA0-PA2 in bits 5 to 7 choose the page
 constexpr unsigned kBaselineFsr = 0x04;     // bits 5 to 7 choose the bank on parts without MOVLB
+constexpr unsigned kSelectBit0 = 5;         // the first of those bits, PA0 or the bank's lowest
 
 // The target of a baseline CALL (8 bits: the first half of a page) or GOTO (9 bits) at `address`:
 // its field in the page of 512 words that the known page bits choose, on top of the instruction's
@@ -158,9 +154,10 @@ std::uint16_t BaselineTarget(const BaselineDevice& device, const PageTracking& p
 // What a baseline instruction that names STATUS or FSR writes there from bit 5 up: one bit (BCF,
 // BSF), all of them cleared (CLRF), the literal of the MOVLW just before (MOVWF), or a value not
 // followed (any other write), after which the page is unknown and the bank taken as bank 0.
-[[gnu::noinline]] void BaselineSpecialWrite(const BaselineDevice& device, const Row& r, std::uint16_t bits,
-                                            bool afterMovlw, RunState& state, RunLocals& locals) {
-  const unsigned f = bits & 0x1F;
+[[gnu::noinline]] void BaselineSpecialWrite(const BaselineDevice& device, const Row& r, unsigned effects,
+                                            std::uint16_t bits, bool afterMovlw, RunState& state,
+                                            RunLocals& locals) {
+  const unsigned f = kBaselineFields.File(bits);
   const bool status = f == kBaselineStatus;
   // FSR chooses the bank only on the parts of more than one bank without a bank select register.
   if (!status && (f != kBaselineFsr || device.movlb || device.banks == 1)) return;
@@ -168,9 +165,9 @@ std::uint16_t BaselineTarget(const BaselineDevice& device, const PageTracking& p
   const unsigned bankMask = device.banks - 1u;
   const auto bank = static_cast<unsigned>(state.bankCounter);
   if (r.op == Op::Bcf || r.op == Op::Bsf) {
-    const unsigned b = (bits >> 5) & 7;
-    if (b < 5) return;
-    const unsigned bit = 1u << (b - 5);
+    const unsigned b = kBaselineFields.BitNumber(bits);
+    if (b < kSelectBit0) return;
+    const unsigned bit = 1u << (b - kSelectBit0);
     const bool set = r.op == Op::Bsf;
     if (status) {
       pages.known = static_cast<std::uint8_t>(pages.known | bit);
@@ -180,10 +177,9 @@ std::uint16_t BaselineTarget(const BaselineDevice& device, const PageTracking& p
     }
     return;
   }
-  const bool writes = r.form == Form::FileRegister || (r.form == Form::FileRegisterDest && (bits & 0x20));
-  if (!writes) return;
+  if (!WritesItsRegister(effects, bits, kBaselineFields)) return;
   const bool known = r.op == Op::Clrf || (r.op == Op::Movwf && afterMovlw);
-  const unsigned value = r.op == Op::Clrf ? 0u : pages.literal >> 5u;
+  const unsigned value = r.op == Op::Clrf ? 0u : pages.literal >> kSelectBit0;
   if (status) {
     pages.known = known ? 7 : 0;
     pages.value = static_cast<std::uint8_t>(known ? value & 7 : 0);
@@ -219,15 +215,15 @@ void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t
   if (effects & kNamesRegister) {
     const bool tris = r.form == Form::TrisRegister;
     const unsigned bank = tris ? 0 : static_cast<unsigned>(state.bankCounter) & bankMask;
-    const unsigned f = bits & 0x1Fu;
-    const bool shared = f < 0x10 && bank != 0 &&
-                        !state.registers.IsDeviceRegister(state.registers.RegisterNameTable[bank * 0x20 + f]);
+    const bool shared = kBaselineFields.File(bits) < 0x10 && bank != 0 &&
+                        !state.registers.IsDeviceRegister(
+                            state.registers.RegisterNameTable[BaselineRegisterAddress(bank, bits)]);
     instruction.bank = static_cast<std::uint8_t>(shared ? 0 : bank);
     const unsigned registerAddress = RegisterAddressOf(instruction, bits);
     if (!(locals.registerFacts[registerAddress] & RunLocals::kJudged)) {
       JudgeRegister(registerAddress, state.registers.RegisterNameTable[registerAddress], state, locals);
     }
-    if (!tris) BaselineSpecialWrite(device, r, bits, afterMovlw, state, locals);
+    if (!tris) BaselineSpecialWrite(device, r, effects, bits, afterMovlw, state, locals);
   }
   pages.afterMovlw = effects & kLoadsW;
   pages.literal = static_cast<std::uint8_t>(bits & 0xFF);
@@ -240,12 +236,10 @@ void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t
   // MOVLW and MOVWF PCLATH (or BSR) count as a pair only when nothing stands between them.
   const bool afterMovlw = pages.afterMovlw;
   pages.afterMovlw = false;
-  if (instruction.kind == WordKind::Instruction && locals.BlankWordSeen &&
-      (TableOf(instruction.core).effects(instruction.row) & kOwnStep) && OpOf(instruction) == Op::FirstOne) {
-    NotTheFirstOne(instruction, bits);
-  }
   if (instruction.kind != WordKind::Instruction) {
     if (instruction.kind == WordKind::Undefined) ++state.errorCount;
+    // A BRA past either end jumps as any BRA does: what PCLATH holds is forgotten.
+    if (instruction.kind == WordKind::BranchAround) pages.Forget();
     return;
   }
   if (instruction.core == Core::Baseline) {
@@ -256,28 +250,18 @@ void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t
   const DecodingTable& table = TableOf(instruction.core);
   const unsigned effects = table.effects(instruction.row);
   const Row& r = table.row(instruction.row);
-  if (effects & kOwnStep) OwnStep(r, address, bits, state, locals);
+  if (effects & kOwnStep) OwnStep(r, bits, state, locals);
 
   // The steps below run for every word and select by the row's effects: a word that the flags do
   // not name leaves everything as it was.
   // A label at the target of CALL and GOTO (the known PCLATH bits and the word's own page) or of
-  // BRA (relative); other words keep the target 0.
+  // BRA (relative, within the program counter: the lookup made a BRA past either end a
+  // BranchAround); other words keep the target 0.
   const std::uint16_t target =
-      (effects & kBranches) ? static_cast<std::uint16_t>((address + 1 + SignedField(bits, 9)) & 0x7FFF)
+      (effects & kBranches) ? static_cast<std::uint16_t>(address + 1 + SignedField(bits, 9))
                             : pages.Target(address, bits, enhanced ? PageTracking::kEnhancedPages
                                                                    : PageTracking::kMidRangePages);
-  bool labels = effects & kLabelsTarget;
-  // A BRA whose target lies beyond either end of the 15-bit program counter, which wraps around
-  // there (from 0000 back to a boot loader at the top of memory, or from the top on to 0000): an
-  // assembler checks a label's offset without the wrap and refuses it, so the branch is written
-  // relative to its own address, which gives the word back, and has no label.
-  if (effects & kBranches) {
-    const int reached = address + 1 + SignedField(bits, 9);
-    if (reached < 0 || reached > 0x7FFF) [[unlikely]] {
-      instruction.kind = WordKind::BranchAround;
-      labels = false;
-    }
-  }
+  const bool labels = effects & kLabelsTarget;
   instruction.target = labels ? target : 0;
   locals.LabelTargetList.InsertIf(target, labels);
   const std::uint8_t kept = (effects & kForgetsPages) ? 0 : 0xFF;
@@ -285,7 +269,7 @@ void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t
   pages.value &= kept;
 
   const bool names = effects & kNamesRegister;
-  if (names & ((bits & 0x7F) == kPclath)) TrackPclathWrite(r, bits, afterMovlw, pages);
+  if (names & (kWideFields.File(bits) == kPclath)) TrackPclathWrite(r, effects, bits, afterMovlw, pages);
   if (enhanced) {
     EnhancedRegister(r, effects, bits, afterMovlw, state, locals, instruction);
   } else {

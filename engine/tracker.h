@@ -1,6 +1,6 @@
-// The tracker: what the words before a word have made known (bank, PCLATH, the first 0001 word),
-// applied to its Instruction, and what the listing collects from the words (labels, the EQU names
-// of default-named registers, the TRIS list, the counts). One function per core applies the
+// The tracker: what the words before a word have made known (bank, PCLATH), added to its
+// Instruction, and what the listing collects from the words (labels, the EQU names
+// of default-named registers, the counts). One function per core applies the
 // core's own rules; the rest is shared.
 #pragma once
 
@@ -84,7 +84,6 @@ struct RunLocals {
   AddressSet LabelTargetList;                 // CALL, GOTO and BRA targets
   std::vector<std::string> UserRegisterList;  // default-named registers that need EQU lines
   std::unordered_set<std::string> userRegisterNames;  // the same names, for "not yet listed"
-  std::vector<std::uint16_t> TrisAddressList;
   bool BlankWordSeen = false;
   bool LastBitOpWasBsf = false;
   bool ConfigLineWritten = false;
@@ -97,28 +96,42 @@ struct RunLocals {
   std::string configLine;
 };
 
-// Applies what the run knows to a looked-up word and collects from it: for an instruction its
-// register operand's bank and its label target, the bank, PCLATH, labels, EQU names and the TRIS
-// list; an undefined word counts as an error. The mid-range 0001 word after the first becomes what
-// the rest of the table makes of it. A word outside program memory takes no part in the page
-// tracking: it is never run between two words of the program. A configuration word's line is
-// config_word.h's.
+// Adds what the run knows to a looked-up word and collects from it: for an instruction its
+// register operand's bank and its label target, the bank, PCLATH, labels, EQU names and the
+// message count of a TRIS rewrite; an undefined word counts as an error. What the word is stays as the lookup decided it
+// (LookUpWord, which takes what the run has seen: RunLocals::BlankWordSeen). A word outside program
+// memory takes no part in the page tracking: it is never run between two words of the program. A
+// configuration word's line is config_word.h's.
 void TrackWord(Instruction& instruction, WordPlace place, std::uint16_t bits, RunState& state, RunLocals& locals);
+
+// A bank of registers: 80H on the 14-bit cores, as far as the 7-bit file address reaches; 20H on
+// the baseline core, as far as its 5-bit one reaches.
+inline constexpr unsigned kWideBankSize = 0x80;
+inline constexpr unsigned kBaselineBankSize = 0x20;
+
+// The register address that a mid-range instruction's file address names in `bank` (0 to 3).
+constexpr unsigned MidRangeRegisterAddress(unsigned bank, std::uint16_t bits) {
+  return (bank & 3u) * kWideBankSize + kWideFields.File(bits);
+}
 
 // The register address that an enhanced instruction's file address names in `bank`: the core
 // registers (00-0B) and the common RAM (70-7F) are the same in every bank.
 constexpr unsigned EnhancedRegisterAddress(unsigned bank, std::uint16_t bits) {
-  const unsigned f = bits & 0x7F;
-  return (f < 0x0C || f >= 0x70) ? f : (bank & 31) * 0x80 + f;
+  const unsigned f = kWideFields.File(bits);
+  return (f < 0x0C || f >= 0x70) ? f : (bank & 31) * kWideBankSize + f;
 }
 
-// The register address that a decoded word's register operand names. On the baseline core a bank
-// is 20H and the file address 5 bits; the tracker gives a register of 00-0F that every bank shares
-// bank 0.
+// The register address that a baseline instruction's file address names in `bank` (0 to 7).
+constexpr unsigned BaselineRegisterAddress(unsigned bank, std::uint16_t bits) {
+  return (bank & 7u) * kBaselineBankSize + kBaselineFields.File(bits);
+}
+
+// The register address that a decoded word's register operand names; on the baseline core the
+// tracker gives a register of 00-0F that every bank shares bank 0.
 constexpr unsigned RegisterAddressOf(Instruction instruction, std::uint16_t bits) {
-  if (instruction.core == Core::Baseline) return (instruction.bank & 7u) * 0x20 + (bits & 0x1F);
+  if (instruction.core == Core::Baseline) return BaselineRegisterAddress(instruction.bank, bits);
   return instruction.core == Core::Enhanced ? EnhancedRegisterAddress(instruction.bank, bits)
-                                            : (instruction.bank & 3u) * 128 + (bits & 0x7F);
+                                            : MidRangeRegisterAddress(instruction.bank, bits);
 }
 
 }  // namespace hitaki

@@ -97,9 +97,36 @@ Instruction LookUpBaselineWord(std::string_view deviceName, WordPlace place, std
   return word;
 }
 
+// The enhanced core's program counter has 15 bits: it wraps from 7FFF to 0000 and back.
+constexpr int kEnhancedProgramEnd = 0x7FFF;
+
+// The address a BRA at `address` reaches: the address after it plus the signed 9-bit offset,
+// before the program counter wraps.
+int BranchReach(std::uint16_t address, std::uint16_t bits) { return address + 1 + SignedField(bits, 9); }
+
+// The rows whose reading depends on more than the bits (kRereadRow), all rare in a program. Only
+// the first 0001 word of a mid-range run is blank; a later one goes on down the chain, and is
+// undefined when no later row takes it. A BRA whose target lies beyond either end of the 15-bit
+// program counter, which wraps around there (from 0000 back to a boot loader at the top of memory,
+// or from the top on to 0000): an assembler checks a label's offset without the wrap and refuses
+// it, so the branch is written relative to its own address, which gives the word back, and has no
+// label.
+[[gnu::noinline]] void ReadInContext(const DecodingTable& table, WordPlace place, std::uint16_t bits,
+                                     SeenBefore seen, Instruction& word) {
+  const Op op = table.row(word.row).op;
+  if (op == Op::FirstOne && seen.firstOne) {
+    word.row = table.MatchFrom(bits, static_cast<std::uint8_t>(word.row + 1));
+    if (word.row == table.size()) word.kind = WordKind::Undefined;
+  } else if (op == Op::Bra) {
+    const int reached = BranchReach(place.address, bits);
+    if (reached < 0 || reached > kEnhancedProgramEnd) word.kind = WordKind::BranchAround;
+  }
+}
+
 }  // namespace
 
-Instruction LookUpWord(Core core, std::string_view deviceName, WordPlace place, std::uint16_t bits) {
+Instruction LookUpWord(Core core, std::string_view deviceName, WordPlace place, std::uint16_t bits,
+                       SeenBefore seen) {
   if (core == Core::Baseline) return LookUpBaselineWord(deviceName, place, bits);
   Instruction word;
   word.core = core;
@@ -114,6 +141,7 @@ Instruction LookUpWord(Core core, std::string_view deviceName, WordPlace place, 
   const DecodingTable& table = TableOf(core);
   word.row = table.FirstRow(bits);
   if (word.row == table.size()) word.kind = WordKind::Undefined;
+  if (table.effects(word.row) & kRereadRow) [[unlikely]] ReadInContext(table, place, bits, seen, word);
   return word;
 }
 

@@ -18,7 +18,7 @@ enum class WordKind : std::uint8_t {
   DataByte,       // a data EEPROM byte: "DE" and its low byte
   DataWord,       // an ID word, a word outside program memory: "DW" and its 14 bits
   ConfigWord,     // a configuration word: a __CONFIG line in the header, no body line
-  BranchAround,   // a BRA past either end of the program counter: "$-05FH", no label (the tracker's)
+  BranchAround,   // a BRA past either end of the program counter: "$-05FH", no label
 };
 
 // How a word reads: its kind, and for an instruction the row of its core's table and the fields
@@ -65,12 +65,19 @@ struct WordPlace {
   }
 };
 
+// What the run has seen before a word, as far as it decides how the word reads.
+struct SeenBefore {
+  bool firstOne = false;  // a mid-range 0001 word was read as the blank first one (Op::FirstOne)
+};
+
 // The kind of the word at `place` on `core`, and its row for an instruction: first the addresses
 // that decide a word by themselves (ID, configuration and data words), then the first row of the
 // core's table that takes the bits. `deviceName` tells the devices of the device list, whose
 // second mid-range configuration word (2008) is an instruction, and a baseline part's memory and
-// whether it has MOVLB, RETURN and RETFIE. The mid-range 0001 word comes back
-// as the FirstOne row; the tracker knows whether it is the first of its run.
-Instruction LookUpWord(Core core, std::string_view deviceName, WordPlace place, std::uint16_t bits);
+// whether it has MOVLB, RETURN and RETFIE. The decision is final: only the first mid-range 0001
+// word of a run is the FirstOne row (after `seen.firstOne` the word goes on down the chain), and a
+// BRA past either end of the program counter is a BranchAround. The tracker only adds to it.
+Instruction LookUpWord(Core core, std::string_view deviceName, WordPlace place, std::uint16_t bits,
+                       SeenBefore seen);
 
 }  // namespace hitaki

@@ -39,7 +39,7 @@ class WordStep {
     const bool orgBefore = inBody && blocks_.NeedsOrg(address);
     if (orgBefore) locals_.pages.Forget();
     const WordPlace place{address, beyond16Bits};
-    Instruction word = LookUpWord(locals_.core, locals_.DeviceName, place, bits);
+    Instruction word = LookUpWord(locals_.core, locals_.DeviceName, place, bits, {locals_.BlankWordSeen});
     if (word.kind == WordKind::ConfigWord) {
       ConfigWord(address, bits);
       TrackWord(word, place, bits, state_, locals_);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "device_list.h"
 #include "file_io.h"
@@ -307,6 +308,24 @@ std::string SectionSummary(const HeaderSection& section) {
   return summary;
 }
 
+// A file that could not be read or written: the line of the import's message, and the file and the
+// reason apart for a program that words them in its own language.
+ImportOutcome FileFailure(const std::string& path, bool writing, std::string_view what, FileReason reason) {
+  ImportOutcome outcome{ImportOutcome::FileError, std::string(writing ? "cannot write " : "cannot read ") +
+                                                      std::string(what) + " " + ShownText(path) + ": " +
+                                                      ShownText(EnglishReason(reason))};
+  outcome.file = path;
+  outcome.writing = writing;
+  outcome.reason = std::move(reason);
+  return outcome;
+}
+
+FileReason SystemReason(const std::string& text) {
+  FileReason reason;
+  reason.systemText = text;
+  return reason;
+}
+
 // The section alone, as the register file would hold it: for a run that reads it from memory.
 std::string SectionBytes(const HeaderSection& section) { return AppendSection(std::string(), section); }
 
@@ -315,13 +334,12 @@ std::string SectionBytes(const HeaderSection& section) { return AppendSection(st
 ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
                                            const std::string& registerFilePath,
                                            std::string_view startingContents, RegisterFileWrite how) {
-  const std::string shownHeader = ShownText(headerPath);
   const std::string shownFile = ShownText(registerFilePath);
   std::string bytes;
   std::string error;
   FileReason unread;
   if (!ReadFileBytes(headerPath, bytes, unread)) {
-    return {ImportOutcome::FileError, "cannot read the include file " + shownHeader + ": " + EnglishReason(unread)};
+    return FileFailure(headerPath, false, "the include file", unread);
   }
   HeaderSection section;
   if (!ReadHeaderSection(SplitLines(DecodeCp932(bytes)), headerPath, section, error)) {
@@ -351,7 +369,11 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
   // the sections that the others added.
   const FolderLock lock(FolderOf(target));
   if (!lock.locked()) {
-    return {ImportOutcome::FileError, "cannot write the register file " + shownFile + ": " + lock.error()};
+    FileReason locked;
+    locked.kind = FileReason::Locked;
+    ImportOutcome outcome = FileFailure(registerFilePath, true, "the register file", locked);
+    outcome.message = "cannot write the register file " + shownFile + ": " + lock.error();
+    return outcome;
   }
   RemoveStaleTemporaryFiles({target}, kStaleTemporaryFileSeconds);
   struct stat before {};
@@ -360,14 +382,14 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
     own = ReadOwnWritableFile(target, bytes);
     if (own.kind == OwnFileRead::NotOwn) return inMemory(own.why);
     if (own.kind == OwnFileRead::Unreadable) {
-      return {ImportOutcome::FileError, "cannot read the register file " + shownFile + ": " + EnglishReason(own.error)};
+      return FileFailure(registerFilePath, false, "the register file", own.error);
     }
   } else {
     const bool exists = ::stat(target.c_str(), &before) == 0 || errno != ENOENT;
     if (!exists && !startingContents.empty()) {
       bytes.clear();
     } else if (!ReadFileBytes(target, bytes, unread)) {
-      return {ImportOutcome::FileError, "cannot read the register file " + shownFile + ": " + EnglishReason(unread)};
+      return FileFailure(registerFilePath, false, "the register file", unread);
     }
   }
   if (bytes.empty()) bytes = startingContents;
@@ -383,11 +405,11 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
     bool replaced = false;
     if (!ReplaceOwnFile(target, AppendSection(std::move(bytes), section), own, replaced, error)) {
       if (replaced) return inMemory("another file took its name while the import ran");
-      return {ImportOutcome::FileError, "cannot write the register file " + shownFile + ": " + error};
+      return FileFailure(registerFilePath, true, "the register file", SystemReason(error));
     }
   } else {
     if (!WriteFileAtomically(target, AppendSection(std::move(bytes), section), error)) {
-      return {ImportOutcome::FileError, "cannot write the register file " + shownFile + ": " + error};
+      return FileFailure(registerFilePath, true, "the register file", SystemReason(error));
     }
     // The new file is the user's old one: it keeps its permissions.
     if (S_ISREG(before.st_mode)) ::chmod(target.c_str(), before.st_mode & 0777);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device_list.h"
+#include "file_io.h"
 #include "text_codec.h"
 
 namespace hitaki {
@@ -78,6 +79,10 @@ struct ImportOutcome {
                         // left); otherwise the reason
   std::string section = {};  // Added and InMemory: the section as the register file holds it (code
                              // page 932, CR LF), the section line first
+  // FileError: the file that could not be read or written, whether it was being written, and why.
+  std::string file = {};
+  bool writing = false;
+  FileReason reason = {};
 };
 
 // How an import may write the register file.

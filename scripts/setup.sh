@@ -7,10 +7,11 @@ set -euo pipefail
 # gputils, whose include files give the register names (code page 932 comes with the C library's
 # iconv).
 HITAKI_RUN_PACKAGES=(build-essential cmake ninja-build pkg-config gputils)
-# What ./run.sh --gui adds: Qt 6 Widgets, a font with the window's Japanese texts, xdg-open for
+# What ./run.sh --gui adds: Qt 6 Widgets, lrelease for the window's Japanese catalogue and Qt's
+# own Japanese texts (the boxes' buttons), a font with the window's Japanese texts, xdg-open for
 # "Open in Editor".
 HITAKI_GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
-  fonts-noto-cjk fonts-ipafont-gothic xdg-utils)
+  qt6-l10n-tools qt6-tools-dev qt6-translations-l10n fonts-noto-cjk fonts-ipafont-gothic xdg-utils)
 # What ./test.sh adds: GoogleTest and Google Benchmark, Clang with its sanitizer runtime (the asan
 # and fuzz builds), the package and completion checks, and an X server with a window manager and
 # the tools that drive and picture it.

@@ -137,8 +137,11 @@ AutoImport ImportMissingSection(std::string_view deviceName, const std::string& 
     result.kind = AutoImport::NotNeeded;
     return result;
   }
-  result.kind = AutoImport::Failed;
+  result.kind = imported.kind == ImportOutcome::FileError ? AutoImport::FileError : AutoImport::Failed;
   result.message = imported.message;
+  result.file = imported.file;
+  result.writing = imported.writing;
+  result.reason = imported.reason;
   return result;
 }
 

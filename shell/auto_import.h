@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "file_io.h"
+
 namespace hitaki {
 
 // Where gputils installs its include files, and the environment variable that names another folder.
@@ -36,7 +38,11 @@ struct AutoImport {
     // what was taken and why the file was left, `section` holds it for RunRequest::sectionInMemory.
     ImportedForThisRun,
     NoHeader,   // no include file gives the section; `header` is the one looked for, or empty
-    Failed,     // the include file was there but its import failed; `message` says why
+    Failed,     // the include file was there but gave no section; `message` says why
+    // The include file cannot be read, or the register file cannot be written (a FIFO, no
+    // permission, a full disk): a file error like any other, which ends the run before a listing
+    // is touched. `message` says which file and why; `file`, `writing` and `reason` apart.
+    FileError,
     // The include file was there but could have been written by another user (UntrustedHeader):
     // it was not read; `message` says why.
     PassedOver,
@@ -46,6 +52,9 @@ struct AutoImport {
   std::string header;       // the include file imported or looked for
   std::string message;      // Imported, ImportedForThisRun: what was taken; Failed: the reason
   std::string section;      // ImportedForThisRun: the section's lines as the register file holds them
+  std::string file;         // FileError: the file that could not be read or written
+  bool writing = false;     // FileError: it was being written
+  FileReason reason;        // FileError: why
 };
 
 // Why the automatic import may not trust the include file at `path`, or empty when it may. As ssh's

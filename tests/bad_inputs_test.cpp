@@ -86,6 +86,19 @@ using test::Inhx8mRecord;
 
 const std::string kEndRecord = ":00000001FF";
 
+// An include file of the chip maker's layout for a made-up PIC16F999.
+const char* const kOwnHeader =
+    ";----- Register Files -----------------------------------------------------\n"
+    "STATUS           EQU  H'0003'\n"
+    "WIDGET           EQU  H'0020'\n";
+
+// Listings of an earlier run beside an input, which a run that fails on a file must leave alone.
+void KeepOldListings(const test::ScratchFolder& work) {
+  work.Write("in.hex", ":00000001FF\r\n");
+  work.Write("Disassembler.asm", "old asm\r\n");
+  work.Write("Disassembler.opa", "old opa\r\n");
+}
+
 // Six words in three records: GOTO 0003, NOP, NOP, MOVWF 05, CLRF 06, SLEEP.
 std::string SixWords(const std::string& lineEnd) {
   return Inhx8mRecord(0, {0x2803, 0x0000}) + lineEnd + Inhx8mRecord(2, {0x0000, 0x0085}) + lineEnd +
@@ -128,6 +141,18 @@ struct Folders {
     return text;
   }
 };
+
+// The old listings of KeepOldListings as they were, nothing else left beside them, and the register
+// file of `program` still the built-in one.
+void ExpectOldListingsAndRegisterFile(const Folders& f, const test::ScratchFolder& program) {
+  EXPECT_EQ(f.work.Read("Disassembler.asm"), "old asm\r\n");
+  EXPECT_EQ(f.work.Read("Disassembler.opa"), "old opa\r\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(f.work.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Disassembler.asm", "Disassembler.opa", "hdr", "in.hex"}));
+  EXPECT_EQ(program.Read("INC.INC"), DefaultRegisterFileBytes());
+}
 
 struct BadInput {
   const char* name;
@@ -385,6 +410,28 @@ const BadInput kBadInputs[] = {
      "from; import a header with: hitaki-cli --import-registers HEADER (or name the folder of the include files "
      "with --header-dir DIR)\n",
      "", true, [](const Folders& f) { EXPECT_EQ(f.work.Read("empty.inc"), ""); }},
+    // An include file that the run's import cannot read is a file error as any other: no listing
+    // is touched and the register file stays as it was.
+    {"FifoAsIncludeFile",
+     [](Folders& f) {
+       KeepOldListings(f.work);
+       fs::create_directory(f.work.path() + "hdr");
+       ::mkfifo((f.work.path() + "hdr/p16f999.inc").c_str(), 0644);
+       return std::vector<std::string>{"--header-dir", "{work}hdr", "--device", "PIC16F999", "{work}in.hex"};
+     },
+     false, kExitFileError, "hitaki-cli: cannot read the include file {work}hdr/p16f999.inc: it is a FIFO, not a file\n",
+     "", true, [](const Folders& f) { ExpectOldListingsAndRegisterFile(f, f.program); }},
+    {"UnreadableIncludeFile",
+     [](Folders& f) {
+       KeepOldListings(f.work);
+       OpenTo(f.work, true);  // the listings could be written
+       fs::create_directory(f.work.path() + "hdr");
+       const std::string header = f.work.Write("hdr/p16f999.inc", kOwnHeader);
+       fs::permissions(header, fs::perms::owner_read | fs::perms::owner_write);
+       return std::vector<std::string>{"--header-dir", "{work}hdr", "--device", "PIC16F999", "{work}in.hex"};
+     },
+     true, kExitFileError, "hitaki-cli: cannot read the include file {work}hdr/p16f999.inc: Permission denied\n", "",
+     true, [](const Folders& f) { ExpectOldListingsAndRegisterFile(f, f.capture); }},
     {"GiantRegisterFile",
      [](Folders& f) {
        f.work.Write("in.hex", SixWords("\r\n"));
@@ -505,6 +552,7 @@ class BadInputs : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(BadInputs, ExitStatusAndMessage) {
   const BadInput& row = GetParam();
+  const test::ScopedLocale japanese(test::kJapaneseLocale);  // the stops' texts below
   Folders f;
   std::vector<std::string> args = row.setup(f);
   for (std::string& a : args) a = f.Expand(a);

@@ -21,6 +21,7 @@
 #include "hex_records.h"
 #include "register_table.h"
 #include "settings_file.h"
+#include "messages.h"
 #include "test_support.h"
 
 namespace hitaki {
@@ -32,6 +33,7 @@ using ::testing::Not;
 using test::CliResult;
 
 struct CliFixture : ::testing::Test {
+  test::ScopedLocale locale{test::kJapaneseLocale};  // the stops' texts that the tests read
   test::ScratchFolder program;  // the program's folder: INC.INC and Disassembler.ini
   test::ScratchFolder work;     // the user's files
 
@@ -216,6 +218,12 @@ TEST_F(CliFixture, RecordFailuresNameTheLine) {
             "hitaki-cli: " + bad + ":3: チェックサムによる確認作業失敗！: データ又はチェック・サムが間違っています\n");
   const std::string mark = work.Write("mark.hex", test::Inhx8mRecord(0, {0x0000}) + "\r\nnot a record\r\n");
   EXPECT_EQ(Run({mark}).err, "hitaki-cli: " + mark + ":2: ﾚｺｰﾄﾞ検出失敗: レコード･マークが検出できませんでした\n");
+
+  // Outside a Japanese locale the same in English.
+  const test::ScopedLocale english(test::kEnglishLocale);
+  EXPECT_EQ(Run({bad}).err, "hitaki-cli: " + bad + ":3: Checksum check failed!: The data or the checksum is wrong\n");
+  EXPECT_EQ(Run({mark}).err,
+            "hitaki-cli: " + mark + ":2: Record mark not found: A line does not begin with the record mark\n");
 }
 
 TEST_F(CliFixture, WithoutAProgramFolderSaysSoOnceAndUsesTheBuiltInNames) {
@@ -366,7 +374,7 @@ TEST_F(AutoImportFixture, WithoutAHeaderTheFailureNamesWhatWasLookedForAndTheWay
   const std::string before = program.Read("INC.INC");
   const CliResult r = Run({"--header-dir", empty.path(), "--device", "PIC16F999", input});
   EXPECT_EQ(r.status, kExitStopped);
-  EXPECT_EQ(r.err, "hitaki-cli: " + inc + ": " + std::string(kRegisterFailureTitle) + ": " + kRegisterFailureText +
+  EXPECT_EQ(r.err, "hitaki-cli: " + inc + ": " + Tr(Message::RegisterFailureTitle) + ": " + Tr(Message::RegisterFailureText) +
                        "\nhitaki-cli: no section DEVICE=P16F999 in " + inc + ", and no include file " + empty.path() +
                        "p16f999.inc to import it from; import a header with: hitaki-cli --import-registers HEADER "
                        "(or name the folder of the include files with --header-dir DIR)\n");
@@ -900,6 +908,32 @@ TEST(HitakiCliProcess, AFailedCloseIsReportedOnEveryPath) {
     EXPECT_EQ(Entries(work.path()), (std::vector<std::string>{"Disassembler.asm", "Disassembler.opa", "in.hex"}))
         << c.name;
   }
+}
+
+// The run's import cannot write the register file (the disk is full, here a file size limit that
+// the new register file passes): a file error as any other, which names the file and leaves the
+// old listings and the register file as they were, and no temporary file behind.
+TEST(HitakiCliProcess, AnImportThatCannotWriteTheRegisterFileIsAFileError) {
+  test::ScratchFolder work;
+  test::ScratchFolder program;
+  test::ScratchFolder headers;
+  headers.Write("p16f999.inc", OwnHeader("WIDGET"));
+  program.Write("INC.INC", DefaultRegisterFileBytes());
+  ASSERT_GT(DefaultRegisterFileBytes().size(), 1024u);  // beyond the limit of 2 blocks of 512 bytes
+  work.Write("Disassembler.asm", "old asm");
+  work.Write("Disassembler.opa", "old opa");
+  const std::string input = work.Write("in.hex", test::Inhx8mRecord(0, {0x0000}) + "\r\n:00000001FF\r\n");
+  const std::string command = "ulimit -f 2 && " + std::string(HITAKI_CLI) + " --register-file " + program.path() +
+                              "INC.INC --header-dir " + headers.path() + " --device PIC16F999 " + input + " > " +
+                              work.path() + "out.txt 2>&1";
+  EXPECT_EQ(Shell(command), kExitFileError);
+  EXPECT_EQ(work.Read("out.txt"), "hitaki-cli: cannot write the register file " + program.path() +
+                                      "INC.INC: File too large\n");
+  EXPECT_EQ(work.Read("Disassembler.asm"), "old asm");
+  EXPECT_EQ(work.Read("Disassembler.opa"), "old opa");
+  EXPECT_EQ(Entries(work.path()), (std::vector<std::string>{"Disassembler.asm", "Disassembler.opa", "in.hex", "out.txt"}));
+  EXPECT_EQ(program.Read("INC.INC"), DefaultRegisterFileBytes());
+  EXPECT_EQ(Entries(program.path()), (std::vector<std::string>{"INC.INC"}));
 }
 
 TEST(HitakiCliProcess, ParallelRunsIntoOneFolderNeverMixTheirListings) {

@@ -62,11 +62,11 @@ const WordCase kWords[] = {
     {0x1406, Field("BSF") + "PORTB,0"},
     {0x1A05, Field("BTFSC") + "PORTA,4"},
     {0x1D0B, Field("BTFSS") + "INTCON,2"},
-    {0x0065, Field("MOVWF") + "TRISA\r\n  ;tris命令の使用を避けるために変更しました．"},
-    {0x0066, Field("MOVWF") + "TRISB\r\n  ;tris命令の使用を避けるために変更しました．"},
-    {0x0067, Field("MOVWF") + "TRISC\r\n  ;tris命令の使用を避けるために変更しました．"},
-    {0x0061, Field("MOVWF") + "TRIS\r\n  ;tris命令の使用を避けるために変更しました．"},
-    {0x007F, Field("MOVWF") + "TRISC\r\n  ;tris命令の使用を避けるために変更しました．"},
+    {0x0065, Field("MOVWF") + "TRISA"},
+    {0x0066, Field("MOVWF") + "TRISB"},
+    {0x0067, Field("MOVWF") + "TRISC"},
+    {0x0061, Field("MOVWF") + "TRIS"},
+    {0x007F, Field("MOVWF") + "TRISC"},
     {0x0002, Undefined("0002")},
     {0x001F, Undefined("001F")},
 };
@@ -122,10 +122,9 @@ TEST_F(DecoderFixture, FirstBlankWordIsEmptyAndTheNextIsUndefined) {
   EXPECT_EQ(state.errorCount, 2);
 }
 
-TEST_F(DecoderFixture, TrisRewriteListsItsAddressAndCounts) {
+TEST_F(DecoderFixture, TrisRewriteCountsAMessage) {
   Decode(0x0066, 0x0005);
   Decode(0x0061, 0x0009);
-  EXPECT_EQ(locals.TrisAddressList, (std::vector<std::uint16_t>{0x0005, 0x0009}));
   EXPECT_EQ(state.messageCount, 2);
   EXPECT_EQ(state.bankCounter, 0);
 }
@@ -332,6 +331,7 @@ TEST_F(DecoderFixture, ConfigurationWordAsksAndComposesItsLine) {
   locals.DeviceName = "PIC16F84";  // a device of the list: the word's bits are read one by one
 
   ui.answerYes = false;
+  std::optional<test::ScopedLocale> locale(std::in_place, test::kJapaneseLocale);
   EXPECT_FALSE(Step(0x3FF1, 0x2007));
   EXPECT_EQ(locals.configLine, "__CONFIG                  _CP_OFF & _WDT_OFF & _PWRTE_ON & _XT_OSC");
   EXPECT_EQ(state.oscillatorName, "LP");
@@ -339,6 +339,13 @@ TEST_F(DecoderFixture, ConfigurationWordAsksAndComposesItsLine) {
   ASSERT_EQ(ui.questions.size(), 1u);
   EXPECT_EQ(ui.questions[0].title, "HEXファイルからｺﾝﾌｨｷﾞｭﾚｰｼｮﾝの設定を検出しました");
   EXPECT_EQ(ui.questions[0].text, "ユーザー設定を優先させますか");
+  locale.reset();
+  locale.emplace(test::kEnglishLocale);
+  ui.questions.clear();
+  EXPECT_FALSE(Step(0x3FF1, 0x2007));
+  ASSERT_EQ(ui.questions.size(), 1u);
+  EXPECT_EQ(ui.questions[0].title, "The HEX file holds a configuration word");
+  EXPECT_EQ(ui.questions[0].text, "Should the window's options take its place?");
 
   ui.answerYes = true;
   EXPECT_FALSE(Step(0x3FF1, 0x2007));

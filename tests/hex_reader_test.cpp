@@ -206,16 +206,39 @@ TEST(WalkHexRecords, ExtendedAddressRecords) {
             (std::vector<std::string>{"4000:008C"}));
   EXPECT_EQ(Walk(u":020000040000FA\n:01FFFF003FFFC3", Layout::Inhx16).words, (std::vector<std::string>{"FFFF:3FFF"}));
   EXPECT_EQ(Walk(u":020000040001F9\n:010000003FFFC1", Layout::Inhx16).result, WalkResult::AddressRange);
-  EXPECT_STREQ(WalkFailureText(WalkResult::AddressRange).title, "アドレス確認作業失敗！");
+  const test::ScopedLocale japanese(test::kJapaneseLocale);
+  EXPECT_EQ(WalkFailureText(WalkResult::AddressRange).title, "アドレス確認作業失敗！");
 }
 
+// Each failure's box in both languages: the original Japanese words byte for byte, English elsewhere.
 TEST(WalkHexRecords, FailureTexts) {
-  EXPECT_STREQ(WalkFailureText(WalkResult::Checksum).title, "チェックサムによる確認作業失敗！");
-  EXPECT_STREQ(WalkFailureText(WalkResult::Checksum).text, "データ又はチェック・サムが間違っています");
-  EXPECT_STREQ(WalkFailureText(WalkResult::FileType).title, "ファイル･タイプの確認作業失敗！");
-  EXPECT_STREQ(WalkFailureText(WalkResult::FileType).text, "ファイル･タイプの設定が間違っています");
-  EXPECT_STREQ(WalkFailureText(WalkResult::RecordMark).title, "ﾚｺｰﾄﾞ検出失敗");
-  EXPECT_STREQ(WalkFailureText(WalkResult::RecordMark).text, "レコード･マークが検出できませんでした");
+  struct Case {
+    WalkResult result;
+    const char* japaneseTitle;
+    const char* japaneseText;
+    const char* englishTitle;
+    const char* englishText;
+  };
+  const Case cases[] = {
+      {WalkResult::Checksum, "チェックサムによる確認作業失敗！", "データ又はチェック・サムが間違っています",
+       "Checksum check failed!", "The data or the checksum is wrong"},
+      {WalkResult::FileType, "ファイル･タイプの確認作業失敗！", "ファイル･タイプの設定が間違っています",
+       "File type check failed!", "The chosen file type is wrong"},
+      {WalkResult::RecordMark, "ﾚｺｰﾄﾞ検出失敗", "レコード･マークが検出できませんでした", "Record mark not found",
+       "A line does not begin with the record mark"},
+      {WalkResult::AddressRange, "アドレス確認作業失敗！", "HEXファイルのアドレスがデバイスのメモリの範囲を超えています",
+       "Address check failed!", "An address of the HEX file lies beyond the device's memory"},
+  };
+  for (const Case& c : cases) {
+    {
+      const test::ScopedLocale japanese(test::kJapaneseLocale);
+      EXPECT_EQ(WalkFailureText(c.result).title, c.japaneseTitle);
+      EXPECT_EQ(WalkFailureText(c.result).text, c.japaneseText);
+    }
+    const test::ScopedLocale english(test::kEnglishLocale);
+    EXPECT_EQ(WalkFailureText(c.result).title, c.englishTitle);
+    EXPECT_EQ(WalkFailureText(c.result).text, c.englishText);
+  }
 }
 
 // Lines of hexadecimal digits only are read by a fast path; it must agree with the general one,

@@ -45,9 +45,11 @@ grep -q "MOVWF *PORTA" <<< "$out" || fail "utf-8: $out"
 # A stop is said as a stop, with what the listing files hold now and the run's status (1): the
 # header written before a bad record; nothing when the device has no section.
 printf ':0200000085007A\r\n' > "$work/bad.hex"
-run --device PIC16F84 bad.hex
+LANG=ja_JP.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES= run --device PIC16F84 bad.hex
 [ "$status" -eq 1 ] || fail "stop: status $status: $out"
 grep -q "bad.hex:1: チェックサムによる確認作業失敗！" <<< "$out" || fail "stop: $out"
+LANG=en_US.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES= run --device PIC16F84 bad.hex
+grep -q "bad.hex:1: Checksum check failed!" <<< "$out" || fail "stop in English: $out"
 grep -q "^The run stopped (exit status 1" <<< "$out" || fail "stop: not said: $out"
 grep -q "^  ./Disassembler.asm and ./Disassembler.opa hold the 10 lines written before the stop" <<< "$out" ||
   fail "stop: what the files hold: $out"

@@ -38,6 +38,7 @@ std::string Bits(unsigned w) {
 }
 
 struct RunFixture : ::testing::Test {
+  test::ScopedLocale locale{test::kJapaneseLocale};  // the boxes' texts that the tests read
   test::ScratchFolder folder;
   RunRequest request;
   RunOptions& options = request.options;
@@ -188,6 +189,13 @@ TEST_F(RunFixture, RegisterFailureLeavesBothFilesEmpty) {
   EXPECT_EQ(ui.failures[0].text, "INCLUDEファイルから指定されたデバイスのレジスタ設定が見つかりません");
   EXPECT_EQ(folder.Read("Disassembler.asm"), "");
   EXPECT_EQ(folder.Read("Disassembler.opa"), "");
+
+  const test::ScopedLocale english(test::kEnglishLocale);
+  const RunOutcome again = Run(":00000001FF\r\n");
+  ASSERT_EQ(ui.failures.size(), 2u);
+  EXPECT_EQ(ui.failures[1].title, "Register settings error");
+  EXPECT_EQ(ui.failures[1].text, "The register settings of the chosen device are not in the register file");
+  EXPECT_EQ(again.title, ui.failures[1].title);
 }
 
 TEST_F(RunFixture, ChecksumFailureKeepsHeaderAndConfigAndTheNextRunInheritsState) {

@@ -7,6 +7,7 @@
 #include "main_window.h"
 #include "splash.h"
 #include "qt_platform.h"
+#include "window_language.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);  // the splash closes before the main window opens
+  hitaki::UseWindowLanguage(hitaki::CurrentLanguage());
   hitaki::QtPlatform platform(hitaki::JoinArguments(argc, argv));
 
   hitaki::SplashWindow splash;

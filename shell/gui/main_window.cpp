@@ -24,9 +24,8 @@
 namespace hitaki {
 namespace {
 
-constexpr const char* kDriveErrorTitle = "ドライブ･エラー";
-constexpr const char* kHelpTitle = "Hitaki: help";
-constexpr const char* kHelpText =
+constexpr const char* kHelpTitle = QT_TRANSLATE_NOOP("hitaki::MainWindow", "Hitaki: help");
+constexpr const char* kHelpText = QT_TRANSLATE_NOOP("hitaki::MainWindow",
     "Hitaki turns the program image of a PIC10/12/16 microcontroller back into assembler source.\n\n"
     "1. Choose the folder in the lists on the left and the .HEX (or .OBJ) file on the right.\n"
     "2. Type or choose the device (PIC16F877A); choose INHX8M or INHX16, or tick PICEE for a dump of "
@@ -37,7 +36,7 @@ constexpr const char* kHelpText =
     "listing in UTF-8, LF line ends, the import of a device's registers from its include file (Ctrl+I).\n"
     "Code Protect, Power Reset Enable, WDT and the oscillator make the __CONFIG line when the image has "
     "no configuration word, or when you answer Yes to the question about it.\n\n"
-    "More: man hitaki, man hitaki-cli.";
+    "More: man hitaki, man hitaki-cli.");
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 std::string ToUtf8(const QString& text) { return text.toStdString(); }
@@ -93,7 +92,7 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent)
       platform_(platform),
       logic_(*this, platform) {
   setObjectName(QStringLiteral("MainWindow"));
-  setWindowTitle(QStringLiteral("鶲 Vertion") + QString::fromLatin1(kVersionPadded));
+  setWindowTitle(tr("Hitaki Version %1").arg(QString::fromLatin1(kVersionPadded)));
   setWindowIcon(HitakiIcon());
   // At 8.25 pt every caption fits its place.
   setFont(JapaneseFont(8.25));
@@ -209,13 +208,13 @@ void MainWindow::CreateControls() {
   PlaceTwips(statusLine_, 240, 4680, 4215, 255);
   statusLine_->hide();
   // The bottom row: the options menu, and the run under "PICEE" and "All Clear".
-  options_ = Control<QPushButton>(this, "Options", QStringLiteral("&Options"));
+  options_ = Control<QPushButton>(this, "Options", tr("&Options"));
   PlaceTwips(options_, 1800, 4980, 855, 300);
   options_->setAutoDefault(true);
-  disassemble_ = Control<QPushButton>(this, "Disassemble", QStringLiteral("&Disassemble"));
+  disassemble_ = Control<QPushButton>(this, "Disassemble", tr("&Disassemble"));
   PlaceTwips(disassemble_, 2760, 4980, 1815, 300);
   disassemble_->setDefault(true);
-  disassemble_->setToolTip(QStringLiteral("Disassemble the file chosen in the file list (Enter, Ctrl+D)"));
+  disassemble_->setToolTip(tr("Disassemble the file chosen in the file list (Enter, Ctrl+D)"));
   connect(disassemble_, &QPushButton::clicked, this, &MainWindow::OnDisassemble);
   auto* run = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
   run->setObjectName(QStringLiteral("DisassembleShortcut"));
@@ -229,21 +228,21 @@ void MainWindow::CreateControls() {
   auto* importRegisters = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
   importRegisters->setObjectName(QStringLiteral("ImportRegisters"));
   connect(importRegisters, &QShortcut::activated, this, &MainWindow::OnImportRegisters);
-  deviceBox_->setToolTip(QStringLiteral("The device of the run (PIC16F877A). Ctrl+I: add the registers of a device "
+  deviceBox_->setToolTip(tr("The device of the run (PIC16F877A). Ctrl+I: add the registers of a device "
                                         "from its include file (p16f877a.inc)"));
   // The folder and file lists keep their tooltips for the whole text of a cut name.
-  driveList_->setToolTip(QStringLiteral("The mounted volumes"));
-  codeProtect_->setToolTip(QStringLiteral("Code protection on in the __CONFIG line made from these options"));
-  powerUpTimer_->setToolTip(QStringLiteral("The power-up timer on in the __CONFIG line made from these options"));
-  watchdog_->setToolTip(QStringLiteral("The watchdog timer on in the __CONFIG line made from these options"));
-  picee_->setToolTip(QStringLiteral("The input is a plain dump of 4-digit hex words, not a HEX file"));
-  allClear_->setToolTip(QStringLiteral("LP, and clear the subtitle, the include file name and the three ticks"));
-  subtitle_->setToolTip(QStringLiteral("The listing's SUBTITLE (empty: the default)"));
-  includeFile_->setToolTip(QStringLiteral("The listing's INCLUDE file (empty: the device's own, P16F877A.inc)"));
-  fileTypes_[0]->setToolTip(QStringLiteral("Intel HEX with 8-bit bytes, as gpasm writes it (INHX32 is read too)"));
-  fileTypes_[1]->setToolTip(QStringLiteral("Intel HEX with 16-bit words"));
+  driveList_->setToolTip(tr("The mounted volumes"));
+  codeProtect_->setToolTip(tr("Code protection on in the __CONFIG line made from these options"));
+  powerUpTimer_->setToolTip(tr("The power-up timer on in the __CONFIG line made from these options"));
+  watchdog_->setToolTip(tr("The watchdog timer on in the __CONFIG line made from these options"));
+  picee_->setToolTip(tr("The input is a plain dump of 4-digit hex words, not a HEX file"));
+  allClear_->setToolTip(tr("LP, and clear the subtitle, the include file name and the three ticks"));
+  subtitle_->setToolTip(tr("The listing's SUBTITLE (empty: the default)"));
+  includeFile_->setToolTip(tr("The listing's INCLUDE file (empty: the device's own, P16F877A.inc)"));
+  fileTypes_[0]->setToolTip(tr("Intel HEX with 8-bit bytes, as gpasm writes it (INHX32 is read too)"));
+  fileTypes_[1]->setToolTip(tr("Intel HEX with 16-bit words"));
   for (QRadioButton* oscillator : oscillators_) {
-    oscillator->setToolTip(QStringLiteral("The oscillator in the __CONFIG line made from these options"));
+    oscillator->setToolTip(tr("The oscillator in the __CONFIG line made from these options"));
   }
 
   auto* compact = new CompactStyle();
@@ -288,24 +287,24 @@ void MainWindow::CreateOptionsMenu() {
     action->setToolTip(tip);
     return action;
   };
-  exactWords_ = choice("ExactWords", QStringLiteral("&Exact words"),
-                       QStringLiteral("A word that the assemblers would not write back as the same bits is "
+  exactWords_ = choice("ExactWords", tr("&Exact words"),
+                       tr("A word that the assemblers would not write back as the same bits is "
                                       "written as DW, its text as a comment"));
-  utf8_ = choice("Utf8", QStringLiteral("Listing in &UTF-8"),
-                 QStringLiteral("The listing files in UTF-8 rather than code page 932"));
-  lfLineEnds_ = choice("LfLineEnds", QStringLiteral("&LF line ends"),
-                       QStringLiteral("Lines end in LF rather than CR LF"));
+  utf8_ = choice("Utf8", tr("Listing in &UTF-8"),
+                 tr("The listing files in UTF-8 rather than code page 932"));
+  lfLineEnds_ = choice("LfLineEnds", tr("&LF line ends"),
+                       tr("Lines end in LF rather than CR LF"));
   menu->setToolTipsVisible(true);
   menu->addSeparator();
   // Ctrl+I is the window's own shortcut; the menu shows it.
-  QAction* import = menu->addAction(QStringLiteral("&Import registers from an include file...\tCtrl+I"));
+  QAction* import = menu->addAction(tr("&Import registers from an include file...\tCtrl+I"));
   import->setObjectName(QStringLiteral("ImportAction"));
   connect(import, &QAction::triggered, this, &MainWindow::OnImportRegisters);
-  QAction* help = menu->addAction(QStringLiteral("&Help\tF1"));
+  QAction* help = menu->addAction(tr("&Help\tF1"));
   help->setObjectName(QStringLiteral("HelpAction"));
   connect(help, &QAction::triggered, this, &MainWindow::OnHelp);
   options_->setMenu(menu);
-  options_->setToolTip(QStringLiteral("Exact words, UTF-8, LF line ends, the import of registers and the help"));
+  options_->setToolTip(tr("Exact words, UTF-8, LF line ends, the import of registers and the help"));
 }
 
 void MainWindow::SetListingChoices(const RunOptions& choices) {
@@ -317,13 +316,13 @@ void MainWindow::SetListingChoices(const RunOptions& choices) {
 void MainWindow::OnDisassemble() {
   if (!fileList_->currentItem()) {
     platform_.Beep();
-    ShowStatus("Choose a .HEX or .OBJ file in the file list first");
+    ShowStatus(ToUtf8(tr("Choose a .HEX or .OBJ file in the file list first")));
     return;
   }
   OnFileChosen();
 }
 
-void MainWindow::OnHelp() { platform_.ShowMessage(kHelpTitle, kHelpText); }
+void MainWindow::OnHelp() { platform_.ShowMessage(ToUtf8(tr(kHelpTitle)), ToUtf8(tr(kHelpText))); }
 
 // Enter that no control takes (a check box, an option, a text box) presses the default button.
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -391,8 +390,8 @@ void MainWindow::ElideStatus() {
 
 void MainWindow::OnImportRegisters() {
   const QString header = QFileDialog::getOpenFileName(
-      this, QStringLiteral("Import registers from an include file"), FromPath(logic_.HeaderFolder()),
-      QStringLiteral("Include files (*.inc *.INC);;All files (*)"));
+      this, tr("Import registers from an include file"), FromPath(logic_.HeaderFolder()),
+      tr("Include files (*.inc *.INC);;All files (*)"));
   if (header.isEmpty()) return;
   logic_.ImportRegisters(ToPath(header));
 }
@@ -404,7 +403,7 @@ void MainWindow::OnDriveChanged() {
     // A volume that cannot be read leaves the lists where they were.
     const std::string reason = std::strerror(errno);
     platform_.Beep();
-    platform_.ShowMessage(kDriveErrorTitle, FileBoxText("ドライブを読み込めませんでした", ToUtf8(drive), reason));
+    platform_.ShowMessage(ToUtf8(tr("Drive error")), FileBoxText(ToUtf8(tr("The drive could not be read")), ToUtf8(drive), reason));
     driveList_->showDriveOf(folderList_->path());
     return;
   }

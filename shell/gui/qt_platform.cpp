@@ -1,6 +1,7 @@
 #include "qt_platform.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -25,8 +26,8 @@ namespace hitaki {
 
 namespace {
 
-constexpr const char* kEditorErrorTitle = "エディタ起動失敗";
-constexpr const char* kNoEditor = "エディタを起動できませんでした。逆アセンブル結果は次のファイルにあります";
+// The texts of this file, in the catalogue under the context "hitaki::QtPlatform".
+QString Text(const char* source) { return QCoreApplication::translate("hitaki::QtPlatform", source); }
 
 }  // namespace
 
@@ -84,9 +85,11 @@ class YesNoBox : public QMessageBox {
     // Enter keeps the image's own configuration word; the window's options replace it only when
     // the user says so.
     setDefaultButton(QMessageBox::No);
-    setInformativeText(QStringLiteral(
-        "Yes: the window's options (oscillator, Code Protect, Power Reset Enable, WDT) make the __CONFIG line.\n"
-        "No (Enter): the configuration word of the HEX file is kept as it is."));
+    setInformativeText(
+        Text(QT_TRANSLATE_NOOP("hitaki::QtPlatform",
+                               "Yes: the window's options (oscillator, Code Protect, Power Reset Enable, WDT) make "
+                               "the __CONFIG line.\nNo (Enter): the configuration word of the HEX file is kept as it "
+                               "is.")));
   }
 
  protected:
@@ -153,7 +156,10 @@ void QtPlatform::OpenInEditor(const QString& path) {
   if (!opener.isEmpty() && QProcess::startDetached(opener, {path})) return;
   Warn(opener.isEmpty() ? "xdg-open was not found" : "xdg-open could not be started");
   Beep();
-  ShowMessage(kEditorErrorTitle, std::string(kNoEditor) + "\n" + SanitizeUtf8(QFile::encodeName(path).toStdString()));
+  ShowMessage(Text(QT_TRANSLATE_NOOP("hitaki::QtPlatform", "Editor not started")).toStdString(),
+              Text(QT_TRANSLATE_NOOP("hitaki::QtPlatform", "No editor could be started. The listing is in this file"))
+                      .toStdString() +
+                  "\n" + SanitizeUtf8(QFile::encodeName(path).toStdString()));
 }
 
 void QtPlatform::EndProgram(int status) {

@@ -37,8 +37,8 @@ SplashWindow::SplashWindow(QWidget* parent) : QWidget(parent, Qt::SplashScreen |
   timer_->setInterval(3000);
   connect(timer_, &QTimer::timeout, this, &SplashWindow::OnTimerElapsed);
 
-  CentredLabel(this, "Label1", QStringLiteral("PICマイコン用逆アセンブルソフト"), 120, 120, 2655, 255);
-  QLabel* title = CentredLabel(this, "Label2", QStringLiteral("鶲 Vertion") + QString::fromLatin1(kVersion), 120, 360, 2655, 255);
+  CentredLabel(this, "Label1", tr("Disassembler for PIC microcontrollers"), 120, 120, 2655, 255);
+  QLabel* title = CentredLabel(this, "Label2", tr("Hitaki Version %1").arg(QString::fromLatin1(kVersion)), 120, 360, 2655, 255);
   title->setFont(JapaneseFont(14.25, /*bold=*/true, /*italic=*/true));
   CentredLabel(this, "Label3", QStringLiteral("PIC10/12/16 disassembler"), 0, 720, 2895, 255);
   CentredLabel(this, "Label4", QStringLiteral("Linux edition, Qt 6"), 0, 960, 2895, 255);

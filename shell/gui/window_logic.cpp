@@ -18,6 +18,8 @@
 #include "file_io.h"
 #include "hex_reader.h"
 #include "import_header.h"
+#include "language.h"
+#include "messages.h"
 #include "program_folder.h"
 #include "settings_file.h"
 #include "startup.h"
@@ -27,15 +29,6 @@ namespace hitaki {
 
 namespace {
 
-constexpr const char* kInputUnreadable = "入力ファイルを読み込めませんでした";
-constexpr const char* kRegisterFileUnreadable = "レジスタ設定ファイルを読み込めませんでした";
-constexpr const char* kListingNotCreated = "出力ファイルを作成できませんでした";
-constexpr const char* kListingNotWritten = "出力ファイルに書き込めませんでした";
-constexpr const char* kSettingsNotSaved = "設定ファイルを保存できませんでした";
-constexpr const char* kNoProgramFolder =
-    "設定用のフォルダを用意できませんでした。内蔵のレジスタ設定で続けます（設定は保存されません）";
-constexpr const char* kNoViewer = "ビューアを起動できませんでした。逆アセンブル結果は次のファイルにあります";
-
 // The path as the user can find it again: a listing written beside a relative input is shown
 // from the root.
 std::string AbsolutePath(const std::string& path) {
@@ -44,9 +37,6 @@ std::string AbsolutePath(const std::string& path) {
   return ec ? path : absolute.string();
 }
 
-constexpr const char* kNoFolderForImport =
-    "設定用のフォルダがないため、次のインクルード･ファイルのレジスタ設定を追加できません";
-
 // The run's seam to the user in the window: the failure "no register section" adds, after the
 // message of its own, what was looked for and the way out.
 class RunInterface : public PlatformUserInterface {
@@ -54,7 +44,7 @@ class RunInterface : public PlatformUserInterface {
   RunInterface(Platform& platform, std::string registerHint)
       : PlatformUserInterface(platform), registerHint_(std::move(registerHint)) {}
   void ReportFailure(const std::string& title, const std::string& text) override {
-    const bool noSection = title == kRegisterFailureTitle && text == kRegisterFailureText;
+    const bool noSection = title == Tr(Message::RegisterFailureTitle) && text == Tr(Message::RegisterFailureText);
     PlatformUserInterface::ReportFailure(title, noSection && !registerHint_.empty() ? text + "\n\n" + registerHint_ : text);
   }
 
@@ -90,6 +80,11 @@ std::string JapaneseReason(const FileReason& reason) {
   return reason.systemText;
 }
 
+// A file error's reason in the user's language.
+std::string WindowReason(const FileReason& reason) {
+  return CurrentLanguage() == UserLanguage::Japanese ? JapaneseReason(reason) : EnglishReason(reason);
+}
+
 }  // namespace
 
 RunOptions LoadListingChoices(const std::string& programFolder) {
@@ -115,7 +110,7 @@ std::vector<std::string> ListingChoiceLines(const RunOptions& options, const std
 
 std::string FileBoxText(const std::string& what, const std::string& path, const std::string& reason) {
   std::string text = what + "\n" + ShownText(path);
-  if (!reason.empty()) text += "\n（" + reason + "）";
+  if (!reason.empty()) text += "\n" + Tr(Message::ReasonInBrackets, {reason});
   return text;
 }
 
@@ -142,8 +137,8 @@ void WindowLogic::Load() {
   if (state_.programFolder.empty()) {
     state_.builtInRegisters = true;
     platform_.Beep();
-    platform_.ShowMessage(kFileErrorTitle,
-                          FileBoxText(kNoProgramFolder, folder.attempted.empty() ? "~/.config/hitaki/" : folder.attempted,
+    platform_.ShowMessage(Tr(Message::FileErrorTitle),
+                          FileBoxText(Tr(Message::NoProgramFolder), folder.attempted.empty() ? "~/.config/hitaki/" : folder.attempted,
                                       folder.reason));
   } else {
     startup = StartUp({state_.programFolder});
@@ -180,7 +175,7 @@ void WindowLogic::CommandLineRun() {
   if (::stat(argumentString_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
   const int fd = ::open(argumentString_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    ShowFileError(kInputUnreadable, AbsolutePath(argumentString_), std::strerror(errno));
+    ShowFileError(Tr(Message::InputUnreadable), AbsolutePath(argumentString_), std::strerror(errno));
     return;
   }
   ::close(fd);
@@ -223,6 +218,14 @@ void WindowLogic::RunDisassembler() {
       note = "Imported " + ShownText(looked.header) + ": " + ShownText(looked.message);
       controls_.ShowStatus(note);
       request.sectionInMemory = looked.section;
+    } else if (looked.kind == AutoImport::FileError) {
+      // A file error as any other: its box, and no listing touched.
+      const bool header = looked.file == looked.header;
+      ShowFileError(Tr(header           ? Message::HeaderUnreadable
+                       : looked.writing ? Message::RegisterFileNotWritten
+                                        : Message::RegisterFileUnreadable),
+                    looked.file, WindowReason(looked.reason));
+      return;
     } else if (looked.kind != AutoImport::NotNeeded) {
       hint = ShownText(NoSectionHint(looked, request.registerFile, kImportWayOut));
     }
@@ -237,11 +240,11 @@ void WindowLogic::RunDisassembler() {
     case RunOutcome::Stopped:
       break;
     case RunOutcome::FileError: {
-      const char* what = kListingNotWritten;
-      if (outcome.failure == RunFailure::InputUnreadable) what = kInputUnreadable;
-      if (outcome.failure == RunFailure::RegisterFileUnreadable) what = kRegisterFileUnreadable;
-      if (outcome.failure == RunFailure::ListingNotCreated) what = kListingNotCreated;
-      ShowFileError(what, outcome.file, JapaneseReason(outcome.reason));
+      Message what = Message::ListingNotWritten;
+      if (outcome.failure == RunFailure::InputUnreadable) what = Message::InputUnreadable;
+      if (outcome.failure == RunFailure::RegisterFileUnreadable) what = Message::RegisterFileUnreadable;
+      if (outcome.failure == RunFailure::ListingNotCreated) what = Message::ListingNotCreated;
+      ShowFileError(Tr(what), outcome.file, WindowReason(outcome.reason));
       break;
     }
   }
@@ -255,7 +258,7 @@ void WindowLogic::FinishCompletedRun(const RunOptions& options, const RunOutcome
   if (!state_.programFolder.empty() &&
       !SaveSettings(state_.programFolder, fileType, outcome.deviceName, state_.run.oscillatorName, error,
                     ListingChoiceLines(options, state_.programFolder))) {
-    ShowFileError(kSettingsNotSaved, state_.programFolder + kSettingsFileName, error);
+    ShowFileError(Tr(Message::SettingsNotSaved), state_.programFolder + kSettingsFileName, error);
   }
   // The listing is complete either way. The viewer ends the program when it is closed; without
   // one the user learns where the listing is, and the program ends at once.
@@ -263,21 +266,21 @@ void WindowLogic::FinishCompletedRun(const RunOptions& options, const RunOutcome
   ended_ = true;
   if (platform_.ShowListing(listing)) return;
   platform_.Beep();
-  platform_.ShowMessage(kViewerErrorTitle, FileBoxText(kNoViewer, AbsolutePath(listing), {}));
+  platform_.ShowMessage(Tr(Message::ViewerErrorTitle), FileBoxText(Tr(Message::NoViewer), AbsolutePath(listing), {}));
   platform_.EndProgram(0);
 }
 
 void WindowLogic::ImportRegisters(const std::string& headerPath) {
   if (state_.programFolder.empty()) {
     platform_.Beep();
-    platform_.ShowMessage(kImportTitle, FileBoxText(kNoFolderForImport, headerPath, {}));
+    platform_.ShowMessage(Tr(Message::ImportTitle), FileBoxText(Tr(Message::NoFolderForImport), headerPath, {}));
     return;
   }
   const ImportOutcome outcome = ImportHeaderIntoRegisterFile(headerPath, state_.programFolder + kRegisterFileName,
                                                              DefaultRegisterFileBytes());
   if (outcome.kind != ImportOutcome::Added) {
     platform_.Beep();
-    platform_.ShowMessage(kImportTitle, ShownText(outcome.message));
+    platform_.ShowMessage(Tr(Message::ImportTitle), ShownText(outcome.message));
     return;
   }
   // The import's advice to disassemble with --device is the device box's text here.
@@ -293,7 +296,7 @@ std::string WindowLogic::HeaderFolder() const {
 
 void WindowLogic::ShowFileError(const std::string& what, const std::string& path, const std::string& reason) {
   platform_.Beep();
-  platform_.ShowMessage(kFileErrorTitle, FileBoxText(what, path, reason));
+  platform_.ShowMessage(Tr(Message::FileErrorTitle), FileBoxText(what, path, reason));
 }
 
 }  // namespace hitaki

@@ -15,19 +15,16 @@ namespace hitaki {
 
 inline constexpr const char* kFilePattern = "*.HEX;*.OBJ";
 
-// Title of the boxes for files that a run or its end cannot read or write.
-inline constexpr const char* kFileErrorTitle = "ファイル･エラー";
-// Title of the box of an import (Ctrl+I) that was refused or could not be written.
-inline constexpr const char* kImportTitle = "レジスタ設定のインポート";
+// The titles of the boxes (messages.h): FileErrorTitle for files that a run or its end cannot
+// read or write, ImportTitle for an import (Ctrl+I) that was refused or could not be written,
+// ViewerErrorTitle when no viewer could be started for the listing.
+
 // The way out that the failure "no register section" names in the desktop program.
 inline constexpr const char* kImportWayOut =
     "Ctrl+I in the main window imports the registers of an include file (a chip maker's header)";
 
-// Title of the box shown when no viewer could be started for the listing.
-inline constexpr const char* kViewerErrorTitle = "ビューア起動失敗";
-
 // The text of a file box: what failed, the file's path and the reason (already in the window's
-// words: JapaneseReason for a run's file error), one a line.
+// words: WindowReason for a run's file error), one a line; the reason in brackets.
 std::string FileBoxText(const std::string& what, const std::string& path, const std::string& reason);
 
 // The listing choices kept in the settings file after its first three lines (exactWords, encoding

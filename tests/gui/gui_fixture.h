@@ -4,12 +4,14 @@
 #include <gmock/gmock.h>
 
 #include <QTest>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "hex_records.h"
 #include "test_support.h"
+#include "window_language.h"
 
 // Failure messages that show the texts compared.
 namespace QTest {
@@ -54,5 +56,24 @@ inline std::string Record(unsigned address, const std::vector<unsigned>& words, 
 }
 
 inline const std::string kEndRecord = ":00000001FF\r\n";
+
+// The locale `lang` for the object's life, with the window's catalogues of its language; the
+// language of the locale before it comes back with the object's end.
+class WindowLocale {
+ public:
+  explicit WindowLocale(const char* lang) : locale_(lang) { loaded_ = UseWindowLanguage(CurrentLanguage()); }
+  ~WindowLocale() {
+    locale_.reset();
+    UseWindowLanguage(CurrentLanguage());
+  }
+  WindowLocale(const WindowLocale&) = delete;
+  WindowLocale& operator=(const WindowLocale&) = delete;
+  // False when the program was built without its Japanese catalogue.
+  bool Loaded() const { return loaded_; }
+
+ private:
+  std::optional<ScopedLocale> locale_;
+  bool loaded_ = false;
+};
 
 }  // namespace hitaki::test

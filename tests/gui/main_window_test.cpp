@@ -33,6 +33,7 @@
 #include "qt_platform.h"
 #include "splash.h"
 #include "gui_fixture.h"
+#include "messages.h"
 #include "register_table.h"
 #include "text_codec.h"
 #include "settings_file.h"
@@ -136,6 +137,11 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The boxes' texts that the tests read are the Japanese ones; a test of English says so.
+  void initTestCase() { japanese_.emplace(kJapaneseLocale); }
+  void cleanupTestCase() { japanese_.reset(); }
+  void windowSpeaksTheLocalesLanguage_data();
+  void windowSpeaksTheLocalesLanguage();
   void startUp_data();
   void startUp();
   void deviceListHoldsTheNamesInOrder();
@@ -175,6 +181,8 @@ class MainWindowTest : public QObject {
   void optionsMenuChoicesReachTheRun();
   void f1OpensTheHelp();
   void viewerReadsAListingInEitherEncoding();
+ private:
+  std::optional<WindowLocale> japanese_;
 };
 
 void MainWindowTest::viewerReadsAListingInEitherEncoding() {
@@ -190,9 +198,42 @@ void MainWindowTest::viewerReadsAListingInEitherEncoding() {
   }
 }
 
-void MainWindowTest::enterOnTheQuestionKeepsTheImagesWord() {
-  // Enter takes the default answer, No: the configuration word of the image stays. The box says
-  // what each answer does.
+// The window, its boxes and the run's failures in the locale's language: the original Japanese
+// texts for a Japanese locale, English for any other.
+void MainWindowTest::windowSpeaksTheLocalesLanguage_data() {
+  QTest::addColumn<QString>("lang");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<QString>("answers");
+  QTest::addColumn<std::string>("boxTitle");
+  QTest::addColumn<std::string>("boxText");
+  QTest::newRow("Japanese") << "ja_JP.UTF-8" << "鶲 Vertion2.57.0045" << "逆アセンブル(&D)"
+                            << "いいえ（Enter）：HEXファイルのｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞをそのまま残します。"
+                            << std::string("チェックサムによる確認作業失敗！")
+                            << std::string("データ又はチェック・サムが間違っています");
+  QTest::newRow("English") << "en_GB.UTF-8" << "Hitaki Version 2.57.0045" << "&Disassemble"
+                           << "No (Enter): the configuration word of the HEX file is kept as it is."
+                           << std::string("Checksum check failed!") << std::string("The data or the checksum is wrong");
+  QTest::newRow("C") << "C.UTF-8" << "Hitaki Version 2.57.0045" << "&Disassemble"
+                     << "No (Enter): the configuration word of the HEX file is kept as it is."
+                     << std::string("Checksum check failed!") << std::string("The data or the checksum is wrong");
+}
+
+void MainWindowTest::windowSpeaksTheLocalesLanguage() {
+  QFETCH(QString, lang);
+  const WindowLocale locale(lang.toLatin1().constData());
+  if (CurrentLanguage() == UserLanguage::Japanese && !locale.Loaded()) QSKIP("built without the Japanese catalogue");
+  Harness h;
+  h.inputs.Write("bad.HEX", Record(0, {0x0000}, /*spoilChecksum=*/true) + kEndRecord);
+  MainWindow& form = h.Start();
+  QTEST(form.windowTitle(), "title");
+  QTEST(h.Get<QPushButton>("Disassemble")->text(), "button");
+  form.SetFolder(h.inputs.path());
+  QVERIFY(h.DoubleClickFile("bad.HEX"));
+  QCOMPARE(h.platform.messages.size(), 1u);
+  QTEST(h.platform.messages[0].title, "boxTitle");
+  QTEST(h.platform.messages[0].text, "boxText");
+
   QtPlatform platform("");
   QString informative;
   QTimer::singleShot(0, [&] {
@@ -201,12 +242,30 @@ void MainWindowTest::enterOnTheQuestionKeepsTheImagesWord() {
     informative = box->informativeText();
     QTest::keyClick(box, Qt::Key_Return);
   });
-  QVERIFY(!platform.AskQuestion(kConfigQuestionTitle, kConfigQuestionText));
+  QVERIFY(!platform.AskQuestion(Tr(Message::ConfigQuestionTitle), Tr(Message::ConfigQuestionText)));
+  QFETCH(QString, answers);
+  QVERIFY2(informative.endsWith(answers), qPrintable(informative));
+}
+
+void MainWindowTest::enterOnTheQuestionKeepsTheImagesWord() {
+  // Enter takes the default answer, No: the configuration word of the image stays. The box says
+  // what each answer does.
+  const WindowLocale english(kEnglishLocale);
+  QtPlatform platform("");
+  QString informative;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    informative = box->informativeText();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  QVERIFY(!platform.AskQuestion(Tr(Message::ConfigQuestionTitle), Tr(Message::ConfigQuestionText)));
   QVERIFY(informative.contains(QStringLiteral("Yes: the window's options")));
   QVERIFY(informative.contains(QStringLiteral("No (Enter): the configuration word of the HEX file is kept")));
 }
 
 void MainWindowTest::disassembleButtonAndEnterRunTheChosenFile() {
+  const WindowLocale english(kEnglishLocale);  // the status line's text
   // Without a chosen file the button says what to do; with one, Enter on a control that takes no
   // Enter of its own (a check box) runs it, as the default button does.
   Harness h;
@@ -468,7 +527,7 @@ void MainWindowTest::commandLineOtherArguments() {
   QVERIFY(!h.inputs.Exists("firmware/Disassembler.asm"));
   if (box) {
     QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
-    QCOMPARE(h.platform.messages[0].title, std::string(kFileErrorTitle));
+    QCOMPARE(h.platform.messages[0].title, Tr(Message::FileErrorTitle));
     QVERIFY_THAT(h.platform.messages[0].text, HasSubstr("入力ファイルを読み込めませんでした\n" + path + "\n"));
     QVERIFY_THAT(h.platform.messages[0].text, HasSubstr("No such file or directory"));
   } else {
@@ -500,7 +559,7 @@ void MainWindowTest::commandLineFileErrorShowsBoxAndNoRecovery() {
   MainWindow& form = h.Start(missing);
 
   QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
-  QCOMPARE(h.platform.messages[0].title, std::string(kFileErrorTitle));
+  QCOMPARE(h.platform.messages[0].title, Tr(Message::FileErrorTitle));
   QVERIFY_THAT(h.platform.messages[0].text, HasSubstr(missing));
   QVERIFY_THAT(h.platform.messages[0].text, HasSubstr("No such file"));
   // The user's settings stay: no recovery for a mistyped path.
@@ -653,7 +712,7 @@ void MainWindowTest::unreadableInputShowsBoxNamingFile() {
   MainWindow& form = h.Start();
   form.Logic().RunFile("/", "no-such-file.HEX");
   QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
-  QCOMPARE(h.platform.messages[0].title, std::string(kFileErrorTitle));
+  QCOMPARE(h.platform.messages[0].title, Tr(Message::FileErrorTitle));
   QCOMPARE(h.platform.messages[0].text,
            std::string("入力ファイルを読み込めませんでした\n/no-such-file.HEX\n（No such file or directory）"));
   QCOMPARE(h.program.Read("Disassembler.ini"), kPic16C71Settings);
@@ -688,8 +747,8 @@ void MainWindowTest::configurationQuestion() {
   QVERIFY(h.DoubleClickFile("conf.HEX"));
 
   QCOMPARE(h.platform.questions.size(), std::size_t{1});
-  QCOMPARE(h.platform.questions[0].title, std::string(kConfigQuestionTitle));
-  QCOMPARE(h.platform.questions[0].text, std::string(kConfigQuestionText));
+  QCOMPARE(h.platform.questions[0].title, Tr(Message::ConfigQuestionTitle));
+  QCOMPARE(h.platform.questions[0].text, Tr(Message::ConfigQuestionText));
   QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "question", "viewer", "end"}));
   const std::string listing = h.inputs.Listing("Disassembler.asm");
   QVERIFY_THAT(listing,
@@ -720,7 +779,7 @@ void MainWindowTest::fileBoxesSpeakJapanese() {
   MainWindow& form = h.Start();
   form.Logic().RunFile(h.inputs.path(), "prog.HEX");
   QCOMPARE(h.platform.messages.size(), std::size_t{1});
-  QCOMPARE(h.platform.messages[0].title, std::string(kFileErrorTitle));
+  QCOMPARE(h.platform.messages[0].title, Tr(Message::FileErrorTitle));
   QCOMPARE(QString::fromStdString(h.platform.messages[0].text),
            QString(text).replace("{folder}", QString::fromStdString(folder.path())));
 }
@@ -733,7 +792,7 @@ void MainWindowTest::noViewerShowsWhereTheListingIs() {
   form.Logic().RunFile(h.inputs.path(), "prog.HEX");
   // The box comes before the end, and names the listing, which is complete.
   QCOMPARE(h.platform.events, (std::vector<std::string>{"viewer", "beep", "box", "end"}));
-  QCOMPARE(h.platform.messages[0].title, std::string(kViewerErrorTitle));
+  QCOMPARE(h.platform.messages[0].title, Tr(Message::ViewerErrorTitle));
   QCOMPARE(h.platform.messages[0].text,
            "ビューアを起動できませんでした。逆アセンブル結果は次のファイルにあります\n" + h.inputs.path() +
                "Disassembler.asm");
@@ -950,7 +1009,7 @@ void MainWindowTest::noProgramFolderIsSaidOnceAndRunsGoOn() {
   savedHome.isNull() ? qunsetenv("HOME") : qputenv("HOME", savedHome);
 
   QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
-  QCOMPARE(h.platform.messages[0].title, std::string(kFileErrorTitle));
+  QCOMPARE(h.platform.messages[0].title, Tr(Message::FileErrorTitle));
   QVERIFY2(h.platform.messages[0].text.rfind("設定用のフォルダを用意できませんでした", 0) == 0,
            h.platform.messages[0].text.c_str());
   QVERIFY_THAT(h.platform.messages[0].text, HasSubstr("~/.config/hitaki/"));

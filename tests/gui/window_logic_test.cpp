@@ -14,6 +14,7 @@
 #include "fake_platform.h"
 #include "hex_records.h"
 #include "register_table.h"
+#include "messages.h"
 #include "test_support.h"
 
 namespace hitaki::test {
@@ -54,6 +55,7 @@ struct WindowLogicTest : ::testing::Test {
     return logic;
   }
 
+  ScopedLocale locale{kJapaneseLocale};  // the boxes' texts that the tests read
   ScratchFolder program;  // the program's folder: INC.INC, Disassembler.ini
   ScratchFolder inputs;
   FakePlatform platform;
@@ -144,9 +146,22 @@ TEST_F(WindowLogicTest, FileThatCannotBeReadGetsABoxThatNamesIt) {
   logic.RunFile(inputs.path(), "MISSING.HEX");
 
   EXPECT_THAT(platform.events, ElementsAre("beep", "box"));
-  EXPECT_EQ(platform.messages.at(0).title, kFileErrorTitle);
-  EXPECT_THAT(platform.messages.at(0).text, HasSubstr(inputs.path() + "MISSING.HEX"));
+  EXPECT_EQ(platform.messages.at(0).title, "ファイル･エラー");
+  EXPECT_EQ(platform.messages.at(0).text,
+            "入力ファイルを読み込めませんでした\n" + inputs.path() + "MISSING.HEX\n（No such file or directory）");
   EXPECT_FALSE(logic.ProgramEnded());
+
+  // Outside a Japanese locale the box is in English, the program's own reasons too.
+  const ScopedLocale english(kEnglishLocale);
+  logic.RunFile(inputs.path(), "MISSING.HEX");
+  std::filesystem::create_directory(inputs.path() + "FOLDER.HEX");
+  logic.RunFile(inputs.path(), "FOLDER.HEX");
+  ASSERT_EQ(platform.messages.size(), 3u);
+  EXPECT_EQ(platform.messages[1].title, "File error");
+  EXPECT_EQ(platform.messages[1].text,
+            "The input file could not be read\n" + inputs.path() + "MISSING.HEX\n(No such file or directory)");
+  EXPECT_EQ(platform.messages[2].text,
+            "The input file could not be read\n" + inputs.path() + "FOLDER.HEX\n(it is a folder, not a file)");
 }
 
 // --- A device without a section: the run imports it; Ctrl+I imports any include file. ---
@@ -230,6 +245,29 @@ TEST_F(WindowImportTest, AHeaderThatOthersMayWriteIsPassedOverAndTheBoxSaysWhy) 
   EXPECT_EQ(program.Read("INC.INC"), before);
 }
 
+// An include file that cannot be read is a file error as any other: its box names the file and
+// why, and the old listings and the register file stay as they were.
+TEST_F(WindowImportTest, AnIncludeFileThatCannotBeReadGetsTheFileErrorBox) {
+  const ScratchFolder fifoFolder;
+  ::setenv("HITAKI_HEADER_DIR", fifoFolder.path().c_str(), 1);
+  ASSERT_EQ(::mkfifo((fifoFolder.path() + "p16f999.inc").c_str(), 0644), 0);
+  inputs.Write("Disassembler.asm", "old asm");
+  inputs.Write("Disassembler.opa", "old opa");
+  Start();
+  const std::string before = program.Read("INC.INC");
+  controls.options.deviceName = "PIC16F999";
+  logic.RunFile(inputs.path(), "A.HEX");
+  EXPECT_THAT(platform.events, ElementsAre("beep", "box"));
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].title, Tr(Message::FileErrorTitle));
+  EXPECT_EQ(platform.messages[0].text, "インクルード･ファイルを読み込めませんでした\n" + fifoFolder.path() +
+                                           "p16f999.inc\n（ファイルではなくFIFOです）");
+  EXPECT_EQ(inputs.Read("Disassembler.asm"), "old asm");
+  EXPECT_EQ(inputs.Read("Disassembler.opa"), "old opa");
+  EXPECT_EQ(program.Read("INC.INC"), before);
+  EXPECT_FALSE(logic.ProgramEnded());
+}
+
 // Without an include file the run stops with its own box, whose text then says what was looked
 // for and the way out; nothing is written to the register file.
 TEST_F(WindowImportTest, WithoutAHeaderTheBoxNamesWhatWasLookedForAndCtrlI) {
@@ -242,8 +280,8 @@ TEST_F(WindowImportTest, WithoutAHeaderTheBoxNamesWhatWasLookedForAndCtrlI) {
 
   EXPECT_THAT(platform.events, ElementsAre("beep", "box"));
   ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].title, kRegisterFailureTitle);
-  EXPECT_EQ(platform.messages[0].text, std::string(kRegisterFailureText) + "\n\nno section DEVICE=P16F999 in " + inc +
+  EXPECT_EQ(platform.messages[0].title, Tr(Message::RegisterFailureTitle));
+  EXPECT_EQ(platform.messages[0].text, Tr(Message::RegisterFailureText) + "\n\nno section DEVICE=P16F999 in " + inc +
                                            ", and no include file " + empty.path() +
                                            "p16f999.inc to import it from; " + kImportWayOut);
   EXPECT_THAT(controls.status, IsEmpty());
@@ -270,7 +308,7 @@ TEST_F(WindowImportTest, CtrlIAddsTheSectionAndPutsTheDeviceInTheBox) {
   const std::string after = program.Read("INC.INC");
   logic.ImportRegisters(headers.path() + "p16f999.inc");
   EXPECT_THAT(platform.events, ElementsAre("beep", "box"));
-  EXPECT_EQ(platform.messages.at(0).title, kImportTitle);
+  EXPECT_EQ(platform.messages.at(0).title, Tr(Message::ImportTitle));
   EXPECT_THAT(platform.messages.at(0).text, HasSubstr("already has the section DEVICE=P16F999"));
   EXPECT_EQ(program.Read("INC.INC"), after);
   EXPECT_EQ(controls.status.size(), 1u);

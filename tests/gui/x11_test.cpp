@@ -21,6 +21,7 @@
 #include "main_window.h"
 #include "window_logic.h"
 #include "gui_fixture.h"
+#include "messages.h"
 #include "hex_reader.h"
 #include "listing_viewer.h"
 #include "qt_platform.h"
@@ -202,7 +203,8 @@ void X11Test::questionIsAnsweredByYesOrNoOnly() {
   QtPlatform platform("");
   bool stillOpen = false;
   bool answer = false;
-  WithBox([&] { answer = platform.AskQuestion(kConfigQuestionTitle, kConfigQuestionText); },
+  const ScopedLocale japanese(kJapaneseLocale);
+  WithBox([&] { answer = platform.AskQuestion(Tr(Message::ConfigQuestionTitle), Tr(Message::ConfigQuestionText)); },
           [&](QMessageBox* box) {
             // Esc, then the window manager's close (Alt+F4 is the close button's key): neither
             // answers. Return then takes the default answer, No, which keeps the image's word; had
@@ -221,15 +223,20 @@ void X11Test::boxesAreWideEnoughForTheirTitles_data() {
   QTest::addColumn<QString>("title");
   QTest::addColumn<QString>("text");
   QTest::addColumn<bool>("question");
-  for (const WalkResult failure : {WalkResult::RecordMark, WalkResult::FileType, WalkResult::Checksum}) {
-    const FailureText t = WalkFailureText(failure);
-    QTest::newRow(t.title) << QString::fromUtf8(t.title) << QString::fromUtf8(t.text) << false;
+  // The boxes of both languages.
+  for (const UserLanguage language : {UserLanguage::Japanese, UserLanguage::English}) {
+    const ScopedLocale locale(language == UserLanguage::Japanese ? kJapaneseLocale : kEnglishLocale);
+    for (const WalkResult failure : {WalkResult::RecordMark, WalkResult::FileType, WalkResult::Checksum}) {
+      const FailureText t = WalkFailureText(failure);
+      QTest::newRow(t.title.c_str()) << QString::fromStdString(t.title) << QString::fromStdString(t.text) << false;
+    }
+    const auto row = [](Message title, const QString& text, bool question) {
+      QTest::newRow(Tr(title).c_str()) << QString::fromStdString(Tr(title)) << text << question;
+    };
+    row(Message::RegisterFailureTitle, QString::fromStdString(Tr(Message::RegisterFailureText)), false);
+    row(Message::ConfigQuestionTitle, QString::fromStdString(Tr(Message::ConfigQuestionText)), true);
+    row(Message::ViewerErrorTitle, QStringLiteral("/a/b/Disassembler.asm"), false);
   }
-  QTest::newRow("register") << QString::fromUtf8(kRegisterFailureTitle) << QString::fromUtf8(kRegisterFailureText)
-                            << false;
-  QTest::newRow("question") << QString::fromUtf8(kConfigQuestionTitle) << QString::fromUtf8(kConfigQuestionText)
-                            << true;
-  QTest::newRow("viewer") << QString::fromUtf8(kViewerErrorTitle) << QStringLiteral("/a/b/Disassembler.asm") << false;
 }
 
 void X11Test::boxesAreWideEnoughForTheirTitles() {

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "user_interface.h"
@@ -71,6 +73,22 @@ CliResult RunCommand(const std::vector<std::string>& args, const std::string& pr
 // hitaki-cli's stderr without the lines of the listing's check ("hitaki-cli: the listing gives
 // back ..." and the groups under it), for a test about the other messages.
 std::string WithoutListingCheck(const std::string& err);
+
+// The locale of the messages for the object's life: LANG as given, LANGUAGE, LC_ALL and
+// LC_MESSAGES unset; the old values come back with the object's end. A test that reads a
+// message's text names its language so.
+inline constexpr const char* kJapaneseLocale = "ja_JP.UTF-8";
+inline constexpr const char* kEnglishLocale = "en_US.UTF-8";
+class ScopedLocale {
+ public:
+  explicit ScopedLocale(const char* lang);
+  ~ScopedLocale();
+  ScopedLocale(const ScopedLocale&) = delete;
+  ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 // A mnemonic filled to its 25-character field, as the instruction texts begin.
 std::string Field(const std::string& mnemonic);

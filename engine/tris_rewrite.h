@@ -1,0 +1,48 @@
+// The mid-range TRIS rewrite, whole. A TRIS word (00 0000 011f ffff), which the chip maker's
+// assembler no longer takes on these parts, is written as MOVWF of the port's direction register,
+// which stands in bank 1: between a line that selects bank 1 and one that selects bank 0 again,
+// with a note under it. The tracker counts every rewrite as a message. With exact words the word
+// is a DW line with its TRIS as the comment, and no lines stand around it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "word_lookup.h"
+
+namespace hitaki {
+
+// The listing lines that stand before and after a word's own line: none but around a TRIS rewrite.
+struct LinesAround {
+  std::span<const std::string_view> before;
+  std::span<const std::string_view> after;
+};
+
+inline constexpr std::string_view kBank1Line = "                         BSF                      STATUS,RP0";
+inline constexpr std::string_view kBank0Line = "                         BCF                      STATUS,RP0";
+inline constexpr std::string_view kTrisNote = "  ;tris命令の使用を避けるために変更しました．";
+
+// Whether `instruction` is a word of the TRIS row (Op::TrisRewrite).
+inline bool IsTrisWord(Instruction instruction) { return OpOf(instruction) == Op::TrisRewrite; }
+
+// The lines around the word's own line: the bank lines and the note around a TRIS rewrite, none
+// with exact words or for any other word.
+inline LinesAround LinesAroundWord(Instruction instruction, bool exactWords) {
+  static constexpr std::array<std::string_view, 1> kBefore{kBank1Line};
+  static constexpr std::array<std::string_view, 2> kAfter{kTrisNote, kBank0Line};
+  if (exactWords || !IsTrisWord(instruction)) return {};
+  return {kBefore, kAfter};
+}
+
+// The rewritten text of a TRIS word: MOVWF in its field, and "TRIS" with the letter of the port
+// that the low three bits name (none for 0 to 4).
+void AppendTrisRewrite(std::string& out, std::uint16_t bits);
+
+// The TRIS word as the chip reads it, for the comment of its exact-words DW line: "TRIS" and the
+// port ("PORTB") of its 5-bit file address, or the address as a literal where no port stands.
+void AppendTrisAsItStands(std::string& out, std::uint16_t bits);
+
+}  // namespace hitaki
