@@ -33,26 +33,6 @@ void CollectUserRegister(unsigned address, const std::string& name, const RunSta
   locals.UserRegisterList.push_back(name);
 }
 
-// PCLATH written by a register instruction: one bit by BCF and BSF, all by CLRF and by MOVWF right
-// after MOVLW; any other write leaves it unknown. PCLATH is register 0AH in every bank of both
-// cores.
-[[gnu::noinline]] void TrackPclathWrite(const Row& r, unsigned effects, std::uint16_t bits, bool afterMovlw,
-                                        PageTracking& pages) {
-  const unsigned bit = kWideFields.BitNumber(bits);
-  if (r.op == Op::Bcf || r.op == Op::Bsf) {  // one bit
-    pages.known = static_cast<std::uint8_t>(pages.known | (1u << bit));
-    pages.value = static_cast<std::uint8_t>(r.op == Op::Bsf ? pages.value | (1u << bit) : pages.value & ~(1u << bit));
-  } else if (r.op == Op::Clrf) {
-    pages.known = 0xFF;
-    pages.value = 0;
-  } else if (r.op == Op::Movwf && afterMovlw) {  // MOVLW k, MOVWF PCLATH
-    pages.known = 0xFF;
-    pages.value = pages.literal;
-  } else if (WritesItsRegister(effects, bits, kWideFields)) {
-    pages.Forget();  // any other write of PCLATH
-  }
-}
-
 // The first word that names a register address judges it, once: whether it needs an EQU line, and
 // whether it is STATUS, whose bits 5 and 6 switch the bank.
 [[gnu::noinline]] void JudgeRegister(unsigned address, const std::string& name, const RunState& state,
@@ -119,9 +99,8 @@ void EnhancedRegister(const Row& r, unsigned effects, std::uint16_t bits, bool a
     case Op::FirstOne:
       locals.BlankWordSeen = true;
       break;
-    case Op::Movlp:  // MOVLP k sets PCLATH exactly
-      locals.pages.known = 0xFF;
-      locals.pages.value = static_cast<std::uint8_t>(FieldOf(bits, 0, 7));
+    case Op::Movlp:
+      locals.pages.Movlp(bits);
       break;
     case Op::Movlb:  // MOVLB k sets the bank exactly
       state.bankCounter = static_cast<int>(FieldOf(bits, 0, 5));
@@ -136,56 +115,37 @@ void EnhancedRegister(const Row& r, unsigned effects, std::uint16_t bits, bool a
 
 // --- The baseline core. ---
 
-constexpr unsigned kBaselineStatus = 0x03;  // PA0-PA2 in bits 5 to 7 choose the page
+constexpr unsigned kBaselineStatus = 0x03;  // PA0-PA2 in bits 5 to 7 choose the page (page_tracking.h)
 constexpr unsigned kBaselineFsr = 0x04;     // bits 5 to 7 choose the bank on parts without MOVLB
-constexpr unsigned kSelectBit0 = 5;         // the first of those bits, PA0 or the bank's lowest
+constexpr unsigned kFsrBank0 = 5;           // the lowest of FSR's bank bits
 
-// The target of a baseline CALL (8 bits: the first half of a page) or GOTO (9 bits) at `address`:
-// its field in the page of 512 words that the known page bits choose, on top of the instruction's
-// own page. Page bits beyond the part's program counter do not count.
-std::uint16_t BaselineTarget(const BaselineDevice& device, const PageTracking& pages, const Row& r,
-                             std::uint16_t address, std::uint16_t bits) {
-  const unsigned own = (address >> 9) & 7;
-  const unsigned page = (own & ~pages.known) | (pages.value & pages.known);
-  const unsigned reach = std::bit_ceil(unsigned{device.programWords}) - 1;
-  return static_cast<std::uint16_t>((((page & 7) << 9) & reach) | (bits & ~r.mask & 0x1FF));
-}
-
-// What a baseline instruction that names STATUS or FSR writes there from bit 5 up: one bit (BCF,
-// BSF), all of them cleared (CLRF), the literal of the MOVLW just before (MOVWF), or a value not
-// followed (any other write), after which the page is unknown and the bank taken as bank 0.
+// What a baseline instruction that names STATUS or FSR writes there from bit 5 up: STATUS's page
+// bits (PageTracking::StatusWritten), or FSR's bank bits: one bit (BCF, BSF), all of them cleared
+// (CLRF), the literal of the MOVLW just before (MOVWF), or a value not followed (any other write),
+// after which the bank is taken as bank 0.
 [[gnu::noinline]] void BaselineSpecialWrite(const BaselineDevice& device, const Row& r, unsigned effects,
                                             std::uint16_t bits, bool afterMovlw, RunState& state,
                                             RunLocals& locals) {
   const unsigned f = kBaselineFields.File(bits);
-  const bool status = f == kBaselineStatus;
+  if (f == kBaselineStatus) {
+    locals.pages.StatusWritten(r.op, effects, bits, afterMovlw);
+    return;
+  }
   // FSR chooses the bank only on the parts of more than one bank without a bank select register.
-  if (!status && (f != kBaselineFsr || device.movlb || device.banks == 1)) return;
-  PageTracking& pages = locals.pages;
+  if (f != kBaselineFsr || device.movlb || device.banks == 1) return;
   const unsigned bankMask = device.banks - 1u;
   const auto bank = static_cast<unsigned>(state.bankCounter);
   if (r.op == Op::Bcf || r.op == Op::Bsf) {
     const unsigned b = kBaselineFields.BitNumber(bits);
-    if (b < kSelectBit0) return;
-    const unsigned bit = 1u << (b - kSelectBit0);
-    const bool set = r.op == Op::Bsf;
-    if (status) {
-      pages.known = static_cast<std::uint8_t>(pages.known | bit);
-      pages.value = static_cast<std::uint8_t>(set ? pages.value | bit : pages.value & ~bit);
-    } else {
-      state.bankCounter = static_cast<int>((set ? bank | bit : bank & ~bit) & bankMask);
-    }
+    if (b < kFsrBank0) return;
+    const unsigned bit = 1u << (b - kFsrBank0);
+    state.bankCounter = static_cast<int>((r.op == Op::Bsf ? bank | bit : bank & ~bit) & bankMask);
     return;
   }
   if (!WritesItsRegister(effects, bits, kBaselineFields)) return;
   const bool known = r.op == Op::Clrf || (r.op == Op::Movwf && afterMovlw);
-  const unsigned value = r.op == Op::Clrf ? 0u : pages.literal >> kSelectBit0;
-  if (status) {
-    pages.known = known ? 7 : 0;
-    pages.value = static_cast<std::uint8_t>(known ? value & 7 : 0);
-  } else {
-    state.bankCounter = static_cast<int>(known ? value & bankMask : 0);
-  }
+  const unsigned value = r.op == Op::Clrf ? 0u : locals.pages.literal >> kFsrBank0;
+  state.bankCounter = static_cast<int>(known ? value & bankMask : 0);
 }
 
 // A baseline instruction: MOVLB's bank; the label of CALL and GOTO in the page that STATUS chooses
@@ -203,12 +163,9 @@ void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t
   PageTracking& pages = locals.pages;
   const unsigned bankMask = device.banks - 1u;
   if (r.op == Op::Movlb) state.bankCounter = static_cast<int>(bits & 7 & bankMask);
-  if (address == device.programWords - 1u) {
-    pages.known = 7;
-    pages.value = 0;
-  }
+  if (address == device.programWords - 1u) pages.AtResetVector();
   if (effects & kLabelsTarget) {
-    instruction.target = BaselineTarget(device, pages, r, address, bits);
+    instruction.target = pages.BaselineTarget(device.programWords, address, bits & ~r.mask);
     locals.LabelTargetList.Insert(instruction.target);
   }
   if (effects & kForgetsPages) pages.Forget();
@@ -264,12 +221,10 @@ void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t
   const bool labels = effects & kLabelsTarget;
   instruction.target = labels ? target : 0;
   locals.LabelTargetList.InsertIf(target, labels);
-  const std::uint8_t kept = (effects & kForgetsPages) ? 0 : 0xFF;
-  pages.known &= kept;
-  pages.value &= kept;
+  pages.ForgetIf(effects & kForgetsPages);
 
   const bool names = effects & kNamesRegister;
-  if (names & (kWideFields.File(bits) == kPclath)) TrackPclathWrite(r, effects, bits, afterMovlw, pages);
+  if (names & (kWideFields.File(bits) == kPclath)) pages.PclathWritten(r.op, effects, bits, afterMovlw);
   if (enhanced) {
     EnhancedRegister(r, effects, bits, afterMovlw, state, locals, instruction);
   } else {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device_list.h"
+#include "page_tracking.h"
 #include "register_table.h"
 #include "run_state.h"
 #include "word_lookup.h"
@@ -54,29 +55,6 @@ class AddressSet {
   std::vector<std::uint64_t> bits_;
 };
 
-// What the words before a CALL or GOTO have made known of PCLATH, whose upper bits select the page
-// of its target: bits 4 and 3 on the mid-range core, bits 6 to 3 on the enhanced core; on the
-// baseline core the page bits PA0 to PA2 of STATUS (bits 5 to 7), kept as bits 0 to 2. Updated by
-// the decoder at every word and forgotten where an ORG line starts a new block (Forget, called by
-// the run's word step).
-struct PageTracking {
-  static constexpr std::uint16_t kMidRangePages = 0x1800;  // the address bits that PCLATH supplies
-  static constexpr std::uint16_t kEnhancedPages = 0x7800;
-  std::uint8_t known = 0;  // PCLATH bits whose value is known
-  std::uint8_t value = 0;  // their values
-  bool afterMovlw = false;  // the word before was MOVLW `literal`
-  std::uint8_t literal = 0;  // the low byte of the word before: its literal after MOVLW
-
-  void Forget() { known = 0; value = 0; afterMovlw = false; }
-  // The target of a CALL or GOTO at `address` with the 11-bit field `k`: the known PCLATH bits on
-  // top of the instruction's own page, `pageMask` choosing the address bits that come from them.
-  std::uint16_t Target(std::uint16_t address, std::uint16_t k, std::uint16_t pageMask = kMidRangePages) const {
-    const unsigned own = (address & pageMask) >> 8;
-    const unsigned pclath = (own & ~known) | (value & known);
-    return static_cast<std::uint16_t>(((pclath << 8) & pageMask) | (k & 0x7FF));
-  }
-};
-
 // What the tracker collects during one run for the listing; created empty with every run.
 struct RunLocals {
   std::string DeviceName;                     // the device box's text as the run began
@@ -87,7 +65,7 @@ struct RunLocals {
   bool BlankWordSeen = false;
   bool LastBitOpWasBsf = false;
   bool ConfigLineWritten = false;
-  PageTracking pages;
+  PageTracking pages;  // the program page bits (page_tracking.h)
   // What the first word that named each register address found out (the RegisterFact flags): the
   // collection judges an address once, and the bank switch needs to know whether it is STATUS.
   std::array<std::uint8_t, kRegisterAddresses> registerFacts{};

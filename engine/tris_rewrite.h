@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "instruction_table.h"
 #include "word_lookup.h"
 
 namespace hitaki {
@@ -39,10 +40,22 @@ inline LinesAround LinesAroundWord(Instruction instruction, bool exactWords) {
 
 // The rewritten text of a TRIS word: MOVWF in its field, and "TRIS" with the letter of the port
 // that the low three bits name (none for 0 to 4).
-void AppendTrisRewrite(std::string& out, std::uint16_t bits);
+inline void AppendTrisRewrite(std::string& out, std::uint16_t bits) {
+  out += "MOVWF                    TRIS";
+  out += PortLetter(FieldOf(bits, 0, 3));
+}
 
 // The TRIS word as the chip reads it, for the comment of its exact-words DW line: "TRIS" and the
-// port ("PORTB") of its 5-bit file address, or the address as a literal where no port stands.
-void AppendTrisAsItStands(std::string& out, std::uint16_t bits);
+// port ("PORTB") of its 5-bit file address, or the address as a literal where no port stands (the
+// rewrite's "MOVWF TRISB" would read as another word, 0086H, beside the DW of this one).
+inline void AppendTrisAsItStands(std::string& out, std::uint16_t bits) {
+  const unsigned port = FieldOf(bits, 0, 5);
+  if (!PortLetter(port).empty()) {
+    out += "TRIS                     PORT";
+    out += PortLetter(port);
+  } else {
+    AppendHex(out, "TRIS                     0", port, 2, "H");
+  }
+}
 
 }  // namespace hitaki
