@@ -67,10 +67,12 @@ std::string ComposeConfigLine(std::uint16_t address, std::uint16_t bits, const s
     }
   }
   // The word as it stands at its address, which any assembler takes back as is. Outside the
-  // device list the bits mean other things (the PIC16F628A's bit 4 is not code protection).
+  // device list the bits mean other things (the PIC16F628A's bit 4 is not code protection). An
+  // enhanced word (from 8000) kept whole by exact words keeps its high bits too ("0FFC4H"), as
+  // gpasm writes them back there; elsewhere gpasm keeps 14 bits.
   std::string line = directive;
   AppendHex(line, "0", address, 4, "H, ");
-  AppendHex(line, "0", word, 4, "H");
+  AppendHex(line, "0", address >= 0x8000 ? bits : word, 4, "H");
   return line;
 }
 

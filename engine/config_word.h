@@ -21,7 +21,8 @@ std::string ComposeConfigLine(const RunOptions& options, std::string_view device
 // The __CONFIG line from a configuration word at `address` (2007, or 2008 outside the device
 // list; 8007 to 800B on the enhanced core): CP, WDT, PWRTE and the oscillator for a device of the
 // device list when those symbols give the word back, otherwise the address and the word's 14 bits
-// ("__CONFIG 02007H, 03FEDH").
+// ("__CONFIG 02007H, 03FEDH"); an enhanced word's bits as given, 16 of them where the run keeps
+// them whole (exact words: "__CONFIG 08007H, 0FFC4H").
 std::string ComposeConfigLine(std::uint16_t address, std::uint16_t bits, const std::string& deviceName);
 
 // The __CONFIG line of a baseline configuration word (at 0FFF), its low 12 bits: one symbol of each

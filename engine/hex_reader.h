@@ -55,7 +55,8 @@ struct FailureText {
 FailureText WalkFailureText(WalkResult result);
 
 // Walks the lines in order and hands every word to `wordStep(address, bits)`, or to
-// `wordStep(address, bits, beyond16Bits)` where the step takes the third argument, which returns before
+// `wordStep(address, bits, beyond16Bits)` where the step takes the third argument, or with a fourth,
+// the word's whole 16 bits (which an ID or configuration word may have beyond its 14), which returns before
 // the next word is taken. Stops at the first failed check. The checksum is tested after the line's
 // words are handed over, so a bad line's words are already decoded when the failure is reported.
 // A HEX record of a type other than 00 gives no word; its record mark and checksum are still tested.
@@ -169,7 +170,11 @@ bool HandOverWords(Line line, bool hexOnly, const RecordWords& words, Layout lay
     const bool lowBits = (address >= rules.lowBitsFirst && address <= rules.lowBitsLast) ||
                          (beyond && rules.lowBitsBeyond16Bits);
     if (reading.highDigit > 3 && (address < 0xFF80 || address > 0xFF87) && !lowBits) return false;
-    if constexpr (std::is_invocable_v<WordStep&, std::uint16_t, std::uint16_t, bool>) {
+    if constexpr (std::is_invocable_v<WordStep&, std::uint16_t, std::uint16_t, bool, std::uint16_t>) {
+      // A step that keeps a configuration word whole (--exact-words) takes all 16 bits beside.
+      wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF), beyond,
+               static_cast<std::uint16_t>(reading.value & 0xFFFF));
+    } else if constexpr (std::is_invocable_v<WordStep&, std::uint16_t, std::uint16_t, bool>) {
       wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF), beyond);
     } else {
       wordStep(address, static_cast<std::uint16_t>(reading.value & 0x3FFF));

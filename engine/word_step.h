@@ -39,19 +39,27 @@ class WordStep {
         addresses_{locals.core}, blocks_(addresses_), before_{state.bankCounter, state.messageCount, state.errorCount} {}
 
   // Inlined into the walk, which calls it for every word.
-  [[gnu::always_inline]] void operator()(std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
+  // `whole`: the word's 16 bits as the image holds them, of which a configuration word of the
+  // enhanced core keeps all with exact words (gpasm writes them back; on the other cores it keeps
+  // only the core's bits).
+  [[gnu::always_inline]] void operator()(std::uint16_t address, std::uint16_t bits, bool beyond16Bits,
+                                         std::uint16_t whole) {
+    whole_ = whole;
     if (written_.Again(address)) [[unlikely]] {
       WrittenAgain(address, bits, beyond16Bits);
       return;
     }
-    TakeWord(address, bits, beyond16Bits);
+    Take(address, bits, beyond16Bits);
+  }
+  void operator()(std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
+    (*this)(address, bits, beyond16Bits, bits);
   }
 
   // A word as the walk hands it over, without asking whether its address was written before: for
   // the tables of the tests, which decode many words at one address in one run.
-  [[gnu::always_inline]] void TakeWord(std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
-    beyondWords_.InsertIf(address, beyond16Bits);
-    Step(address, bits, beyond16Bits);
+  void TakeWord(std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
+    whole_ = bits;
+    Take(address, bits, beyond16Bits);
   }
 
   // After the walk: where a word written again changed an earlier word, every stored word
@@ -100,6 +108,11 @@ class WordStep {
   };
   static constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
 
+  [[gnu::always_inline]] void Take(std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
+    beyondWords_.InsertIf(address, beyond16Bits);
+    Step(address, bits, beyond16Bits);
+  }
+
   [[gnu::always_inline]] void Step(std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
     const bool inBody = addresses_.InBody(address, beyond16Bits);
     const bool orgBefore = inBody && blocks_.NeedsOrg(address);
@@ -120,6 +133,7 @@ class WordStep {
 
   // Rare, and kept out of the walk's loop.
   [[gnu::noinline]] void ConfigWord(std::uint16_t address, std::uint16_t bits) {
+    bits = KeptBits(bits);
     locals_.configLine = ConfigLineOf(locals_.core, address, bits, locals_.DeviceName, state_, options_, ui_);
     configWords.emplace_back(address, bits);
     configLines_.emplace_back(address, locals_.configLine);
@@ -155,17 +169,24 @@ class WordStep {
   // A configuration word written again: another value gets its own line, made as the user chose
   // for the earlier one (the question is not asked twice).
   void ConfigWordAgain(std::uint16_t address, std::uint16_t bits) {
+    const std::uint16_t kept = KeptBits(bits);
     for (std::size_t i = 0; i < configWords.size(); ++i) {
       if (configWords[i].first != address) continue;
-      if (configWords[i].second == bits) return;
-      rewritten.Differ(address, configWords[i].second, bits);
-      configWords[i].second = bits;
+      if (configWords[i].second == kept) return;
+      rewritten.Differ(address, configWords[i].second, kept);
+      configWords[i].second = kept;
       EarlierAnswer answer(configFromOptions);
-      locals_.configLine = ConfigLineOf(locals_.core, address, bits, locals_.DeviceName, state_, options_, answer);
+      locals_.configLine = ConfigLineOf(locals_.core, address, kept, locals_.DeviceName, state_, options_, answer);
       configLines_[i].second = locals_.configLine;
       return;
     }
     ConfigWord(address, bits);
+  }
+
+  // The bits of a configuration word that the listing keeps: all 16 of an enhanced word with
+  // exact words, else the walk's 14.
+  std::uint16_t KeptBits(std::uint16_t bits) const {
+    return options_.exactWords && locals_.core == Core::Enhanced ? whole_ : bits;
   }
 
   // The user's answer to the configuration question, given again.
@@ -192,6 +213,7 @@ class WordStep {
   // The index of each address's entry, made when a word is first written again; empty before.
   std::vector<std::uint32_t> entryIndex_;
   bool takeAgain_ = false;  // a word written again changed an earlier one: Finish takes all again
+  std::uint16_t whole_ = 0;  // the 16 bits of the word being stepped
   std::vector<std::pair<std::uint16_t, std::string>> configLines_;
 };
 

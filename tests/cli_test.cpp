@@ -610,6 +610,27 @@ TEST_F(CliFixture, ConfigLinesNotInTheImageAreOnesGpasmTakes) {
   EXPECT_EQ(test::HexBytes(work.Read("again.hex")).at(0x400E), 0xFEu);
 }
 
+// With --exact-words the enhanced core's configuration words keep every bit the image holds, as
+// gpasm writes them back (FFC4 and DEFF, not 3FC4 and 1EFF); without it their 14 bits.
+TEST_F(CliFixture, ExactWordsKeepEnhancedConfigurationWordsWhole) {
+  work.Write("whole.asm",
+             "        LIST    P=16F1827\n        __CONFIG 08007H, 0FFC4H\n        __CONFIG 08008H, 0DEFFH\n"
+             "        ORG     0\n        MOVLB   1\n        GOTO    0\n        END\n");
+  ASSERT_EQ(Shell("cd " + work.path() + " && gpasm -q -a inhx32 -o original.hex whole.asm"), 0);
+  const CliResult r =
+      Run({"--format", "inhx32", "--device", "PIC16F1827", "--exact-words", work.path() + "original.hex"});
+  ASSERT_EQ(r.status, kExitCompleted) << r.err;
+  const std::string text = test::FromCp932(work.Read("Disassembler.asm"));
+  EXPECT_THAT(text, HasSubstr("__CONFIG                  08007H, 0FFC4H\r\n"));
+  EXPECT_THAT(text, HasSubstr("__CONFIG                  08008H, 0DEFFH\r\n"));
+  EXPECT_THAT(r.err, HasSubstr("the listing gives back all 4 words\n"));
+  ASSERT_EQ(Shell("cd " + work.path() + " && gpasm -q -a inhx32 -o again.hex Disassembler.asm"), 0);
+  EXPECT_EQ(test::HexBytes(work.Read("again.hex")), test::HexBytes(work.Read("original.hex")));
+
+  ASSERT_EQ(Run({"--format", "inhx32", "--device", "PIC16F1827", work.path() + "original.hex"}).status, kExitCompleted);
+  EXPECT_THAT(test::FromCp932(work.Read("Disassembler.asm")), HasSubstr("__CONFIG                  08007H, 03FC4H\r\n"));
+}
+
 // What is done to gpasm's HEX file before it is disassembled.
 enum class Edit {
   None,
