@@ -95,7 +95,7 @@ void BM_WordStep(benchmark::State& bs) {
     locals.DeviceName = options.deviceName;
     WordStep step(state, locals, options, ui, listing);
     step.entries.reserve(0x4000);
-    for (std::uint16_t bits = 0; bits < 0x4000; ++bits) step(BenchAddress(bits), bits, false);
+    for (std::uint16_t bits = 0; bits < 0x4000; ++bits) step.TakeWord(BenchAddress(bits), bits, false);
     benchmark::DoNotOptimize(step.entries.begin());
   }
   bs.SetItemsProcessed(bs.iterations() * 0x4000);
@@ -116,7 +116,7 @@ void BM_WordStepAndText(benchmark::State& bs) {
     WordStep step(state, locals, options, ui, listing);
     step.entries.reserve(0x4000);
     for (std::uint16_t bits = 0; bits < 0x4000; ++bits) {
-      step(BenchAddress(bits), bits, false);
+      step.TakeWord(BenchAddress(bits), bits, false);
       text.clear();
       AppendInstructionText(text, step.entries[step.entries.size() - 1].instruction(), bits, state.registers);
       benchmark::DoNotOptimize(text.data());

@@ -15,6 +15,7 @@
 #include "disassembler.h"
 #include "file_io.h"
 #include "hitaki_version.h"
+#include "image_words.h"
 #include "import_header.h"
 #include "register_table.h"
 #include "settings_file.h"
@@ -105,6 +106,9 @@ class TerminalInterface : public UserInterface {
       text += ShownText(line) + "\n";
     }
     output_.Err(text);
+  }
+  void ReportRewrittenWords(const RewrittenWords& rewritten) override {
+    output_.Err("hitaki-cli: " + EnglishRewrittenWords(rewritten) + "\n");
   }
 
  private:

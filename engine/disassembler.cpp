@@ -204,7 +204,9 @@ RunOutcome StopAfterReport(Run& run, RunOutcome stopped) {
 }
 
 // Step 5: the walk, every word through the word step (WordStep). The layout is INHX16 when it is
-// selected or "PICEE" is ticked. A bad record stops the run with its report.
+// selected or "PICEE" is ticked. A bad record stops the run with its report. The configuration
+// words' lines go into the header after the walk, where a word written again has replaced its
+// earlier value; a completed walk that wrote words again with other values says so once.
 std::optional<RunOutcome> WalkAndDecode(Run& run, WordStep& step) {
   const RunOptions& options = run.options;
   const int fileType = (options.inhx16 || options.picee) ? 1 : 0;
@@ -214,7 +216,13 @@ std::optional<RunOutcome> WalkAndDecode(Run& run, WordStep& step) {
       WalkInput(run.input, LayoutOf(fileType, options.picee), step, AddressRulesFor(run.locals.core), failedLine);
   // The input is all in the stored words now; its pages go back before the body takes its own.
   run.input = InputText();
-  if (walked == WalkResult::Completed) return std::nullopt;
+  // A stopped walk too leaves the state of the words it read, as a programmer would hold them.
+  step.Finish();
+  step.WriteConfigLines();
+  if (walked == WalkResult::Completed) {
+    if (step.rewritten.differing != 0) run.ui.ReportRewrittenWords(step.rewritten);
+    return std::nullopt;
+  }
   const FailureText failure = WalkFailureText(walked);
   run.ui.ReportFailureAtLine(failedLine, failure.title, failure.text);
   RunOutcome stopped = Stopped(RunFailure::HexRecords, run.request.inputPath, failure.title, failure.text);

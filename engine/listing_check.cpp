@@ -1,6 +1,7 @@
 #include "listing_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -16,7 +17,11 @@
 
 namespace hitaki {
 
-ImageWords::ImageWords() : words_(0x10000, 0), present_(0x10000 / 64, 0) {}
+ImageWords::ImageWords() : memory_(std::max(kWordBytes + kPresentBytes, LargeBuffer::kLargePagesFrom)) {
+  words_ = reinterpret_cast<std::uint16_t*>(memory_.data());
+  present_ = reinterpret_cast<std::uint64_t*>(memory_.data() + kWordBytes);
+  std::memset(memory_.data(), 0, kWordBytes + kPresentBytes);
+}
 
 void ImageWords::Put(std::uint16_t address, std::uint16_t bits) {
   std::uint64_t& word = present_[address >> 6];
@@ -39,7 +44,7 @@ enum class Placed : std::uint8_t {
 };
 
 // One address of the listing as the check reads it back.
-struct Slot {
+struct Slot {  // trivially copyable, and all zero bytes when nothing is placed
   std::uint32_t line = 0;  // the offset of the line that placed the word, plus 1
   std::uint16_t word = 0;
   std::uint16_t tris = 0;  // Shifted: the address of the TRIS rewrite
@@ -100,9 +105,13 @@ std::optional<long> ParseNumber(std::string_view s) {
 // A label's name, "LBL" and 4 hexadecimal digits, as its address; nothing for any other name.
 std::optional<std::uint16_t> LabelKey(std::string_view name) {
   if (name.size() != 7 || name.substr(0, 3) != "LBL") return std::nullopt;
-  const auto v = ParseNumber(std::string(name.substr(3)) + "H");
-  if (!v) return std::nullopt;
-  return static_cast<std::uint16_t>(*v);
+  unsigned value = 0;
+  for (const char c : name.substr(3)) {
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  return static_cast<std::uint16_t>(value);
 }
 
 std::string_view Trim(std::string_view s) {
@@ -125,6 +134,83 @@ struct NameHash {
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 using NameValues = std::unordered_map<std::string, long, NameHash, std::equal_to<>>;
+
+// The register and EQU names of a run, each with its address: names of up to 16 bytes in one flat
+// table (every operand of the body is looked up here), longer ones beside it.
+class NameTable {
+ public:
+  NameTable() : slots_(kFirstCapacity) {}
+
+  // Sets `name` to `value`; a name already there keeps its value unless `replace`.
+  void Set(std::string_view name, long value, bool replace) {
+    Key key;
+    if (!Pack(name, key)) {
+      if (replace) {
+        long_[std::string(name)] = value;
+      } else {
+        long_.emplace(std::string(name), value);
+      }
+      return;
+    }
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    Slot& slot = SlotOf(key);
+    if (!slot.used) {
+      slot = {key, value, true};
+      ++count_;
+    } else if (replace) {
+      slot.value = value;
+    }
+  }
+
+  std::optional<long> Find(std::string_view name) const {
+    Key key;
+    if (!Pack(name, key)) {
+      const auto it = long_.find(name);
+      if (it == long_.end()) return std::nullopt;
+      return it->second;
+    }
+    const Slot& slot = const_cast<NameTable*>(this)->SlotOf(key);
+    if (!slot.used) return std::nullopt;
+    return slot.value;
+  }
+
+ private:
+  static constexpr std::size_t kFirstCapacity = 1024;
+  struct Key {
+    std::uint64_t low = 0, high = 0;
+    bool operator==(const Key&) const = default;
+  };
+  struct Slot {
+    Key key;
+    long value = 0;
+    bool used = false;
+  };
+  // A name of 1 to 16 bytes as two words, zero-filled (no name holds a zero byte).
+  static bool Pack(std::string_view name, Key& key) {
+    if (name.empty() || name.size() > 16) return false;
+    char bytes[16] = {};
+    std::memcpy(bytes, name.data(), name.size());
+    std::memcpy(&key.low, bytes, 8);
+    std::memcpy(&key.high, bytes + 8, 8);
+    return true;
+  }
+  Slot& SlotOf(const Key& key) {
+    const std::uint64_t h = (key.low * 0x9E3779B97F4A7C15ull) ^ (key.high * 0xC2B2AE3D27D4EB4Full);
+    for (std::size_t i = (h ^ (h >> 31)) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      if (!slots_[i].used || slots_[i].key == key) return slots_[i];
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.used) SlotOf(slot.key) = slot;
+    }
+  }
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+  NameValues long_;
+};
 
 // The configuration symbols that a __CONFIG line of the run can name: the window options' four
 // settings of a device of the list, the baseline part's header symbols, and the enhanced core's
@@ -166,18 +252,33 @@ class Mnemonics {
     for (std::uint8_t r = 0; r < table.size(); ++r) {
       const Row& row = table.row(r);
       if (row.op == Op::TrisRewrite || row.op == Op::FirstOne) continue;
-      rows_[MnemonicKey(row.mnemonic)].push_back(r);
+      Slot& slot = SlotOf(MnemonicKey(row.mnemonic));
+      slot.key = MnemonicKey(row.mnemonic);
+      slot.rows.push_back(r);
     }
   }
   const std::vector<std::uint8_t>* Find(std::string_view mnemonic) const {
-    const auto it = rows_.find(MnemonicKey(mnemonic));
-    return it == rows_.end() ? nullptr : &it->second;
+    const std::uint64_t key = MnemonicKey(mnemonic);
+    if (key == 0) return nullptr;
+    const Slot& slot = const_cast<Mnemonics*>(this)->SlotOf(key);
+    return slot.key == key ? &slot.rows : nullptr;
   }
   const DecodingTable& table() const { return table_; }
 
  private:
+  // A flat table of twice as many slots as any core has mnemonics.
+  static constexpr std::size_t kSlots = 128;
+  struct Slot {
+    std::uint64_t key = 0;
+    std::vector<std::uint8_t> rows;
+  };
+  Slot& SlotOf(std::uint64_t key) {
+    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 57;; i = (i + 1) % kSlots) {
+      if (slots_[i].key == 0 || slots_[i].key == key) return slots_[i];
+    }
+  }
   const DecodingTable& table_;
-  std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> rows_;
+  std::array<Slot, kSlots> slots_;
 };
 
 // A CALL, GOTO or BRA whose label is known only at the end of the listing.
@@ -189,16 +290,100 @@ struct LabelUse {
   bool relative;        // BRA: the target less the address after the word
 };
 
+// What one instruction text of the body gives, kept after its first reading: a listing holds few
+// distinct texts ("MOVWF PORTB", "GOTO LBL0010") for many lines, so each is read once and then
+// only looked up. A text is the line from its mnemonic on, as the file holds it.
+struct TextReading {
+  std::uint16_t word = 0;
+  std::uint16_t label = 0;  // a CALL, GOTO or BRA to a label: the label, whose bits come at the end
+  std::uint16_t field = 0;  // and the bits that take it (0: no label)
+  std::uint8_t row = kNoRow;
+  bool relative = false;
+};
+
+class TextReadings {
+ public:
+  explicit TextReadings(std::string_view text) : text_(text), memory_(kSlots * sizeof(Slot)) {
+    slots_ = reinterpret_cast<Slot*>(memory_.data());
+    std::memset(memory_.data(), 0, kSlots * sizeof(Slot));  // a Slot of zero bytes is free
+  }
+
+  // The reading of the text at `at` (`size` bytes) in the listing, or null.
+  const TextReading* Find(std::uint32_t at, std::uint16_t size, std::uint32_t hash) const {
+    for (std::size_t i = hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+      const Slot& slot = slots_[i];
+      if (slot.size == 0) return nullptr;
+      if (slot.hash == hash && slot.size == size && std::memcmp(text_.data() + slot.at, text_.data() + at, size) == 0) {
+        return &slot.reading;
+      }
+    }
+  }
+  // Keeps a reading while the table is at most half full; a text beyond that is read each time.
+  void Add(std::uint32_t at, std::uint16_t size, std::uint32_t hash, const TextReading& reading) {
+    if (2 * (count_ + 1) > kSlots) return;
+    std::size_t i = hash & (kSlots - 1);
+    while (slots_[i].size != 0) i = (i + 1) & (kSlots - 1);
+    slots_[i] = {at, hash, size, reading};
+    ++count_;
+  }
+  // A name defined after a text was read could change what the text reads as.
+  void Clear() {
+    if (count_ == 0) return;
+    std::memset(memory_.data(), 0, kSlots * sizeof(Slot));
+    count_ = 0;
+  }
+
+  // A hash of a text's bytes, eight at a time.
+  static std::uint32_t Hash(std::string_view text) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, text.data() + i, 8);
+      h = (h ^ chunk) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 29;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, text.data() + i, text.size() - i);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+  }
+
+ private:
+  // Room for 16K distinct texts, more than the program memory of a mid-range part holds words; a
+  // fixed size in one large buffer, as a growing table's fresh memory costs more than it saves.
+  static constexpr std::size_t kSlots = std::size_t{1} << 15;
+  struct Slot {
+    std::uint32_t at;
+    std::uint32_t hash;
+    std::uint16_t size;  // 0: a free slot
+    TextReading reading;
+  };
+  std::string_view text_;
+  LargeBuffer memory_;
+  Slot* slots_ = nullptr;
+  std::size_t count_ = 0;
+};
+
 class Reader {
  public:
   Reader(std::string_view text, const CheckContext& context)
       : text_(text), context_(context), fields_(FieldsOf(context.core)), mnemonics_(TableOf(context.core)),
-        config_(ConfigSymbolValues(context)), slots_(0x10000), labels_(0x10000, -1) {
+        config_(ConfigSymbolValues(context)), readings_(text), memory_(kMemoryBytes) {
+    // One buffer for the three tables of every address, so that it comes with large pages: this
+    // much fresh memory in 4 KB pages would cost a run more than its reading.
+    slots_ = reinterpret_cast<Slot*>(memory_.data());
+    placed_ = reinterpret_cast<std::uint64_t*>(memory_.data() + kSlotBytes);
+    labels_ = reinterpret_cast<std::int32_t*>(memory_.data() + kSlotBytes + kPlacedBytes);
+    std::memset(memory_.data(), 0, kSlotBytes + kPlacedBytes);  // a Slot of zero bytes holds nothing
+    std::memset(labels_, 0xFF, kLabelBytes);                     // -1: no label defined
     NamesFromRegisterTable();
   }
 
   void ReadAll();
   const Slot& slot(std::uint16_t a) const { return slots_[a]; }
+  // The addresses 64 * chunk to 64 * chunk + 63 where a line placed a word (or an empty line), one a bit.
+  std::uint64_t PlacedBits(std::size_t chunk) const { return placed_[chunk]; }
   std::string_view LineAt(std::uint32_t offset) const;
   // The first line that could not be read, and how many.
   std::size_t unreadable = 0;
@@ -208,7 +393,9 @@ class Reader {
  private:
   void NamesFromRegisterTable();
   void ReadLine(std::string_view line, std::uint32_t offset, std::size_t number);
+  bool ReadBodyInstruction(std::string_view line, std::uint32_t offset);
   bool Instruction(std::string_view mnemonic, std::string_view operand, std::uint32_t offset);
+  bool Instruction(const std::vector<std::uint8_t>& rows, std::string_view operand, std::uint32_t offset);
   std::optional<unsigned> Operands(const Row& row, std::string_view operand, std::uint32_t offset,
                                    std::optional<LabelUse>& use);
   std::optional<long> NameValue(std::string_view name) const;
@@ -223,10 +410,19 @@ class Reader {
   const CheckContext& context_;
   CoreFields fields_;
   Mnemonics mnemonics_;
-  NameValues names_;
+  NameTable names_;
   NameValues config_;
-  std::vector<Slot> slots_;
-  std::vector<long> labels_;  // by the label's name, its address; -1 while undefined
+  TextReadings readings_;
+  TextReading lastReading_;  // what the last instruction read the slow way gave
+  static constexpr std::size_t kAddresses = 0x10000;
+  static constexpr std::size_t kSlotBytes = kAddresses * sizeof(Slot);
+  static constexpr std::size_t kPlacedBytes = kAddresses / 8;
+  static constexpr std::size_t kLabelBytes = kAddresses * sizeof(std::int32_t);
+  static constexpr std::size_t kMemoryBytes = kSlotBytes + kPlacedBytes + kLabelBytes;
+  LargeBuffer memory_;
+  Slot* slots_ = nullptr;              // by address, what placed its word
+  std::uint64_t* placed_ = nullptr;    // by address, one bit: a word (or an empty line) placed there
+  std::int32_t* labels_ = nullptr;     // by the label's name, its address; -1 while undefined
   std::vector<LabelUse> uses_;
   std::uint32_t pc_ = 0;
   std::optional<std::uint16_t> trisShift_;  // a TRIS rewrite's bank lines shift the words after it
@@ -242,12 +438,12 @@ void Reader::NamesFromRegisterTable() {
     if (name.empty()) continue;
     const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii || !context_.encoder) {
-      names_.emplace(name, static_cast<long>(a));
+      names_.Set(name, static_cast<long>(a), false);
       continue;
     }
     encoded.clear();
     context_.encoder->Encode(encoded, name);
-    names_.emplace(encoded, static_cast<long>(a));
+    names_.Set(encoded, static_cast<long>(a), false);
   }
 }
 
@@ -281,6 +477,7 @@ void Reader::Unreadable(std::string_view line, std::size_t number) {
 
 void Reader::Place(std::uint16_t address, std::uint16_t word, Placed placed, std::uint32_t offset, std::uint8_t row) {
   Slot& s = slots_[address];
+  placed_[address >> 6] |= std::uint64_t{1} << (address & 63);
   if (placed != Placed::Blank) {
     if (s.count < 255) ++s.count;
     s.word = word & 0x3FFF;
@@ -299,8 +496,79 @@ void Reader::Place(std::uint16_t address, std::uint16_t word, Placed placed, std
 
 // One line of Disassembler.asm: a comment, the header's directives, an EQU line, a __CONFIG line,
 // an ORG line, a body line (a label, an instruction, DW or DE, or the empty text), END.
+// True when the bytes of `s` are all spaces.
+bool AllSpaces(std::string_view s) {
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, s.data() + i, 8);
+    if (chunk != 0x2020202020202020ull) return false;
+  }
+  for (; i < s.size(); ++i) {
+    if (s[i] != ' ') return false;
+  }
+  return true;
+}
+
+// A body line in the columns that the listing writes (a label or spaces, the mnemonic from
+// kMnemonicColumn, the operand from kOperandColumn, no comment) whose mnemonic is an
+// instruction's: read without the general line's tokens, as most lines of a long listing are.
+// False, having changed nothing, for every other line, which the general reading takes.
+bool Reader::ReadBodyInstruction(std::string_view line, std::uint32_t offset) {
+  constexpr std::size_t kMnemonicColumn = 25;
+  constexpr std::size_t kOperandColumn = 50;
+  if (line.size() <= kMnemonicColumn || line[kMnemonicColumn] == ' ' || line[kMnemonicColumn - 1] != ' ') return false;
+  // Up to the first space from `from`, or the line's end.
+  const auto wordEnd = [line](std::size_t from) {
+    while (from < line.size() && line[from] != ' ') ++from;
+    return from;
+  };
+  std::string_view label;
+  if (line[0] != ' ') {
+    const std::size_t end = wordEnd(0);
+    label = line.substr(0, end);
+    if (!AllSpaces(line.substr(end, kMnemonicColumn - end))) return false;
+  } else if (!AllSpaces(line.substr(0, kMnemonicColumn))) {
+    return false;
+  }
+  std::optional<std::uint16_t> key;
+  if (!label.empty() && !(key = LabelKey(label))) return false;
+  const std::string_view text = line.substr(kMnemonicColumn);
+  if (text.size() > 0xFFFF) return false;
+  const auto textAt = static_cast<std::uint32_t>(offset + kMnemonicColumn);
+  const auto textSize = static_cast<std::uint16_t>(text.size());
+  const std::uint32_t hash = TextReadings::Hash(text);
+  if (const TextReading* reading = readings_.Find(textAt, textSize, hash)) {
+    if (key) labels_[*key] = static_cast<std::int32_t>(pc_);
+    if (reading->field != 0) {
+      uses_.push_back({static_cast<std::uint16_t>(pc_), offset + 1, reading->label, reading->field, reading->relative});
+    }
+    Place(static_cast<std::uint16_t>(pc_), reading->word, Placed::Instruction, offset, reading->row);
+    ++pc_;
+    return true;
+  }
+  const std::size_t mnemonicEnd = wordEnd(kMnemonicColumn);
+  const std::string_view mnemonic = line.substr(kMnemonicColumn, mnemonicEnd - kMnemonicColumn);
+  std::string_view operand;
+  if (mnemonicEnd < line.size()) {
+    if (line.size() <= kOperandColumn || line[kOperandColumn] == ' ') return false;
+    if (!AllSpaces(line.substr(mnemonicEnd, kOperandColumn - mnemonicEnd))) return false;
+    operand = line.substr(kOperandColumn);
+    for (const char c : operand) {
+      if (c == ';' || c == ' ' || c == '\t') return false;
+    }
+  }
+  if (mnemonic == "BSF" && operand.ends_with(",RP0")) return false;  // the TRIS rewrite's line
+  const std::vector<std::uint8_t>* rows = mnemonics_.Find(mnemonic);
+  if (!rows || !Instruction(*rows, operand, offset)) return false;
+  readings_.Add(textAt, textSize, hash, lastReading_);
+  if (key) labels_[*key] = static_cast<std::int32_t>(pc_ - 1);
+  return true;
+}
+
 void Reader::ReadLine(std::string_view line, std::uint32_t offset, std::size_t number) {
   if (line.empty() || line[0] == ';') return;
+  if (ReadBodyInstruction(line, offset)) return;
   // A comment runs to the line's end; no text before it holds a ';' but the TITLE and SUBTITLE
   // lines' quoted text, which is not read.
   std::string_view rest = line;
@@ -315,16 +583,17 @@ void Reader::ReadLine(std::string_view line, std::uint32_t offset, std::size_t n
     const auto value = ParseNumber(operand);
     if (!value || label.empty()) return Unreadable(line, number);
     if (const auto key = LabelKey(label)) {
-      labels_[*key] = *value;
+      labels_[*key] = static_cast<std::int32_t>(*value);
     } else {
-      names_[std::string(label)] = *value;
+      names_.Set(label, *value, true);
+      readings_.Clear();
     }
     return;
   }
   if (!label.empty()) {
     const auto key = LabelKey(label);
     if (!key) return Unreadable(line, number);
-    labels_[*key] = pc_;
+    labels_[*key] = static_cast<std::int32_t>(pc_);
   }
   bool read = true;
   if (mnemonic.empty()) {
@@ -358,9 +627,7 @@ void Reader::ReadLine(std::string_view line, std::uint32_t offset, std::size_t n
 }
 
 std::optional<long> Reader::NameValue(std::string_view name) const {
-  const auto it = names_.find(name);
-  if (it == names_.end()) return std::nullopt;
-  return it->second;
+  return names_.Find(name);
 }
 
 // The operand bits of `row` from the operand's text; a label's bits come at the end (`use`).
@@ -461,14 +728,19 @@ std::optional<unsigned> Reader::Operands(const Row& row, std::string_view operan
 // takes the word (MOVWF's register row before the TRIS row, TRIS 005H before TRIS 006H).
 bool Reader::Instruction(std::string_view mnemonic, std::string_view operand, std::uint32_t offset) {
   const std::vector<std::uint8_t>* rows = mnemonics_.Find(mnemonic);
-  if (!rows) return false;
-  for (const std::uint8_t r : *rows) {
+  return rows && Instruction(*rows, operand, offset);
+}
+
+bool Reader::Instruction(const std::vector<std::uint8_t>& rows, std::string_view operand, std::uint32_t offset) {
+  for (const std::uint8_t r : rows) {
     const Row& row = mnemonics_.table().row(r);
     std::optional<LabelUse> use;
     const auto bits = Operands(row, operand, offset, use);
     if (!bits) continue;
     const unsigned word = row.match | *bits;
     if ((word & row.mask) != row.match) continue;
+    lastReading_ = TextReading{static_cast<std::uint16_t>(word), use ? use->label : std::uint16_t{0},
+                               use ? use->field : std::uint16_t{0}, r, use && use->relative};
     if (use) uses_.push_back(*use);
     Place(static_cast<std::uint16_t>(pc_), static_cast<std::uint16_t>(word), Placed::Instruction, offset, r);
     ++pc_;
@@ -573,6 +845,7 @@ class Groups {
   // told apart). `place` is the address the group names: the word's own, or the TRIS rewrite's.
   CheckGroup& Add(CheckReason reason, std::uint16_t place, const std::string& detail = {},
                   std::optional<std::uint16_t> rewrite = std::nullopt) {
+    if (detail.empty()) return AddKeyed(reason, 0, place, [] { return std::string(); }, rewrite);
     CheckGroup* group = nullptr;
     for (CheckGroup& g : groups_) {
       if (g.reason == reason && g.text == detail) {
@@ -585,11 +858,25 @@ class Groups {
       group->reason = reason;
       group->text = detail;
     }
-    ++group->words;
-    AddPlace(group->places, group->morePlaces, place);
-    if (rewrite) AddPlace(group->rewrites, group->moreRewrites, *rewrite);
-    return *group;
+    return Count(*group, place, rewrite);
   }
+
+  // The same for words told apart by a number (`key`), whose text is made only for the group's
+  // first word: a long image can hold many words of one group.
+  template <typename MakeText>
+  CheckGroup& AddKeyed(CheckReason reason, std::uint32_t key, std::uint16_t place, MakeText makeText,
+                       std::optional<std::uint16_t> rewrite = std::nullopt) {
+    const std::uint64_t full = (std::uint64_t{static_cast<std::uint8_t>(reason)} << 32) | key;
+    for (const auto& [k, index] : keyed_) {
+      if (k == full) return Count(groups_[index], place, rewrite);
+    }
+    keyed_.emplace_back(full, groups_.size());
+    CheckGroup& group = groups_.emplace_back();
+    group.reason = reason;
+    group.text = makeText();
+    return Count(group, place, rewrite);
+  }
+
   std::vector<CheckGroup> Take() { return std::move(groups_); }
 
  private:
@@ -609,7 +896,14 @@ class Groups {
     }
     places.push_back({a, a});
   }
+  static CheckGroup& Count(CheckGroup& group, std::uint16_t place, std::optional<std::uint16_t> rewrite) {
+    ++group.words;
+    AddPlace(group.places, group.morePlaces, place);
+    if (rewrite) AddPlace(group.rewrites, group.moreRewrites, *rewrite);
+    return group;
+  }
   std::vector<CheckGroup> groups_;
+  std::vector<std::pair<std::uint64_t, std::size_t>> keyed_;  // AddKeyed's groups by key
 };
 
 std::string Hex4(unsigned value) {
@@ -638,6 +932,11 @@ ListingCheck CheckListing(std::string_view asmText, const ImageWords& image, con
     g.line = reader.firstUnreadableLine;
   }
   for (unsigned a = 0; a < 0x10000; ++a) {
+    // Skip 64 addresses at a time where neither the image nor the listing has a word.
+    if ((a & 63) == 0 && (image.PresentBits(a >> 6) | reader.PlacedBits(a >> 6)) == 0) {
+      a += 63;
+      continue;
+    }
     const auto address = static_cast<std::uint16_t>(a);
     const Slot& s = reader.slot(address);
     const bool inImage = image.Has(address);
@@ -676,8 +975,10 @@ ListingCheck CheckListing(std::string_view asmText, const ImageWords& image, con
       CheckGroup& g = groups.Add(CheckReason::UnreadableLine, address, std::string(Trim(reader.LineAt(s.line - 1))));
       g.line = 0;
     } else if (s.placed == Placed::Instruction && IgnoredBitsOnly(table.row(s.row), image.At(address), s.word)) {
-      CheckGroup& g = groups.Add(CheckReason::IgnoredBits, address,
-                                 Hex4(image.At(address)) + " written as " + InstructionOf(reader.LineAt(s.line - 1)));
+      const std::uint32_t key = (std::uint32_t{image.At(address)} << 16) | s.word;
+      CheckGroup& g = groups.AddKeyed(CheckReason::IgnoredBits, key, address, [&] {
+        return Hex4(image.At(address)) + " written as " + InstructionOf(reader.LineAt(s.line - 1));
+      });
       g.imageWord = image.At(address);
     } else {
       CheckGroup& g = groups.Add(CheckReason::Differs, address);

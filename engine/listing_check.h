@@ -80,11 +80,17 @@ class ImageWords {
   void Put(std::uint16_t address, std::uint16_t bits);
   bool Has(std::uint16_t address) const { return (present_[address >> 6] >> (address & 63)) & 1; }
   std::uint16_t At(std::uint16_t address) const { return words_[address]; }
+  // The addresses 64 * chunk to 64 * chunk + 63 that hold a word, one a bit.
+  std::uint64_t PresentBits(std::size_t chunk) const { return present_[chunk]; }
   std::size_t size() const { return count_; }
 
  private:
-  std::vector<std::uint16_t> words_;
-  std::vector<std::uint64_t> present_;
+  static constexpr std::size_t kWordBytes = 0x10000 * sizeof(std::uint16_t);
+  static constexpr std::size_t kPresentBytes = 0x10000 / 8;
+  // Asked for as a large buffer, so that its fresh memory costs one page fault, not 34.
+  LargeBuffer memory_;
+  std::uint16_t* words_ = nullptr;
+  std::uint64_t* present_ = nullptr;
   std::size_t count_ = 0;
 };
 

@@ -7,6 +7,7 @@
 namespace hitaki {
 
 struct ListingCheck;
+struct RewrittenWords;
 
 class UserInterface {
  public:
@@ -31,6 +32,10 @@ class UserInterface {
   // every word of the image, and why the words it does not give back differ. A notice, never a
   // box: a terminal writes it to stderr, the window shows it under the listing.
   virtual void ReportListingCheck(const ListingCheck& check) { (void)check; }
+
+  // The image wrote words again with other values, which replaced the earlier ones
+  // (image_words.h): said once per run, as a notice, never a box.
+  virtual void ReportRewrittenWords(const RewrittenWords& rewritten) { (void)rewritten; }
 };
 
 }  // namespace hitaki

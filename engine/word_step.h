@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "config_word.h"
+#include "image_words.h"
 #include "instruction_text.h"
 #include "large_buffer.h"
 #include "listing.h"
@@ -24,17 +26,81 @@
 namespace hitaki {
 
 // For each word, in the walk's order: an ORG line is marked where a new block starts (and PCLATH
-// becomes unknown there); the word is looked up; a configuration word's __CONFIG line goes into
-// the header at once, after the question where it is asked; every other word is tracked and
-// stored for the body.
+// becomes unknown there); the word is looked up; a configuration word's __CONFIG line is made at
+// once, after the question where it is asked; every other word is tracked and stored for the body.
+// A word written again at an address replaces the earlier one in its place (image_words.h): the
+// same word again is no news; another word there makes the step take the image's words again, in
+// their places, when the walk has ended (Finish), so the listing is the image's as a programmer
+// holds it.
 class WordStep {
  public:
   WordStep(RunState& state, RunLocals& locals, const RunOptions& options, UserInterface& ui, Listing& listing)
       : state_(state), locals_(locals), options_(options), ui_(ui), listing_(listing),
-        addresses_{locals.core}, blocks_(addresses_) {}
+        addresses_{locals.core}, blocks_(addresses_), before_{state.bankCounter, state.messageCount, state.errorCount} {}
 
   // Inlined into the walk, which calls it for every word.
   [[gnu::always_inline]] void operator()(std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
+    if (written_.Again(address)) [[unlikely]] {
+      WrittenAgain(address, bits, beyond16Bits);
+      return;
+    }
+    TakeWord(address, bits, beyond16Bits);
+  }
+
+  // A word as the walk hands it over, without asking whether its address was written before: for
+  // the tables of the tests, which decode many words at one address in one run.
+  [[gnu::always_inline]] void TakeWord(std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
+    beyondWords_.InsertIf(address, beyond16Bits);
+    Step(address, bits, beyond16Bits);
+  }
+
+  // After the walk: where a word written again changed an earlier word, every stored word
+  // is taken again in its place, from the state the run began with, so that banks, pages, labels
+  // and counts are those of the image as it ends up. The configuration words keep their lines.
+  void Finish() {
+    if (!takeAgain_) return;
+    takeAgain_ = false;
+    LargeVector<ListingEntry> stored = std::move(entries);
+    entries = LargeVector<ListingEntry>();
+    entries.reserve(stored.size());
+    RunLocals fresh;
+    fresh.DeviceName = locals_.DeviceName;
+    fresh.core = locals_.core;
+    fresh.ConfigLineWritten = locals_.ConfigLineWritten;
+    fresh.configLine = locals_.configLine;
+    locals_ = std::move(fresh);
+    state_.bankCounter = before_.bankCounter;
+    state_.messageCount = before_.messageCount;
+    state_.errorCount = before_.errorCount;
+    blocks_ = OrgRule(addresses_);
+    withBodyLine = AddressSet();
+    entryIndex_.clear();
+    for (const ListingEntry& entry : stored) Step(entry.address, entry.bits, beyondWords_.Contains(entry.address));
+  }
+
+  // The __CONFIG lines of the configuration words, in the order the image first wrote them; the
+  // run writes them into the header after the walk, whether it completed or stopped.
+  void WriteConfigLines() const {
+    for (const auto& [address, line] : configLines_) WriteConfigLine(listing_, line);
+  }
+
+  LargeVector<ListingEntry> entries;  // the stored words, in the walk's order
+  // The configuration words, which are not stored: with the entries, every word of the image.
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> configWords;
+  bool configFromOptions = false;  // the last configuration word's line was made from the options
+  AddressSet withBodyLine;            // the addresses of the entries with a body line (WriteLabelEquLines)
+  RewrittenWords rewritten;           // the words the image wrote again with another value
+
+ private:
+  // What a run hands on from the run before, as the walk found it.
+  struct Before {
+    int bankCounter;
+    std::int64_t messageCount;
+    std::int64_t errorCount;
+  };
+  static constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
+
+  [[gnu::always_inline]] void Step(std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
     const bool inBody = addresses_.InBody(address, beyond16Bits);
     const bool orgBefore = inBody && blocks_.NeedsOrg(address);
     if (orgBefore) locals_.pages.Forget();
@@ -46,29 +112,72 @@ class WordStep {
       return;
     }
     TrackWord(word, place, bits, state_, locals_);
+    if (!entryIndex_.empty()) [[unlikely]] entryIndex_[address] = static_cast<std::uint32_t>(entries.size());
     entries.push_back({address, bits, word, orgBefore});
     if (!addresses_.IsLeftOut(address)) withBodyLine.Insert(address);
     if (inBody && WritesAWord(word, options_.exactWords)) blocks_.Written(address);
   }
 
-  LargeVector<ListingEntry> entries;  // the stored words, in the walk's order
-  // The configuration words, which are not stored: with the entries, every word of the image.
-  std::vector<std::pair<std::uint16_t, std::uint16_t>> configWords;
-  bool configFromOptions = false;  // the last configuration word's line was made from the options
-  AddressSet withBodyLine;            // the addresses of the entries with a body line (WriteLabelEquLines)
-
- private:
   // Rare, and kept out of the walk's loop.
   [[gnu::noinline]] void ConfigWord(std::uint16_t address, std::uint16_t bits) {
     locals_.configLine = ConfigLineOf(locals_.core, address, bits, locals_.DeviceName, state_, options_, ui_);
     configWords.emplace_back(address, bits);
+    configLines_.emplace_back(address, locals_.configLine);
     // The options' line, when the user preferred it (the same text either way gives the same word).
     configFromOptions = configFromOptions ||
                         (locals_.core == Core::MidRange &&
                          locals_.configLine == ComposeConfigLine(options_, locals_.DeviceName, state_.oscillatorName));
     locals_.ConfigLineWritten = true;
-    WriteConfigLine(listing_, locals_.configLine);
   }
+
+  // A word at an address written before: the same word changes nothing; another one takes the
+  // earlier one's place.
+  [[gnu::noinline]] void WrittenAgain(std::uint16_t address, std::uint16_t bits, bool beyond16Bits) {
+    if (LookUpWord(locals_.core, locals_.DeviceName, WordPlace{address, beyond16Bits}, bits, {}).kind ==
+        WordKind::ConfigWord) {
+      ConfigWordAgain(address, bits);
+      return;
+    }
+    if (entryIndex_.empty()) {
+      // Made at the first word written again, and kept up from then on.
+      entryIndex_.assign(std::size_t{1} << 16, kNoEntry);
+      for (std::uint32_t i = 0; i < entries.size(); ++i) entryIndex_[entries[i].address] = i;
+    }
+    const std::uint32_t index = entryIndex_[address];
+    if (index == kNoEntry) return;  // a configuration word before, at an address that holds none now
+    ListingEntry& earlier = entries.begin()[index];
+    if (earlier.bits == bits) return;
+    rewritten.Differ(address, earlier.bits, bits);
+    earlier.bits = bits;
+    takeAgain_ = true;
+  }
+
+  // A configuration word written again: another value gets its own line, made as the user chose
+  // for the earlier one (the question is not asked twice).
+  void ConfigWordAgain(std::uint16_t address, std::uint16_t bits) {
+    for (std::size_t i = 0; i < configWords.size(); ++i) {
+      if (configWords[i].first != address) continue;
+      if (configWords[i].second == bits) return;
+      rewritten.Differ(address, configWords[i].second, bits);
+      configWords[i].second = bits;
+      EarlierAnswer answer(configFromOptions);
+      locals_.configLine = ConfigLineOf(locals_.core, address, bits, locals_.DeviceName, state_, options_, answer);
+      configLines_[i].second = locals_.configLine;
+      return;
+    }
+    ConfigWord(address, bits);
+  }
+
+  // The user's answer to the configuration question, given again.
+  class EarlierAnswer : public UserInterface {
+   public:
+    explicit EarlierAnswer(bool optionsWin) : optionsWin_(optionsWin) {}
+    void ReportFailure(const std::string&, const std::string&) override {}
+    bool AskYesNo(const std::string&, const std::string&) override { return optionsWin_; }
+
+   private:
+    bool optionsWin_;
+  };
 
   RunState& state_;
   RunLocals& locals_;
@@ -77,6 +186,13 @@ class WordStep {
   Listing& listing_;
   const CoreAddresses addresses_;
   OrgRule blocks_;  // the body's ORG lines, followed here already
+  const Before before_;
+  WrittenAddresses written_;
+  AddressSet beyondWords_;  // the addresses handed over as beyond byte address FFFF
+  // The index of each address's entry, made when a word is first written again; empty before.
+  std::vector<std::uint32_t> entryIndex_;
+  bool takeAgain_ = false;  // a word written again changed an earlier one: Finish takes all again
+  std::vector<std::pair<std::uint16_t, std::string>> configLines_;
 };
 
 }  // namespace hitaki

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Listing listing(ListingEncoding::Cp932);  // never created: no word here is a configuration word
   WordStep step(state, locals, options, ui, listing);
   auto decode = [&](std::uint16_t bits) {
-    step(0x0010, bits, false);
+    step.TakeWord(0x0010, bits, false);
     text.clear();
     AppendInstructionText(text, step.entries[step.entries.size() - 1].instruction(), bits, tables);
     if (text.find_first_of("\r\n") != std::string::npos) fuzz::Fail("a register name broke a line");

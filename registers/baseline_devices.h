@@ -1,13 +1,15 @@
 // The baseline (12-bit) devices that gputils knows: program memory, ID words, data flash, register
 // banks, and the __CONFIG symbols of each part's header. Written by scripts/baseline_devices.py
 // from gputils 1.4's own device data on the build machine (`gpasm -s12`, and the "CONFIG Options"
-// of /usr/share/gputils/header/*.inc; for the three parts without either, their linker scripts in
+// of /usr/share/gputils/header/*.inc; the MCV parts' headers by their names; for the three parts without either, their linker scripts in
 // /usr/share/gputils/lkr); run it again rather than edit by hand.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "ascii_case.h"
 
 namespace hitaki {
 
@@ -375,6 +377,10 @@ inline constexpr BaselineDevice kBaselineDevices[] = {
     {"16F527", 1024, 0x0440, 0x0400, 0x043F, 4, true, kConfig13},  // p16f527.inc
     {"16F570", 2048, 0x0840, 0x0800, 0x083F, 8, true, kConfig14},  // p16f570.inc
     {"16HV540", 512, 0x0200, 0x0000, 0x0000, 1, false, kConfig7},  // p16hv540.inc
+    {"MCV08A", 1024, 0x0400, 0x0000, 0x0000, 2, false, kConfig3},  // pmcv08a.inc
+    {"MCV14A", 1024, 0x0440, 0x0400, 0x043F, 4, false, kConfig12},  // pmcv14a.inc
+    {"MCV18A", 512, 0x0200, 0x0000, 0x0000, 1, false, kConfig7},  // pmcv18a.inc
+    {"MCV28A", 2048, 0x0800, 0x0000, 0x0000, 4, false, kConfig7},  // pmcv28a.inc
     {"16C52", 384, 0x0180, 0x0000, 0x0000, 1, false, {}},  // 16c52_g.lkr
     {"16C54B", 512, 0x0200, 0x0000, 0x0000, 1, false, {}},  // 16c54b_g.lkr
     {"16CR54B", 512, 0x0200, 0x0000, 0x0000, 1, false, {}},  // 16cr54b_g.lkr
@@ -389,11 +395,12 @@ constexpr std::string_view PartNumber(std::string_view deviceName) {
   return deviceName.size() < 3 ? std::string_view{} : deviceName.substr(3);
 }
 
-// The entry of `deviceName`, read from its 4th character on, exactly (case and all), or nullptr.
+// The entry of `deviceName`, read from its 4th character on, in any case ("PIC16C5X" as gputils
+// spells the generic part, "pic16f57"), or nullptr.
 constexpr const BaselineDevice* FindBaselineDevice(std::string_view deviceName) {
   if (deviceName.size() < 3) return nullptr;
   for (const BaselineDevice& d : kBaselineDevices) {
-    if (d.name == PartNumber(deviceName)) return &d;
+    if (EqualsIgnoringAsciiCase(d.name, PartNumber(deviceName))) return &d;
   }
   return nullptr;
 }

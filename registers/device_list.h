@@ -53,10 +53,11 @@ enum class Core { MidRange, Enhanced, Baseline };
 constexpr int BitsPerWord(Core core) { return core == Core::Baseline ? 12 : 14; }
 
 // The core of a device, by its name as the chip maker numbers it: the parts of the baseline table
-// (kBaselineDevices, and the device list's PIC16C5x) are baseline; PIC12F1nnn and PIC16F1nnn
-// (three digits or more after the 1, any suffix after them) and their LF twins are enhanced, which
-// holds for every enhanced part that gputils knows and for none of its mid-range ones. Like the
-// register file's section, the rule reads the name from its 4th character on, case and all.
+// (kBaselineDevices: every 12-bit part that gputils knows, PICMCV08A and the generic PIC16C5x
+// among them, in any case) are baseline; PIC12F1nnn and PIC16F1nnn (three digits or more after
+// the 1, any suffix after them) and their LF twins are enhanced, which holds for every enhanced
+// part that gputils knows and for none of its mid-range ones. Like the register file's section,
+// that rule reads the name from its 4th character on, case and all.
 constexpr Core CoreOf(std::string_view deviceName) {
   if (FindBaselineDevice(deviceName)) return Core::Baseline;
   if (deviceName.size() < 3) return Core::MidRange;

@@ -22,7 +22,14 @@ def blocks():
             if ":" in line and not line.startswith(" "):
                 key, value = line.split(":", 1)
                 fields[key.strip()] = value.strip()
-        if fields.get("Names", "").startswith("pic"):
+        names = fields.get("Names", "")
+        if names.startswith("pic"):
+            yield fields
+        elif names.startswith("mcv"):
+            # The MCV parts, which gputils names without the family letters and whose headers
+            # (pmcv08a.inc) the device data does not name: the name the header's file gives.
+            fields["Header File"] = "p" + names.split(",")[0] + ".inc"
+            fields["Names"] = "pic" + names
             yield fields
 
 
@@ -139,13 +146,15 @@ def main():
     print("""// The baseline (12-bit) devices that gputils knows: program memory, ID words, data flash, register
 // banks, and the __CONFIG symbols of each part's header. Written by scripts/baseline_devices.py
 // from gputils 1.4's own device data on the build machine (`gpasm -s12`, and the "CONFIG Options"
-// of /usr/share/gputils/header/*.inc; for the three parts without either, their linker scripts in
+// of /usr/share/gputils/header/*.inc; the MCV parts' headers by their names; for the three parts without either, their linker scripts in
 // /usr/share/gputils/lkr); run it again rather than edit by hand.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "ascii_case.h"
 
 namespace hitaki {
 
@@ -192,11 +201,12 @@ constexpr std::string_view PartNumber(std::string_view deviceName) {
   return deviceName.size() < 3 ? std::string_view{} : deviceName.substr(3);
 }
 
-// The entry of `deviceName`, read from its 4th character on, exactly (case and all), or nullptr.
+// The entry of `deviceName`, read from its 4th character on, in any case ("PIC16C5X" as gputils
+// spells the generic part, "pic16f57"), or nullptr.
 constexpr const BaselineDevice* FindBaselineDevice(std::string_view deviceName) {
   if (deviceName.size() < 3) return nullptr;
   for (const BaselineDevice& d : kBaselineDevices) {
-    if (d.name == PartNumber(deviceName)) return &d;
+    if (EqualsIgnoringAsciiCase(d.name, PartNumber(deviceName))) return &d;
   }
   return nullptr;
 }

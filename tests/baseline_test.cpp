@@ -48,8 +48,11 @@ TEST(BaselineDevices, EveryTwelveBitPartOfGpasmIsBaselineWithItsMemory) {
     unsigned last = 0;
     char names[64];
     if (line.rfind("Names", 0) == 0) name.clear();  // a block of its own, perhaps no PIC's
-    if (std::sscanf(line.c_str(), "Names : pic%63[^,]", names) == 1) {
-      name = "PIC";
+    // gputils names the MCV parts without the family letters ("mcv08a"); their headers' files give
+    // PICMCV08A, as --list-devices offers it.
+    const bool mcv = std::sscanf(line.c_str(), "Names : mcv%63[^,]", names) == 1;
+    if (mcv || std::sscanf(line.c_str(), "Names : pic%63[^,]", names) == 1) {
+      name = mcv ? "PICMCV" : "PIC";
       for (const char* c = names; *c; ++c) name += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
       EXPECT_EQ(CoreOf(name), Core::Baseline) << name;
       ++parts;
@@ -68,13 +71,17 @@ TEST(BaselineDevices, EveryTwelveBitPartOfGpasmIsBaselineWithItsMemory) {
       EXPECT_EQ(device->dataFlashLast, last) << name;
     }
   }
-  EXPECT_GE(parts, 50u) << "gpasm -s12 (package gputils)";
-  // The device list's PIC16C5x is the family with the PIC16C57's 2K words; names go exactly.
+  EXPECT_GE(parts, 54u) << "gpasm -s12 (package gputils)";
+  // The device list's PIC16C5x is the family with the PIC16C57's 2K words; a baseline part is
+  // found in any case, as gputils spells it (p16c5x.inc gives PIC16C5X) or as typed.
   ASSERT_NE(FindBaselineDevice("PIC16C5x"), nullptr);
   EXPECT_EQ(FindBaselineDevice("PIC16C5x")->programWords, 2048);
-  EXPECT_EQ(CoreOf("PIC16C5x"), Core::Baseline);
-  EXPECT_EQ(CoreOf("PIC16C5X"), Core::MidRange);
-  EXPECT_EQ(CoreOf("PIC16f57"), Core::MidRange);
+  for (const char* name : {"PIC16C5x", "PIC16C5X", "pic16c5x", "PIC16f57", "PICMCV08A", "picmcv28a"}) {
+    EXPECT_EQ(CoreOf(name), Core::Baseline) << name;
+  }
+  EXPECT_EQ(FindBaselineDevice("PICMCV14A")->dataFlashFirst, 0x400);
+  EXPECT_EQ(CoreOf("PIC16C5"), Core::MidRange);
+  EXPECT_EQ(CoreOf("PICMCV08"), Core::MidRange);
   EXPECT_EQ(CoreOf("XYZ10F200"), Core::Baseline);  // from the 4th character, as the register section
   EXPECT_EQ(CoreOf("PIC16F570"), Core::Baseline);
   EXPECT_EQ(CoreOf("PIC16F5700"), Core::MidRange);

@@ -60,7 +60,7 @@ Body Write(const Words& words, const std::string& device, ListingEncoding encodi
   EXPECT_TRUE(listing.opa.Create(folder.path() + "body.opa"));
   EXPECT_TRUE(listing.asm_.Create(folder.path() + "body.asm"));
   WordStep step(state, locals, options, ui, listing);
-  for (const auto& [address, bits] : words) step(address, bits, false);
+  for (const auto& [address, bits] : words) step.TakeWord(address, bits, false);
   LargeBuffer textMemory;
   const BodyTexts texts = KeepBodyTexts(step.entries, state.registers, listing.opa, exactWords, textMemory);
   BodyWriter(step.entries, locals, state.registers, texts, exactWords).Write(listing, way.way, way.twoThreads);

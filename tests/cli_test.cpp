@@ -226,6 +226,39 @@ TEST_F(CliFixture, RecordFailuresNameTheLine) {
             "hitaki-cli: " + mark + ":2: Record mark not found: A line does not begin with the record mark\n");
 }
 
+TEST_F(CliFixture, AWordWrittenAgainReplacesTheEarlierOneInItsPlace) {
+  // The reset vector written again with another GOTO, the configuration word with the watchdog on,
+  // and the ID word once more as it was: the later words stand where the first ones did, the label
+  // of the earlier GOTO is gone, and the two words that changed are said once.
+  const std::string input = work.Write(
+      "in.hex", test::Inhx8mRecord(0, {0x2805, 0x0000}) + "\r\n" + test::Inhx8mRecord(5, {0x0008, 0x0009}) + "\r\n" +
+                    test::Inhx8mRecord(0x2000, {0x0001}) + "\r\n" + test::Inhx8mRecord(0x2007, {0x3FF1}) + "\r\n" +
+                    test::Inhx8mRecord(0, {0x2806}) + "\r\n" + test::Inhx8mRecord(0x2007, {0x3FF5}) + "\r\n" +
+                    test::Inhx8mRecord(0x2000, {0x0001}) + "\r\n:00000001FF\r\n");
+  const CliResult r = Run({input});
+  ASSERT_EQ(r.status, kExitCompleted) << r.err;
+  const std::string notice =
+      "hitaki-cli: the image writes 2 words again with another value (the first at 0000H: 2805H, then 2806H); "
+      "the listing keeps the later ones, as a programmer does\n";
+  EXPECT_THAT(r.err, HasSubstr(notice));
+  EXPECT_EQ(r.err.find("writes"), r.err.rfind("writes")) << r.err;
+  const std::string text = test::FromCp932(work.Read("Disassembler.asm"));
+  EXPECT_THAT(text, HasSubstr("GOTO                     LBL0006\r\n"));
+  EXPECT_THAT(text, Not(HasSubstr("LBL0005")));
+  EXPECT_THAT(text, HasSubstr("__CONFIG                  _CP_OFF & _WDT_ON & _PWRTE_ON & _XT_OSC\r\n"));
+  EXPECT_EQ(text.find("__CONFIG"), text.rfind("__CONFIG"));
+  EXPECT_EQ(text.find("ORG                      02000H"), text.rfind("ORG                      02000H"));
+  EXPECT_THAT(r.err, HasSubstr("the listing gives back all 6 words"));
+
+  // The same words again are no news.
+  const std::string same = work.Write("same.hex", test::Inhx8mRecord(0, {0x2805}) + "\r\n" +
+                                                      test::Inhx8mRecord(0, {0x2805}) + "\r\n:00000001FF\r\n");
+  const CliResult quiet = Run({same});
+  EXPECT_THAT(quiet.err, Not(HasSubstr("again")));
+  const std::string once = test::FromCp932(work.Read("Disassembler.asm"));
+  EXPECT_EQ(once.find("GOTO"), once.rfind("GOTO"));
+}
+
 TEST_F(CliFixture, WithoutAProgramFolderSaysSoOnceAndUsesTheBuiltInNames) {
   const std::string input = work.Write("in.hex", test::Inhx8mRecord(0, {0x0085}) + "\r\n:00000001FF\r\n");
   std::ostringstream out;
@@ -551,6 +584,7 @@ enum class Edit {
   None,
   TrailingLine,    // a line after the end-of-file record, as a C compiler writes one
   ConfigHighBits,  // the configuration word's unused bits 15 and 14 set, as compilers write it
+  RecordsTwice,    // every data record written again before the end, as a compiler writes its reset vector's
 };
 
 struct RoundTrip {
@@ -673,6 +707,12 @@ TEST_P(GpasmRoundTrip, ReassemblesToTheSameWords) {
 
   std::string input = work.Read("original.hex");
   if (p.edit == Edit::TrailingLine) input += ";PIC16F690\r\n";
+  if (p.edit == Edit::RecordsTwice) {
+    // Every record but the end's again, in the order written, the extended address records too.
+    const std::size_t end = input.find(":00000001FF");
+    ASSERT_NE(end, std::string::npos);
+    input.insert(end, input.substr(0, end));
+  }
   if (p.edit == Edit::ConfigHighBits) {
     ASSERT_FALSE(wordRecords);
     const std::size_t at = input.find(":02400E00");
@@ -763,6 +803,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{.source = "org_gaps.asm", .layout = "inhx8m", .edit = Edit::TrailingLine},
                       RoundTrip{.source = "org_gaps.asm", .layout = "inhx16", .edit = Edit::TrailingLine},
                       RoundTrip{.source = "org_gaps.asm", .layout = "inhx8m", .edit = Edit::ConfigHighBits},
+                      // Records written twice: each word once in the listing, where it was first written.
+                      RoundTrip{.source = "doubled_records_16f84.asm", .layout = "inhx8m", .edit = Edit::RecordsTwice,
+                                .targets = {"MAIN", "LOOP", "WAIT"},
+                                .lines = {"__CONFIG                  _CP_OFF & _WDT_OFF & _PWRTE_ON & _XT_OSC",
+                                          "DE                       056H"}},
+                      RoundTrip{.source = "doubled_records_16f84.asm", .layout = "inhx16", .edit = Edit::RecordsTwice},
                       RoundTrip{.source = "boden_16c74a.asm", .layout = "inhx8m", .device = "PIC16C74A"},
                       // Without the flag 3FFF reads back as 3EFF, CLRW as 0103 and TRIS grows by two.
                       RoundTrip{.source = "chip_dump.asm", .layout = "inhx8m", .flag = "--exact-words",
@@ -848,12 +894,23 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{.source = "baseline_16c57.asm", .layout = "inhx8m", .device = "PIC16C5x",
                                 .targets = {"START", "LOOP", "STEP"},
                                 .lines = {"__CONFIG                  00FFFH, 00FF6H", "TRIS                     PORTB",
-                                          "INCF                     A10,F"}}),
+                                          "INCF                     A10,F"}},
+                      // The same image under gputils' own names of baseline parts, whose headers
+                      // the automatic import reads as baseline sections.
+                      RoundTrip{.source = "baseline_16c57.asm", .layout = "inhx8m", .device = "PIC16C5X",
+                                .targets = {"START", "LOOP", "STEP"},
+                                .lines = {"__CONFIG                  00FFFH, 00FF6H", "TRIS                     PORTB"}},
+                      RoundTrip{.source = "baseline_16c57.asm", .layout = "inhx8m", .device = "PICMCV28A",
+                                .targets = {"START", "LOOP", "STEP"},
+                                .lines = {"__CONFIG                  _OSC_HS & _WDT_ON & _CP_ON",
+                                          "TRIS                     PORTB"}}),
     [](const auto& info) {
       std::string name = info.param.source;
       name = name.substr(0, name.find('.')) + "_" + info.param.layout;
       if (info.param.edit == Edit::TrailingLine) name += "_trailing_line";
       if (info.param.edit == Edit::ConfigHighBits) name += "_config_high_bits";
+      if (info.param.edit == Edit::RecordsTwice) name += "_records_twice";
+      if (std::string(info.param.source) == "baseline_16c57.asm") name += std::string("_") + info.param.device;
       if (info.param.gpasmRefuses) name += "_refused";
       return name;
     });

@@ -440,8 +440,9 @@ TEST_F(ImportFixture, EveryGputilsHeaderIsAddedOrRefusedWithAReason) {
     }
   }
   // Every baseline part that has a header: all of the table but the PIC16C52, PIC16C54B and
-  // PIC16CR54B, which have none, and the generic PIC16C5x (p16c5x.inc gives the section P16C5X).
-  EXPECT_EQ(baseline, static_cast<int>(std::size(kBaselineDevices)) - 4);
+  // PIC16CR54B, which have none; the generic p16c5x.inc gives the section P16C5X, a baseline part
+  // in any case, and pmcv08a.inc the PICMCV08A.
+  EXPECT_EQ(baseline, static_cast<int>(std::size(kBaselineDevices)) - 3);
   // Every enhanced part that gputils knows, LF twins and all, is added; the generic p16f1xxx.inc,
   // which only includes the others, is refused.
   EXPECT_EQ(enhanced, 136);

@@ -157,5 +157,26 @@ TEST(ListingCheck, DesignedRewritesAreExplained) {
                           "  1 word at 0006H: the first 0001 word, written as an empty line; --exact-words keeps it"));
 }
 
+// A long listing repeats its texts, and the check reads a text once: a repeated text gives its
+// word again at its own address and under its own label, and a name defined anew between two of
+// them is read anew.
+TEST(ListingCheck, RepeatedTextsGiveTheirWordWhereTheyStand) {
+  const std::vector<std::string> repeated = {
+      Line("", "ORG", "0000H"),         Line("", "MOVWF", "A0C"),   Line("LBL0001", "MOVWF", "A0C"),
+      Line("", "GOTO", "LBL0001"),      Line("", "GOTO", "LBL0001"), Line("", "END")};
+  ImageWords image;
+  const std::uint16_t words[] = {0x008C, 0x008C, 0x2801, 0x2801};
+  for (std::uint16_t a = 0; a < 4; ++a) image.Put(a, words[a]);
+  EXPECT_TRUE(Check(repeated, image).AllGivenBack());
+
+  std::vector<std::string> renamed = repeated;
+  renamed.insert(renamed.begin() + 2, "A0C                      EQU                      0DH\r\n");
+  const ListingCheck check = Check(renamed, image);
+  ASSERT_EQ(check.groups.size(), 1u) << ::testing::PrintToString(EnglishListingCheck(check));
+  EXPECT_EQ(check.groups[0].reason, CheckReason::Differs);
+  EXPECT_EQ(check.groups[0].places[0].first, 0x0001);
+  EXPECT_EQ(check.groups[0].listedWord, 0x008D);
+}
+
 }  // namespace
 }  // namespace hitaki

@@ -280,9 +280,9 @@ TEST_F(RunFixture, WalkFailuresStopWithTheirMessages) {
   }
 }
 
-TEST_F(RunFixture, ConfigWordWithClearHighBitsAndTwoOrgsAt0000) {
-  // 0000 and 0000 again (a second record), 2007 holding 000D: full code protection, still the
-  // configuration word.
+TEST_F(RunFixture, ConfigWordWithClearHighBitsAndARecordWrittenTwice) {
+  // 0000 and 0000 again (a second record, the same word: one line), 2007 holding 000D: full code
+  // protection, still the configuration word.
   const std::string hex =
       ":020000000000FE\r\n"
       ":020000000000FE\r\n"
@@ -291,18 +291,19 @@ TEST_F(RunFixture, ConfigWordWithClearHighBitsAndTwoOrgsAt0000) {
   ASSERT_EQ(Run(hex).kind, RunOutcome::Completed);
   EXPECT_EQ(ui.questions.size(), 1u);
   const auto lines = Asm();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), kSp25 + Field("ORG") + "0000H"), 2);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kSp25 + Field("ORG") + "0000H"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kSp25 + "NOP"), 1);
   EXPECT_EQ(lines.at(10), std::string(28, ' ') + "__CONFIG                  _CP_ON & _WDT_ON & _PWRTE_OFF & _XT_OSC");
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find(kSp25 + "DE ") == 0; }), 0);
 }
 
-// An ORG line wherever the addresses jump, a label only on the first entry at its address, and an
+// An ORG line wherever the addresses jump, a word written again in the earlier one's place, and an
 // EQU line for a target that no entry holds.
 TEST_F(RunFixture, OrgLinesAtEveryJumpAndEveryLabelDefinedOnce) {
   const std::vector<std::pair<unsigned, std::vector<unsigned>>> records = {
       {0x0000, {0x2A00, 0x23FF}},          // GOTO 0200, CALL 03FF
       {0x0200, {0x0000, 0x0066, 0x0000}},  // NOP, TRIS PORTB (two words more), NOP
-      {0x0200, {0x3400}},                  // RETLW 0 at 0200 again
+      {0x0200, {0x3400}},                  // RETLW 0 at 0200 again, in the NOP's place
       {0x0300, {0x0000}},
       {0xFF80, {0x3FFF}},                  // byte FF00, read unsigned: word 7F80
       {0x0301, {0x0008}},
@@ -323,14 +324,12 @@ TEST_F(RunFixture, OrgLinesAtEveryJumpAndEveryLabelDefinedOnce) {
       kSp25 + Field("GOTO") + "LBL0200",
       kSp25 + Field("CALL") + "LBL03FF",
       org + "0200H",
-      "LBL0200" + std::string(18, ' ') + "NOP",
+      "LBL0200" + std::string(18, ' ') + Field("RETLW") + "000H",
       kSp25 + Field("BSF") + "STATUS,RP0",
       kSp25 + Field("MOVWF") + "TRISB",
       "  ;tris命令の使用を避けるために変更しました．",
       kSp25 + Field("BCF") + "STATUS,RP0",
       kSp25 + "NOP",
-      org + "0200H",
-      kSp25 + Field("RETLW") + "000H",
       org + "0300H",
       kSp25 + "NOP",
       org + "7F80H",
@@ -371,38 +370,34 @@ TEST_F(RunFixture, TrisAt2008IsLeftOutWithoutStickingTheBankLines) {
 // Where another entry shares the TRIS word's address (records that overlap, or a PICEE line of
 // two words and the next line), the bank lines stand around the rewrite itself, never around the
 // entry stored first.
-TEST_F(RunFixture, TrisRewriteKeepsItsBankLinesWhereAnotherEntrySharesItsAddress) {
+TEST_F(RunFixture, TrisWrittenOverAnEarlierWordKeepsItsBankLines) {
+  // A record written again over a NOP with a TRIS, and a PICEE line whose second word the next
+  // line's TRIS writes again: the TRIS stands in the NOP's place, with its bank lines, and no
+  // ORG line repeats an address.
   struct Case {
     const char* name;
     bool picee;
     std::string input;
-    std::string orgOfTris;
+    std::vector<std::string> body;  // before the TRIS rewrite's lines
   };
   const Case cases[] = {
-      {"overlapping records", false, ":020000000000FE\r\n:02000000660098\r\n:00000001FF\r\n", "0000H"},
-      {"PICEE lines", true, "00000000\r\n0066\r\n", "0001H"},
+      {"overlapping records", false, ":020000000000FE\r\n:02000000660098\r\n:00000001FF\r\n",
+       {kSp25 + Field("ORG") + "0000H"}},
+      {"PICEE lines", true, "00000000\r\n0066\r\n", {kSp25 + Field("ORG") + "0000H", kSp25 + "NOP"}},
   };
   for (const Case& c : cases) {
     options.picee = c.picee;
     ASSERT_EQ(Run(c.input).kind, RunOutcome::Completed) << c.name;
     const auto lines = Asm();
-    const auto nop = std::find(lines.begin(), lines.end(), kSp25 + "NOP");
-    ASSERT_NE(nop, lines.end()) << c.name;
-    const std::vector<std::string> tail(nop + 1, lines.end());
-    const std::vector<std::string> expected = {
-        kSp25 + Field("ORG") + c.orgOfTris,
-        kSp25 + Field("BSF") + "STATUS,RP0",
-        kSp25 + Field("MOVWF") + "TRISB",
-        "  ;tris命令の使用を避けるために変更しました．",
-        kSp25 + Field("BCF") + "STATUS,RP0",
-        kSp25 + "END"};
-    if (c.picee) {
-      EXPECT_EQ(tail.front(), kSp25 + "NOP") << c.name;  // the line's second word, at 0001
-      EXPECT_EQ(std::vector<std::string>(tail.begin() + 1, tail.end()), expected) << c.name;
-    } else {
-      EXPECT_EQ(tail, expected) << c.name;
+    const auto org = std::find(lines.begin(), lines.end(), kSp25 + Field("ORG") + "0000H");
+    ASSERT_NE(org, lines.end()) << c.name;
+    std::vector<std::string> expected = c.body;
+    for (const std::string& line : {kSp25 + Field("BSF") + "STATUS,RP0", kSp25 + Field("MOVWF") + "TRISB",
+                                    std::string("  ;tris命令の使用を避けるために変更しました．"),
+                                    kSp25 + Field("BCF") + "STATUS,RP0", kSp25 + "END"}) {
+      expected.push_back(line);
     }
-    EXPECT_EQ(*(nop - 1), kSp25 + Field("ORG") + "0000H") << c.name;
+    EXPECT_EQ(std::vector<std::string>(org, lines.end()), expected) << c.name;
   }
 }
 
@@ -567,11 +562,11 @@ TEST_F(RunFixture, KeptTextsStayApartByKindAndBank) {
   folder.Write("INC.INC", registers);
   // 0000: 0001 (the first: an empty text), 0001: 0001 again (undefined), 0002: MOVWF 06 in bank 0,
   // 0003: BSF STATUS,RP0, 0004: MOVWF 06 in bank 1, 0005: BCF STATUS,RP0, 0006: MOVWF 06 again.
-  // At 2100 the bits 0001 are a data word. NOP words after them make the body long enough for
-  // the texts to be kept.
+  // At 2100 the bits 0001 are a data word. Data words of 0000 from 4000 on make the body long
+  // enough for the texts to be kept.
   std::string hex = test::Inhx8mRecord(0x0000, {0x0001, 0x0001, 0x0086, 0x1683, 0x0086, 0x1283, 0x0086}) +
                     "\r\n" + test::Inhx8mRecord(0x2100, {0x0001}) + "\r\n";
-  for (unsigned address = 0x0100; address < 0x0100 + 16384; address += 8) {
+  for (unsigned address = 0x4000; address < 0x4000 + 16384; address += 8) {
     hex += test::Inhx8mRecord(address, std::vector<unsigned>(8, 0x0000)) + "\r\n";
   }
   ASSERT_EQ(Run(hex).kind, RunOutcome::Completed);
@@ -594,72 +589,68 @@ TEST_F(RunFixture, KeptTextsStayApartByKindAndBank) {
   EXPECT_NE(at, lines.end());
 }
 
-// A long body (its texts kept, the files written by two threads each writing its part of both, or
-// by one) must be the
-// bytes that the plain way of a short body gives. An image repeated three times over the same
-// addresses lists the body of one image three times over, when the image ends in bank 0 and has no
-// 0001 word (only the first of a run is blank); only its labels stand once, in the first.
-TEST_F(RunFixture, LongBodyIsTheShortBodyRepeated) {
+// An image written again over the same addresses lists as the image itself: three times the same
+// (no news), or another image in between, whose every word the last one writes over again (the
+// words are then all taken again in their places: banks, pages, TRIS lines and labels are the
+// image's own, none of the image between). On one thread and two, in both encodings.
+TEST_F(RunFixture, AnImageWrittenAgainListsAsTheImage) {
   std::string registers = DefaultRegisterFileBytes();
   const std::string portb = EncodeCp932(RegisterLine("PORTB", 6));
   const std::string renamed = EncodeCp932(RegisterLine("ポートB", 6));
   registers.replace(registers.find(portb), portb.size(), renamed);
   folder.Write("INC.INC", registers);
 
-  std::mt19937 random(5);
-  std::vector<unsigned> program(8192);
-  for (unsigned& word : program) {
-    switch (random() % 8) {
-      case 0: word = 0x2000 | (random() & 0xFFF); break;                  // CALL and GOTO
-      case 1: word = (random() % 2 ? 0x1683 : 0x1283); break;              // BSF or BCF STATUS,RP0
-      case 2: word = 0x0065 + random() % 3; break;                         // TRIS
-      case 3: word = 0x0080 | (random() & 0x7F); break;                    // MOVWF, either bank
-      default: word = random() & 0x3FFF; break;                            // anything, undefined too
+  const auto image = [](unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<unsigned> program(8192);
+    for (unsigned& word : program) {
+      switch (random() % 8) {
+        case 0: word = 0x2000 | (random() & 0xFFF); break;                  // CALL and GOTO
+        case 1: word = (random() % 2 ? 0x1683 : 0x1283); break;              // BSF or BCF STATUS,RP0
+        case 2: word = 0x0065 + random() % 3; break;                         // TRIS
+        case 3: word = 0x0080 | (random() & 0x7F); break;                    // MOVWF, either bank
+        default: word = random() & 0x3FFF; break;                            // anything, undefined too
+      }
     }
-    if (word == 0x0001) word = 0x0000;
-  }
-  program.back() = 0x1283;  // back in bank 0 at the end
-  std::string image;
-  for (unsigned address = 0; address < program.size(); address += 8) {
-    image += test::Inhx8mRecord(address, std::vector<unsigned>(program.begin() + address, program.begin() + address + 8)) +
+    program.back() = 0x1283;  // back in bank 0 at the end, where the next run starts
+    std::string hex;
+    for (unsigned address = 0; address < program.size(); address += 8) {
+      hex += test::Inhx8mRecord(address, std::vector<unsigned>(program.begin() + address, program.begin() + address + 8)) +
              "\r\n";
-  }
-  image += test::Inhx8mRecord(0x2007, {0x3FF1}) + "\r\n";
-  for (unsigned address = 0x2100; address < 0x2140; address += 8) {
-    std::vector<unsigned> data(8);
-    for (unsigned& byte : data) byte = random() & 0xFF;
-    image += test::Inhx8mRecord(address, data) + "\r\n";
-  }
-
-  // The body: from the first ORG line up to the END line.
-  const auto body = [](const std::string& listing) {
-    const std::size_t from = listing.find(kSp25 + Field("ORG") + "0000H\r\n");
-    const std::size_t to = listing.rfind(kSp25 + "END");
-    EXPECT_NE(from, std::string::npos);
-    EXPECT_NE(to, std::string::npos);
-    return listing.substr(from, to - from);
-  };
-  // The asm body with every label's line start made blank.
-  const auto withoutLabels = [](std::string text) {
-    for (std::size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2) {
-      if (text.compare(at, 3, "LBL") == 0) text.replace(at, 25, std::string(25, ' '));
     }
-    return text;
+    hex += test::Inhx8mRecord(0x2007, {0x3FF1 ^ (seed & 3)}) + "\r\n";
+    for (unsigned address = 0x2100; address < 0x2140; address += 8) {
+      std::vector<unsigned> data(8);
+      for (unsigned& byte : data) byte = random() & 0xFF;
+      hex += test::Inhx8mRecord(address, data) + "\r\n";
+    }
+    return hex;
+  };
+  const std::string first = image(5);
+  const std::string other = image(6);
+
+  // The listing but the two count lines after the __CONFIG line, whose figures go on from run to run.
+  const auto listing = [](const std::string& text) {
+    const std::size_t config = text.find("__CONFIG");
+    EXPECT_NE(config, std::string::npos);
+    const std::size_t counts = text.find("\r\n", config) + 2;
+    const std::size_t after = text.find("\r\n", text.find("\r\n", counts) + 2) + 2;
+    return text.substr(0, counts) + text.substr(after);
   };
   for (const RunThreads threads : {RunThreads::One, RunThreads::Two}) {
-    request.threads = threads;
     for (const ListingEncoding encoding : {ListingEncoding::Cp932, ListingEncoding::Utf8}) {
       SCOPED_TRACE(threads == RunThreads::One ? "one thread" : "two threads");
+      request.threads = threads;
       options.encoding = encoding;
-      ASSERT_EQ(Run(image).kind, RunOutcome::Completed);
-      const std::string shortOpa = body(folder.Read("Disassembler.opa"));
-      const std::string shortAsm = body(folder.Read("Disassembler.asm"));
-      ASSERT_GT(shortAsm.size(), 8192u * 30);
-      ASSERT_EQ(Run(image + image + image).kind, RunOutcome::Completed);
-      EXPECT_TRUE(body(folder.Read("Disassembler.opa")) == shortOpa + shortOpa + shortOpa);
-      const std::string longAsm = body(folder.Read("Disassembler.asm"));
-      EXPECT_TRUE(longAsm.substr(0, shortAsm.size()) == shortAsm);
-      EXPECT_TRUE(withoutLabels(longAsm) == withoutLabels(shortAsm + shortAsm + shortAsm));
+      ASSERT_EQ(Run(first).kind, RunOutcome::Completed);
+      const std::string opa = listing(folder.Read("Disassembler.opa"));
+      const std::string asmText = listing(folder.Read("Disassembler.asm"));
+      ASSERT_GT(asmText.size(), 8192u * 30);
+      for (const std::string& written : {first + first + first, first + other + first}) {
+        ASSERT_EQ(Run(written).kind, RunOutcome::Completed);
+        EXPECT_TRUE(listing(folder.Read("Disassembler.opa")) == opa);
+        EXPECT_TRUE(listing(folder.Read("Disassembler.asm")) == asmText);
+      }
     }
   }
 }
@@ -670,7 +661,7 @@ TEST_F(RunFixture, LongBodyIsTheShortBodyRepeated) {
 TEST_F(RunFixture, LongBodyThatCannotBeWrittenLeavesTheOldListing) {
   std::string image;
   for (unsigned address = 0; address < 0x8000; address += 8) {
-    image += test::Inhx8mRecord(address % 0x2000, std::vector<unsigned>(8, 0x3000 | (address & 0xFF))) + "\r\n";
+    image += test::Inhx8mRecord(address, std::vector<unsigned>(8, 0x3000 | (address & 0xFF))) + "\r\n";
   }
   folder.Write("Disassembler.asm", "old asm");
   folder.Write("Disassembler.opa", "old opa");

@@ -36,7 +36,7 @@ void WordRun::Restart() {
 
 std::optional<Instruction> WordRun::Step(std::uint16_t bits, std::uint16_t address, bool beyond16Bits) {
   const std::size_t stored = step_->entries.size();
-  (*step_)(address, bits, beyond16Bits);
+  step_->TakeWord(address, bits, beyond16Bits);
   next_ = static_cast<std::uint16_t>(address + 1);
   if (step_->entries.size() == stored) return std::nullopt;
   return step_->entries[step_->entries.size() - 1].instruction();

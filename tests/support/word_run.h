@@ -42,7 +42,8 @@ class WordRun {
   // the words from the first address again.
   void Restart();
 
-  // Hands one word over as the walk does. The instruction of the entry it stored, or none for a
+  // Hands one word over as the walk does, at an address written before too (WordStep::TakeWord).
+  // The instruction of the entry it stored, or none for a
   // word that is not stored (a configuration word, whose line is then locals.configLine).
   std::optional<Instruction> Step(std::uint16_t bits, std::uint16_t address, bool beyond16Bits = false);
   std::optional<Instruction> Step(std::uint16_t bits) { return Step(bits, next_); }
