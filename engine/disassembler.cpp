@@ -231,7 +231,7 @@ std::optional<RunOutcome> WalkAndDecode(Run& run, WordStep& step) {
 }
 
 // Step 6: the lines between the header and the body: the counts, the __CONFIG line from the
-// window's options where no configuration word gave one, the EQU lines of the default-named
+// window's options where no configuration word gave one (not with exact words), the EQU lines of the default-named
 // registers and of the labels outside the image.
 void WriteCountsConfigAndEqu(Run& run, const WordStep& step) {
   Listing& listing = run.listing;
@@ -243,8 +243,10 @@ void WriteCountsConfigAndEqu(Run& run, const WordStep& step) {
     // The options name mid-range bits: the enhanced and baseline cores' headers define none of
     // their symbols (the baseline ones have no _PWRTE_ON), and a few mid-range headers lack one.
     // There the image without a configuration word gets no __CONFIG line, as gpasm and the
-    // compilers write none, and the listing reassembles to it.
-    if (run.locals.core == Core::MidRange && HasWindowConfigSymbols(run.locals.DeviceName)) {
+    // compilers write none, and the listing reassembles to it. With exact words the listing holds
+    // nothing but the image: no line there on any core.
+    if (run.locals.core == Core::MidRange && HasWindowConfigSymbols(run.locals.DeviceName) &&
+        !run.options.exactWords) {
       listing.Both(std::string(28, ' ') + ComposeConfigLine(run.options, run.locals.DeviceName, state.oscillatorName));
     }
   }
