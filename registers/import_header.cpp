@@ -336,7 +336,7 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
   std::string bytes;
   std::string error;
   FileReason unread;
-  if (!ReadFileBytes(headerPath, bytes, unread)) {
+  if (!ReadFileBytes(headerPath, bytes, unread, kMaxHeaderBytes)) {
     return FileFailure(headerPath, false, "the include file", unread);
   }
   HeaderSection section;
@@ -377,7 +377,7 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
   struct stat before {};
   OwnFileRead own;
   if (how == RegisterFileWrite::OwnFileOnly) {
-    own = ReadOwnWritableFile(target, bytes);
+    own = ReadOwnWritableFile(target, bytes, kMaxRegisterFileBytes);
     if (own.kind == OwnFileRead::NotOwn) return inMemory(own.why);
     if (own.kind == OwnFileRead::Unreadable) {
       return FileFailure(registerFilePath, false, "the register file", own.error);
@@ -386,7 +386,7 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
     const bool exists = ::stat(target.c_str(), &before) == 0 || errno != ENOENT;
     if (!exists && !startingContents.empty()) {
       bytes.clear();
-    } else if (!ReadFileBytes(target, bytes, unread)) {
+    } else if (!ReadFileBytes(target, bytes, unread, kMaxRegisterFileBytes)) {
       return FileFailure(registerFilePath, false, "the register file", unread);
     }
   }

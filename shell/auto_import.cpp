@@ -172,7 +172,7 @@ std::vector<std::string> KnownDevices(const std::string& registerFile, const std
   std::vector<std::string> names;
   std::string bytes;
   FileReason error;
-  if (registerFile.empty() || !ReadFileBytes(registerFile, bytes, error) || bytes.empty()) {
+  if (registerFile.empty() || !ReadFileBytes(registerFile, bytes, error, kMaxRegisterFileBytes) || bytes.empty()) {
     bytes = DefaultRegisterFileBytes();
   }
   {
