@@ -503,6 +503,35 @@ TEST_F(AutoImportFixture, AHeaderThatAnotherUserCouldHaveWrittenIsPassedOver) {
   }
 }
 
+// A hostile header's 10 MB register name (or a section line of a register file) reaches a message
+// as its first 63 characters and "…": the message stays a line, however long the name.
+TEST_F(AutoImportFixture, ANameFromAFileIsShownCutToAFixedLength) {
+  const std::string giant(10 << 20, 'R');
+  headers.Write("p16f999.inc", OwnHeader(giant));
+  const CliResult r = Run({"--header-dir", headers.path(), "--device", "PIC16F999", input});
+  EXPECT_EQ(r.status, kExitStopped);
+  EXPECT_LT(r.err.size(), 2000u);
+  EXPECT_THAT(r.err, HasSubstr("the import of " + headers.path() + "p16f999.inc failed: " + headers.path() +
+                               "p16f999.inc:10: the register name " + std::string(63, 'R') +
+                               "… is longer than 28 characters; nothing was imported"));
+  // A register name that the file reads otherwise, skipped and named.
+  headers.Write("p16f999.inc", OwnHeader("DEVICE" + giant));
+  const CliResult skipped = Run({"--header-dir", headers.path(), "--device", "PIC16F999", input});
+  EXPECT_EQ(skipped.status, kExitCompleted) << skipped.err.substr(0, 500);
+  EXPECT_LT(skipped.err.size(), 2000u);
+  EXPECT_THAT(skipped.err, HasSubstr("; skipped DEVICE" + std::string(57, 'R') + "… (line 10), a name that"));
+  // A section line of 1 MB that --list-devices leaves out.
+  work.Write("long.inc", "DEVICE=P" + std::string(1 << 20, '$') + "\r\n");
+  const CliResult listed = Run({"--list-devices", "--register-file", work.path() + "long.inc", "--header-dir", headers.path()});
+  EXPECT_EQ(listed.err, "hitaki-cli: left out the section DEVICE=P" + std::string(55, '$') + "… of " + work.path() +
+                            "long.inc: a device name has only letters, digits, _ and - (at most 32)\n");
+  // A device name of 100,000 characters: the line that says what was looked for stays short.
+  const CliResult device = Run({"--header-dir", headers.path(), "--device", "PIC" + std::string(100000, '9'), input});
+  EXPECT_EQ(device.status, kExitStopped);
+  EXPECT_LT(device.err.size(), 2000u);
+  EXPECT_THAT(device.err, HasSubstr("no section DEVICE=P" + std::string(55, '9') + "… in "));
+}
+
 TEST_F(AutoImportFixture, ListDevicesGivesTheSectionsAndTheHeadersThatARunTakes) {
   headers.Write("p18f999.inc", OwnHeader("X"));
   headers.Write("p16f1xxx.inc", "; only includes the others\n");
