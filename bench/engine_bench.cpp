@@ -1,6 +1,7 @@
 // Micro-benchmarks of the engine: the word step over every 14-bit word, the input text and the HEX
 // walk, and whole runs into a temporary folder, on the seeded inputs of bench_inputs.h.
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,9 +13,11 @@
 #include "listing.h"
 #include "word_step.h"
 #include "disassembler.h"
+#include "file_io.h"
 #include "hex_reader.h"
 #include "listing_check.h"
 #include "register_table.h"
+#include "temporary_files.h"
 #include "text_codec.h"
 
 namespace hitaki::bench {
@@ -218,7 +221,70 @@ void BM_ListingCheck(benchmark::State& bs, InputSize size, InputLayout layout) {
   bs.SetItemsProcessed(bs.iterations() * static_cast<std::int64_t>(WordCount(image)));
 }
 
+// The run's own steps on the disk, each alone, in a folder as a run leaves it (the input, the
+// register file, both listings): what every run pays besides reading, decoding and writing.
+// docs/performance.md sets them beside the whole run.
+enum class DiskStep { LookAtPaths, StaleSweep, CreateListing, FolderLock, SignalsHeldBack, CommitListing };
+
+void BM_RunDiskStep(benchmark::State& bs, DiskStep step) {
+  BenchFolder folder;
+  const auto image = GenerateImage(InputSize::Tiny);
+  const RunRequest request = WholeRunRequest(folder, image, InputSize::Tiny, InputLayout::Inhx8m);
+  RunState runState;
+  QuietInterface ui;
+  if (Disassembler(request, runState, ui).kind != RunOutcome::Completed) bs.SkipWithError("the run failed");
+  const std::string opa = folder.path() + "Disassembler.opa";
+  const std::string asmPath = folder.path() + "Disassembler.asm";
+  for (auto _ : bs) {
+    switch (step) {
+      case DiskStep::LookAtPaths: {  // CheckListingPaths where both listings exist: four stat calls
+        struct stat st {};
+        for (const std::string* path : {&opa, &asmPath, &request.inputPath, &request.registerFile}) {
+          benchmark::DoNotOptimize(::stat(path->c_str(), &st));
+        }
+        break;
+      }
+      case DiskStep::StaleSweep:
+        benchmark::DoNotOptimize(RemoveStaleTemporaryFiles({opa, asmPath}, kStaleTemporaryFileSeconds));
+        break;
+      case DiskStep::CreateListing: {  // both temporary files made, checked and dropped again
+        Listing listing(ListingEncoding::Cp932);
+        benchmark::DoNotOptimize(listing.opa.Create(opa) && listing.asm_.Create(asmPath));
+        listing.opa.Discard();
+        listing.asm_.Discard();
+        break;
+      }
+      case DiskStep::FolderLock: {
+        const FolderLock lock(folder.path());
+        benchmark::DoNotOptimize(lock.locked());
+        break;
+      }
+      case DiskStep::SignalsHeldBack: {
+        const EndingSignalsHeldBack heldBack;
+        benchmark::ClobberMemory();
+        break;
+      }
+      case DiskStep::CommitListing: {  // two empty listings made and put in place (the renames)
+        bs.PauseTiming();
+        Listing listing(ListingEncoding::Cp932);
+        const bool created = listing.opa.Create(opa) && listing.asm_.Create(asmPath);
+        bs.ResumeTiming();
+        benchmark::DoNotOptimize(created && listing.Close(folder.path()));
+        break;
+      }
+    }
+  }
+}
+
 void RegisterAll() {
+  const std::pair<const char*, DiskStep> diskSteps[] = {
+      {"RunDiskStep/look_at_paths", DiskStep::LookAtPaths}, {"RunDiskStep/stale_sweep", DiskStep::StaleSweep},
+      {"RunDiskStep/create_listing", DiskStep::CreateListing}, {"RunDiskStep/folder_lock", DiskStep::FolderLock},
+      {"RunDiskStep/signals_held_back", DiskStep::SignalsHeldBack},
+      {"RunDiskStep/commit_listing", DiskStep::CommitListing}};
+  for (const auto& [name, step] : diskSteps) {
+    benchmark::RegisterBenchmark(name, BM_RunDiskStep, step)->Unit(benchmark::kMicrosecond);
+  }
   benchmark::RegisterBenchmark("WordStep/all_16384_words", BM_WordStep);
   benchmark::RegisterBenchmark("WordStepAndText/all_16384_words", BM_WordStepAndText);
   for (const InputLayout layout : kAllLayouts) {

@@ -403,7 +403,7 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
     std::vector<std::string> leftOut;
     for (const std::string& name : KnownDevices(registerFile, headerFolder(), &leftOut)) out << name << "\n";
     for (const std::string& line : leftOut) {
-      err << "hitaki-cli: left out the section " << ShownText(line) << " of " << ShownText(registerFile)
+      err << "hitaki-cli: left out the section " << ShownName(line) << " of " << ShownText(registerFile)
           << ": a device name has only letters, digits, _ and - (at most " << kLongestDeviceName << ")\n";
     }
     return kExitCompleted;

@@ -13,6 +13,21 @@ constexpr const char* kOnOff[2] = {"OFF", "ON"};
 }  // namespace
 
 std::string ComposeConfigLine(const RunOptions& options, std::string_view deviceName, std::string_view oscillatorName) {
+  if (!HasWindowConfigSymbols(deviceName)) {
+    // The header lacks the options' symbols, which gpasm would refuse: the options as the word's
+    // value, the bits the symbols clear on the parts that have them (code protection bit 4, the
+    // power-up timer bit 3, both active low; the watchdog bit 2; the oscillator bits 1 and 0, LP
+    // to RC), which the chip reads the same.
+    unsigned word = 0x3FE0u | (options.codeProtect ? 0u : 0x10u) | (options.powerUpTimer ? 0u : 0x08u) |
+                    (options.watchdogTimer ? 0x04u : 0u);
+    for (unsigned i = 0; i < 4; ++i) {
+      if (oscillatorName == kOscillatorCaptions[i]) word |= i;
+    }
+    std::string line = "__CONFIG                  ";
+    AppendHex(line, "0", 0x2007, 4, "H, ");
+    AppendHex(line, "0", word, 4, "H");
+    return line;
+  }
   // Full protection has the name the device's header gives it: _CP_ON exists on few of them.
   std::string_view cp = "_CP_OFF";
   if (options.codeProtect) {

@@ -13,7 +13,9 @@
 namespace hitaki {
 
 // The __CONFIG line from the window's options and `oscillatorName` (OscillatorNameFrom). Code
-// protection is named as the device's header names it (_CP_ALL on the PIC16C74).
+// protection is named as the device's header names it (_CP_ALL on the PIC16C74). On a part whose
+// header lacks the options' symbols (HasWindowConfigSymbols) the options are the word's value
+// ("__CONFIG 02007H, 03FFBH").
 std::string ComposeConfigLine(const RunOptions& options, std::string_view deviceName, std::string_view oscillatorName);
 
 // The __CONFIG line from a configuration word at `address` (2007, or 2008 outside the device

@@ -1,7 +1,6 @@
 #include "disassembler.h"
 
 #include <sched.h>
-#include <sys/stat.h>
 #include <sys/sysinfo.h>
 
 #include <cerrno>
@@ -22,8 +21,8 @@
 #include "messages.h"
 #include "listing_sections.h"
 #include "register_table.h"
+#include "run_disk.h"
 #include "text_codec.h"
-#include "temporary_files.h"
 #include "tracker.h"
 #include "word_step.h"
 
@@ -103,12 +102,14 @@ namespace {
 // What one run works with, from its first step to its last.
 struct Run {
   Run(const RunRequest& request, RunState& state, UserInterface& ui)
-      : request(request), options(request.options), state(state), ui(ui), listing(options.encoding, options.lineEnds) {
+      : request(request), options(request.options), disk(request.disk ? *request.disk : RealDisk()), state(state),
+        ui(ui), listing(options.encoding, options.lineEnds) {
     locals.DeviceName = options.deviceName;
     locals.core = CoreOf(locals.DeviceName);
   }
   const RunRequest& request;
   const RunOptions& options;
+  const RunDisk& disk;
   RunState& state;
   UserInterface& ui;
   RunLocals locals;
@@ -123,14 +124,15 @@ struct Run {
 // file is touched, so that a file error here leaves the old listings alone.
 std::optional<RunOutcome> ReadSources(Run& run) {
   FileReason error;
-  if (!ReadInput(run.request.inputPath, run.input, error)) {
+  if (!run.disk.ReadInput(run.request.inputPath, run.input, error)) {
     return FileError(RunFailure::InputUnreadable, run.request.inputPath, error);
   }
   if (run.request.builtInRegisters) {
     RegisterSectionReader reader(run.locals.DeviceName);
     reader.Take(DefaultRegisterFileBytes());
     run.registerSection = reader.Finish();
-  } else if (!ReadRegisterSection(run.request.registerFile, run.locals.DeviceName, run.registerSection, error)) {
+  } else if (!run.disk.ReadRegisterSection(run.request.registerFile, run.locals.DeviceName, run.registerSection,
+                                           error)) {
     return FileError(RunFailure::RegisterFileUnreadable, run.request.registerFile, error);
   }
   if (run.registerSection.empty() && !run.request.sectionInMemory.empty()) {
@@ -145,25 +147,15 @@ std::optional<RunOutcome> ReadSources(Run& run) {
 // written over either. A folder where a listing belongs would only fail the rename at the end of
 // the run. Each path is looked at once, a source only where a listing already exists.
 std::optional<RunOutcome> CheckListingPaths(const Run& run) {
-  struct Looked {
-    bool exists = false;
-    struct stat st {};
-  };
-  const auto look = [](const std::string& path) {
-    Looked l;
-    l.exists = ::stat(path.c_str(), &l.st) == 0;
-    return l;
-  };
   const std::string* const listingPaths[] = {&run.opaPath, &run.asmPath};
-  const Looked listings[] = {look(run.opaPath), look(run.asmPath)};
+  const RunDisk::Look listings[] = {run.disk.LookAt(run.opaPath), run.disk.LookAt(run.asmPath)};
   const std::string* const sourcePaths[] = {&run.request.inputPath, &run.request.registerFile};
-  std::optional<Looked> sources[2];
+  std::optional<RunDisk::Look> sources[2];
   for (std::size_t i = 0; i < 2; ++i) {
     if (!listings[i].exists) continue;
     for (std::size_t j = 0; j < 2; ++j) {
-      if (!sources[j]) sources[j] = look(*sourcePaths[j]);
-      if (sources[j]->exists && sources[j]->st.st_dev == listings[i].st.st_dev &&
-          sources[j]->st.st_ino == listings[i].st.st_ino) {
+      if (!sources[j]) sources[j] = run.disk.LookAt(*sourcePaths[j]);
+      if (sources[j]->SameFileAs(listings[i])) {
         FileReason reason;
         reason.kind = FileReason::SourceFile;
         reason.path = *sourcePaths[j];
@@ -172,7 +164,7 @@ std::optional<RunOutcome> CheckListingPaths(const Run& run) {
     }
   }
   for (std::size_t i = 0; i < 2; ++i) {
-    if (listings[i].exists && S_ISDIR(listings[i].st.st_mode)) {
+    if (listings[i].folder) {
       return FileError(RunFailure::ListingNotCreated, *listingPaths[i], FileReason::OfErrno(EISDIR));
     }
   }
@@ -184,7 +176,7 @@ std::optional<RunOutcome> CheckListingPaths(const Run& run) {
 std::optional<RunOutcome> CreateListing(Run& run) {
   // Temporary listing files that a run killed outright left here go first: at least five minutes
   // old, ours by name and user, and held open by no run.
-  RemoveStaleTemporaryFiles({run.opaPath, run.asmPath}, kStaleTemporaryFileSeconds);
+  run.disk.SweepStaleFiles({run.opaPath, run.asmPath});
   if (!run.listing.opa.Create(run.opaPath)) {
     return FileError(RunFailure::ListingNotCreated, run.opaPath, SystemReason(run.listing.opa.error()));
   }
@@ -239,7 +231,7 @@ std::optional<RunOutcome> WalkAndDecode(Run& run, WordStep& step) {
 }
 
 // Step 6: the lines between the header and the body: the counts, the __CONFIG line from the
-// window's options where no configuration word gave one, the EQU lines of the default-named
+// window's options where no configuration word gave one (not with exact words), the EQU lines of the default-named
 // registers and of the labels outside the image.
 void WriteCountsConfigAndEqu(Run& run, const WordStep& step) {
   Listing& listing = run.listing;
@@ -251,8 +243,10 @@ void WriteCountsConfigAndEqu(Run& run, const WordStep& step) {
     // The options name mid-range bits: the enhanced and baseline cores' headers define none of
     // their symbols (the baseline ones have no _PWRTE_ON), and a few mid-range headers lack one.
     // There the image without a configuration word gets no __CONFIG line, as gpasm and the
-    // compilers write none, and the listing reassembles to it.
-    if (run.locals.core == Core::MidRange && HasWindowConfigSymbols(run.locals.DeviceName)) {
+    // compilers write none, and the listing reassembles to it. With exact words the listing holds
+    // nothing but the image: no line there on any core.
+    if (run.locals.core == Core::MidRange && HasWindowConfigSymbols(run.locals.DeviceName) &&
+        !run.options.exactWords) {
       listing.Both(std::string(28, ' ') + ComposeConfigLine(run.options, run.locals.DeviceName, state.oscillatorName));
     }
   }

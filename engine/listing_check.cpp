@@ -10,6 +10,7 @@
 #include "baseline_devices.h"
 #include "config_symbols.h"
 #include "hex_text.h"
+#include "text_codec.h"
 #include "instruction_table.h"
 #include "listing_entry.h"
 #include "listing_file.h"
@@ -1044,7 +1045,7 @@ std::string EnglishGroup(const CheckGroup& g) {
     case CheckReason::UnreadableLine:
       return std::to_string(g.words) + (g.words == 1 ? " line" : " lines") + kFault +
              "the check cannot read back " + (g.line > 0 ? "line " + std::to_string(g.line) + " " : std::string()) +
-             "\"" + g.text + "\"";
+             "\"" + ShownName(g.text) + "\"";
   }
   return {};
 }

@@ -60,9 +60,13 @@ static_assert(sizeof(ListingEntry) == 12);
 // The addresses that the body treats apart, which depend on the core.
 struct CoreAddresses {
   Core core;
-  // ORG lines stand always before 0000 and 0004, and on the mid-range core before 2000 and 2100.
+  // ORG lines stand always before 0000, before the interrupt vector 0004 of the 14-bit cores, and
+  // on the mid-range core before 2000 and 2100. The baseline core has no interrupt vector: its word
+  // at 0004 runs right after 0003, so an ORG line there (which forgets the page bits) stands only
+  // where the addresses jump.
   bool IsFixedOrg(std::uint16_t a) const {
-    return a == 0x0000 || a == 0x0004 || (core == Core::MidRange && (a == 0x2100 || a == 0x2000));
+    return a == 0x0000 || (a == 0x0004 && core != Core::Baseline) ||
+           (core == Core::MidRange && (a == 0x2100 || a == 0x2000));
   }
   // The mid-range words at FF80-FF87 are only a comment in the listing: no ORG line, and no
   // previous entry. On the enhanced core (and beyond byte address FFFF) they are data words.

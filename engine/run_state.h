@@ -57,6 +57,8 @@ struct RunRequest {
   std::string sectionInMemory;
   RunOptions options;
   RunThreads threads = RunThreads::Auto;
+  // The run's calls to the file system beside its listing files (run_disk.h); none: the real disk.
+  const class RunDisk* disk = nullptr;
 };
 
 // What outlives a run. One object lives as long as the program; a run that stops at a reported

@@ -194,7 +194,7 @@ bool ReadHeaderSection(const TextLines& header, std::string_view headerPath, Hea
       continue;
     }
     if (Utf8ToUtf16(tokens[0]).size() > kLongestName) {
-      error = shown + ":" + std::to_string(i + 1) + ": the register name " + std::string(tokens[0]) +
+      error = shown + ":" + std::to_string(i + 1) + ": the register name " + ShownName(tokens[0]) +
               " is longer than " + std::to_string(kLongestName) + " characters";
       return false;
     }
@@ -292,12 +292,10 @@ std::string SectionSummary(const HeaderSection& section) {
   if (!section.readOtherwise.empty()) {
     // Each by name, the first few: a hostile header may hold thousands.
     constexpr std::size_t kShown = 5;
-    constexpr std::size_t kShownLength = 32;
     summary += "; skipped";
     for (std::size_t k = 0; k < section.readOtherwise.size() && k < kShown; ++k) {
       const HeaderSection::Skipped& skipped = section.readOtherwise[k];
-      summary += (k == 0 ? " " : ", ") + skipped.name.substr(0, kShownLength) +
-                 (skipped.name.size() > kShownLength ? "…" : "") + " (line " + std::to_string(skipped.line) + ")";
+      summary += (k == 0 ? " " : ", ") + ShownName(skipped.name) + " (line " + std::to_string(skipped.line) + ")";
     }
     if (section.readOtherwise.size() > kShown) {
       summary += " and " + std::to_string(section.readOtherwise.size() - kShown) + " more";
@@ -338,7 +336,7 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
   std::string bytes;
   std::string error;
   FileReason unread;
-  if (!ReadFileBytes(headerPath, bytes, unread)) {
+  if (!ReadFileBytes(headerPath, bytes, unread, kMaxHeaderBytes)) {
     return FileFailure(headerPath, false, "the include file", unread);
   }
   HeaderSection section;
@@ -379,7 +377,7 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
   struct stat before {};
   OwnFileRead own;
   if (how == RegisterFileWrite::OwnFileOnly) {
-    own = ReadOwnWritableFile(target, bytes);
+    own = ReadOwnWritableFile(target, bytes, kMaxRegisterFileBytes);
     if (own.kind == OwnFileRead::NotOwn) return inMemory(own.why);
     if (own.kind == OwnFileRead::Unreadable) {
       return FileFailure(registerFilePath, false, "the register file", own.error);
@@ -388,7 +386,7 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
     const bool exists = ::stat(target.c_str(), &before) == 0 || errno != ENOENT;
     if (!exists && !startingContents.empty()) {
       bytes.clear();
-    } else if (!ReadFileBytes(target, bytes, unread)) {
+    } else if (!ReadFileBytes(target, bytes, unread, kMaxRegisterFileBytes)) {
       return FileFailure(registerFilePath, false, "the register file", unread);
     }
   }

@@ -3,6 +3,7 @@
 // file as one new section.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "text_codec.h"
 
 namespace hitaki {
+
+// The most bytes read of an include file: the largest of gputils' is some 100 KB, so a file
+// beyond this is no include file (a sparse file of 64 GB would cost memory and minutes).
+inline constexpr std::size_t kMaxHeaderBytes = std::size_t{16} << 20;
 
 // The section that an include file gives: its section line and register lines (UTF-8, no line ends).
 struct HeaderSection {

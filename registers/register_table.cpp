@@ -225,7 +225,8 @@ void RegisterSectionReader::Line(std::string_view line) {
 bool ReadRegisterSection(const std::string& path, std::string_view deviceName, std::string& section,
                          FileReason& error) {
   RegisterSectionReader reader(deviceName);
-  const bool read = ReadFilePieces(path, [&](std::string_view piece) { reader.Take(piece); }, error);
+  const bool read =
+      ReadFilePieces(path, [&](std::string_view piece) { reader.Take(piece); }, error, kMaxRegisterFileBytes);
   section = read ? reader.Finish() : std::string();
   return read;
 }

@@ -21,6 +21,11 @@ inline constexpr const char* kRegisterFileName = "INC.INC";
 // core's 4 banks and the enhanced core's 32.
 inline constexpr unsigned kRegisterAddresses = 0x1000;
 
+// The most bytes read of a register file: the built-in file is some 40 KB and every gputils header
+// imported adds a few KB, so a file beyond this is no register file (a sparse file of 64 GB would
+// cost the run minutes).
+inline constexpr std::size_t kMaxRegisterFileBytes = std::size_t{64} << 20;
+
 // The names of the register addresses, bank × 80H + the 7-bit file address, read and written as an
 // array of kRegisterAddresses strings. Before the first load every name is empty; a load fills
 // every address its section does not name with its default name (DefaultRegisterName).

@@ -93,7 +93,7 @@ std::string HeaderFolder(const std::optional<std::string>& option, const std::op
 }
 
 std::optional<std::string> HeaderFileFor(std::string_view deviceName, const std::string& folder) {
-  if (deviceName.size() <= 3) return std::nullopt;
+  if (deviceName.size() <= 3 || !IsDeviceName(deviceName)) return std::nullopt;
   const std::string_view name = deviceName.substr(3);
   if (!std::all_of(name.begin(), name.end(), IsDigitOrUpper)) return std::nullopt;
   std::string file = "p";
@@ -146,7 +146,7 @@ AutoImport ImportMissingSection(std::string_view deviceName, const std::string& 
 }
 
 std::string NoSectionHint(const AutoImport& looked, const std::string& registerFile, std::string_view wayOut) {
-  std::string hint = "no section " + SanitizeUtf8(looked.sectionLine) + " in " + SanitizeUtf8(registerFile);
+  std::string hint = "no section " + ShownName(looked.sectionLine) + " in " + SanitizeUtf8(registerFile);
   switch (looked.kind) {
     case AutoImport::Failed:
       hint += ", and the import of " + SanitizeUtf8(looked.header) + " failed: " + looked.message;
@@ -172,7 +172,7 @@ std::vector<std::string> KnownDevices(const std::string& registerFile, const std
   std::vector<std::string> names;
   std::string bytes;
   FileReason error;
-  if (registerFile.empty() || !ReadFileBytes(registerFile, bytes, error) || bytes.empty()) {
+  if (registerFile.empty() || !ReadFileBytes(registerFile, bytes, error, kMaxRegisterFileBytes) || bytes.empty()) {
     bytes = DefaultRegisterFileBytes();
   }
   {

@@ -24,8 +24,9 @@ std::string HeaderFolder(const std::optional<std::string>& option, const std::op
 // The include file in `folder` whose section is exactly the one a run of `deviceName` looks for:
 // "p" and the name from its 4th character, in lower case, and ".inc" ("PIC16F877A" gives
 // p16f877a.inc, whose section is DEVICE=P16F877A). Nothing when no file name gives that section:
-// a name with lower-case letters ("pic16f84", which looks for DEVICE=P16f84), or with anything
-// but ASCII letters and digits after its 3rd character (a space, a "/"). The file need not exist.
+// a name with lower-case letters ("pic16f84", which looks for DEVICE=P16f84), with anything but
+// ASCII letters and digits after its 3rd character (a space, a "/"), or that no device can have
+// (IsDeviceName: too long). The file need not exist.
 std::optional<std::string> HeaderFileFor(std::string_view deviceName, const std::string& folder);
 
 // What the automatic import came to.

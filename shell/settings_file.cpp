@@ -27,7 +27,7 @@ std::optional<StoredSettings> ParseSettings(std::u16string_view text) {
 std::optional<StoredSettings> LoadSettings(const std::string& folder) {
   std::string bytes;
   FileReason error;
-  if (!ReadFileBytes(folder + kSettingsFileName, bytes, error)) return std::nullopt;
+  if (!ReadFileBytes(folder + kSettingsFileName, bytes, error, kMaxSettingsBytes)) return std::nullopt;
   return ParseSettings(DecodeCp932(bytes));
 }
 
@@ -51,7 +51,7 @@ std::vector<std::string> FurtherLines(const std::string& folder) {
   std::vector<std::string> further;
   std::string bytes;
   FileReason error;
-  if (!ReadFileBytes(folder + kSettingsFileName, bytes, error)) return further;
+  if (!ReadFileBytes(folder + kSettingsFileName, bytes, error, kMaxSettingsBytes)) return further;
   const TextLines lines = SplitLines(DecodeCp932(bytes));
   for (std::size_t i = 3; i < lines.size(); ++i) further.push_back(Utf16ToUtf8(lines.line(i)));
   return further;

@@ -2,6 +2,7 @@
 // a line, kept in the program's folder between starts.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@
 namespace hitaki {
 
 inline constexpr const char* kSettingsFileName = "Disassembler.ini";
+
+// The most bytes read of the settings file: its lines are a few short ones, so a file beyond this
+// is no settings file (one of 700 MB made every run take half a minute).
+inline constexpr std::size_t kMaxSettingsBytes = std::size_t{1} << 20;
 
 struct StoredSettings {
   std::string fileTypeText;

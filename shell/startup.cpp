@@ -7,6 +7,7 @@
 #include "file_io.h"
 #include "register_backup.h"
 #include "register_table.h"
+#include "settings_file.h"
 #include "text_codec.h"
 
 namespace hitaki {
@@ -34,7 +35,13 @@ class Startup {
       outcome_.refusal = "Cannot read the register file " + ShownText(registerPath_) + ": " + what;
       return std::move(outcome_);
     }
-    if (!(what = SpecialFileKind(settingsPath_)).empty()) {
+    // Nor is one far larger than any real one: a sparse file of 64 GB would take the run's memory.
+    if (testRegisterFile_ && !(what = TooLargeKind(registerPath_, kMaxRegisterFileBytes)).empty()) {
+      outcome_.refusal = "Cannot read the register file " + ShownText(registerPath_) + ": " + what;
+      return std::move(outcome_);
+    }
+    if ((what = SpecialFileKind(settingsPath_)).empty()) what = TooLargeKind(settingsPath_, kMaxSettingsBytes);
+    if (!what.empty()) {
       outcome_.refusal = "Cannot read the settings file " + ShownText(settingsPath_) + ": " + what;
       return std::move(outcome_);
     }

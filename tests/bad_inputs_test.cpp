@@ -432,6 +432,51 @@ const BadInput kBadInputs[] = {
      },
      true, kExitFileError, "hitaki-cli: cannot read the include file {work}hdr/p16f999.inc: Permission denied\n", "",
      true, [](const Folders& f) { ExpectOldListingsAndRegisterFile(f, f.capture); }},
+    // Files far larger than any real one are refused by their size, at once and unread: a sparse
+    // file of 64 GB used to cost minutes and gigabytes, or "out of memory" without a name.
+    {"SparseIncludeFileOf64GB",
+     [](Folders& f) {
+       KeepOldListings(f.work);
+       fs::create_directory(f.work.path() + "hdr");
+       fs::resize_file(f.work.Write("hdr/p16f999.inc", kOwnHeader), std::uintmax_t{64} << 30);
+       return std::vector<std::string>{"--header-dir", "{work}hdr", "--device", "PIC16F999", "{work}in.hex"};
+     },
+     false, kExitFileError,
+     "hitaki-cli: cannot read the include file {work}hdr/p16f999.inc: it is longer than 16777216 bytes (16 MiB), far "
+     "beyond any real one, and is not read\n",
+     "", true, [](const Folders& f) { ExpectOldListingsAndRegisterFile(f, f.program); }},
+    {"SparseRegisterFileOf64GB",
+     [](Folders& f) {
+       f.work.Write("in.hex", SixWords("\r\n"));
+       fs::resize_file(f.work.Write("huge.inc", DefaultRegisterFileBytes()), std::uintmax_t{64} << 30);
+       return std::vector<std::string>{"--register-file", "{work}huge.inc", "{work}in.hex"};
+     },
+     false, kExitFileError,
+     "hitaki-cli: Cannot read the register file {work}huge.inc: it is longer than 67108864 bytes (64 MiB), far beyond "
+     "any real one, and is not read\n",
+     "", false, nullptr},
+    {"SparseDefaultRegisterFileOf64GB",
+     [](Folders& f) {
+       f.work.Write("in.hex", SixWords("\r\n"));
+       fs::resize_file(f.program.path() + "INC.INC", std::uintmax_t{64} << 30);
+       return std::vector<std::string>{"{work}in.hex"};
+     },
+     // Start-up neither keeps it aside nor writes the built-in file in its place.
+     false, kExitFileError,
+     "hitaki-cli: Cannot read the register file {program}INC.INC: it is longer than 67108864 bytes (64 MiB), far "
+     "beyond any real one, and is not read\n",
+     "", false, [](const Folders& f) { EXPECT_FALSE(f.program.Exists("INC.INC.bak")); }},
+    {"SettingsFileOf700MB",
+     [](Folders& f) {
+       f.work.Write("in.hex", SixWords("\r\n"));
+       fs::resize_file(f.program.path() + "Disassembler.ini", std::uintmax_t{700} << 20);
+       return std::vector<std::string>{"{work}in.hex"};
+     },
+     false, kExitFileError,
+     "hitaki-cli: Cannot read the settings file {program}Disassembler.ini: it is longer than 1048576 bytes (1 MiB), "
+     "far beyond any real one, and is not read\n",
+     "", false,
+     [](const Folders& f) { EXPECT_EQ(fs::file_size(f.program.path() + "Disassembler.ini"), std::uintmax_t{700} << 20); }},
     {"GiantRegisterFile",
      [](Folders& f) {
        f.work.Write("in.hex", SixWords("\r\n"));

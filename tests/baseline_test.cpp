@@ -368,8 +368,7 @@ TEST(BaselineRun, ListingOfAPic10F200Image) {
       sp25 + "OPTION",
       sp25 + Field("TRIS") + "GPIO",
       sp25 + Field("CALL") + "LBL0005",
-      org + "0004H",
-      sp25 + Field("GOTO") + "LBL0000",
+      sp25 + Field("GOTO") + "LBL0000",  // 0004: no interrupt vector, no ORG line
       "LBL0005" + std::string(18, ' ') + Field("RETLW") + "000H",
       org + "00FFH",
       sp25 + Field("MOVLW") + "024H",

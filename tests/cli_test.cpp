@@ -503,6 +503,35 @@ TEST_F(AutoImportFixture, AHeaderThatAnotherUserCouldHaveWrittenIsPassedOver) {
   }
 }
 
+// A hostile header's 10 MB register name (or a section line of a register file) reaches a message
+// as its first 63 characters and "…": the message stays a line, however long the name.
+TEST_F(AutoImportFixture, ANameFromAFileIsShownCutToAFixedLength) {
+  const std::string giant(10 << 20, 'R');
+  headers.Write("p16f999.inc", OwnHeader(giant));
+  const CliResult r = Run({"--header-dir", headers.path(), "--device", "PIC16F999", input});
+  EXPECT_EQ(r.status, kExitStopped);
+  EXPECT_LT(r.err.size(), 2000u);
+  EXPECT_THAT(r.err, HasSubstr("the import of " + headers.path() + "p16f999.inc failed: " + headers.path() +
+                               "p16f999.inc:10: the register name " + std::string(63, 'R') +
+                               "… is longer than 28 characters; nothing was imported"));
+  // A register name that the file reads otherwise, skipped and named.
+  headers.Write("p16f999.inc", OwnHeader("DEVICE" + giant));
+  const CliResult skipped = Run({"--header-dir", headers.path(), "--device", "PIC16F999", input});
+  EXPECT_EQ(skipped.status, kExitCompleted) << skipped.err.substr(0, 500);
+  EXPECT_LT(skipped.err.size(), 2000u);
+  EXPECT_THAT(skipped.err, HasSubstr("; skipped DEVICE" + std::string(57, 'R') + "… (line 10), a name that"));
+  // A section line of 1 MB that --list-devices leaves out.
+  work.Write("long.inc", "DEVICE=P" + std::string(1 << 20, '$') + "\r\n");
+  const CliResult listed = Run({"--list-devices", "--register-file", work.path() + "long.inc", "--header-dir", headers.path()});
+  EXPECT_EQ(listed.err, "hitaki-cli: left out the section DEVICE=P" + std::string(55, '$') + "… of " + work.path() +
+                            "long.inc: a device name has only letters, digits, _ and - (at most 32)\n");
+  // A device name of 100,000 characters: the line that says what was looked for stays short.
+  const CliResult device = Run({"--header-dir", headers.path(), "--device", "PIC" + std::string(100000, '9'), input});
+  EXPECT_EQ(device.status, kExitStopped);
+  EXPECT_LT(device.err.size(), 2000u);
+  EXPECT_THAT(device.err, HasSubstr("no section DEVICE=P" + std::string(55, '9') + "… in "));
+}
+
 TEST_F(AutoImportFixture, ListDevicesGivesTheSectionsAndTheHeadersThatARunTakes) {
   headers.Write("p18f999.inc", OwnHeader("X"));
   headers.Write("p16f1xxx.inc", "; only includes the others\n");
@@ -577,6 +606,37 @@ TEST_F(AutoImportFixture, CompletionOffersOnlyDeviceNamesAndRunsNothingThatTheyH
   EXPECT_EQ(complete(""), all);
   EXPECT_FALSE(work.Exists("X"));
   EXPECT_FALSE(work.Exists("Y"));
+}
+
+// The __CONFIG lines that nothing in the image asks for, as gpasm takes them: with --exact-words an
+// image without a configuration word gets none (and reassembles to its words alone); the window's
+// options on a part whose header lacks their symbols are the word's value.
+TEST_F(CliFixture, ConfigLinesNotInTheImageAreOnesGpasmTakes) {
+  const std::string program = test::Inhx8mRecord(0, {0x3001, 0x0086, 0x2802}) + "\r\n";
+  const std::string bare = work.Write("bare.hex", program + ":00000001FF\r\n");
+  for (const char* device : {"PIC16F84", "PIC16F877A"}) {
+    const CliResult r = Run({"--device", device, "--exact-words", bare});
+    ASSERT_EQ(r.status, kExitCompleted) << r.err;
+    EXPECT_THAT(test::FromCp932(work.Read("Disassembler.asm")), Not(HasSubstr("__CONFIG"))) << device;
+    EXPECT_THAT(r.err, HasSubstr("the listing gives back all 3 words\n")) << device;
+    ASSERT_EQ(Shell("cd " + work.path() + " && gpasm -q -o again.hex Disassembler.asm"), 0) << device;
+    EXPECT_EQ(test::HexBytes(work.Read("again.hex")), test::HexBytes(work.Read("bare.hex"))) << device;
+  }
+  // Without the flag the options' line stays where the header has its symbols.
+  ASSERT_EQ(Run({"--device", "PIC16F84", bare}).status, kExitCompleted);
+  EXPECT_THAT(test::FromCp932(work.Read("Disassembler.asm")), HasSubstr("__CONFIG                  _CP_OFF"));
+
+  // The PIC16F720's header has no _WDT_OFF or _LP_OSC: the options HS, watchdog on, as a value.
+  const std::string configured = work.Write("configured.hex", program + test::Inhx8mRecord(0x2007, {0x3FFF}) +
+                                                                  "\r\n:00000001FF\r\n");
+  const CliResult r = Run({"--device", "PIC16F720", "--config", "window", "--osc", "HS", "--wdt", configured});
+  ASSERT_EQ(r.status, kExitCompleted) << r.err;
+  EXPECT_THAT(test::FromCp932(work.Read("Disassembler.asm")), HasSubstr("__CONFIG                  02007H, 03FFEH\r\n"));
+  EXPECT_THAT(r.err, HasSubstr("1 word at 2007H"));
+  EXPECT_THAT(r.err, Not(HasSubstr("fault of ours")));
+  ASSERT_EQ(Shell("cd " + work.path() + " && gpasm -q -o again.hex Disassembler.asm > gpasm.log 2>&1"), 0)
+      << work.Read("gpasm.log");
+  EXPECT_EQ(test::HexBytes(work.Read("again.hex")).at(0x400E), 0xFEu);
 }
 
 // What is done to gpasm's HEX file before it is disassembled.
@@ -895,6 +955,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 .targets = {"START", "LOOP", "STEP"},
                                 .lines = {"__CONFIG                  00FFFH, 00FF6H", "TRIS                     PORTB",
                                           "INCF                     A10,F"}},
+                      // PAGESEL before 0004 and the CALL at 0004: no ORG line there forgets the page.
+                      RoundTrip{.source = "pagesel_16f57.asm", .layout = "inhx8m", .device = "PIC16F57",
+                                .targets = {"START", "FAR", "HIGH3"},
+                                .lines = {"CALL                     LBL0210"}},
                       // The same image under gputils' own names of baseline parts, whose headers
                       // the automatic import reads as baseline sections.
                       RoundTrip{.source = "baseline_16c57.asm", .layout = "inhx8m", .device = "PIC16C5X",

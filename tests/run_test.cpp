@@ -15,6 +15,7 @@
 
 #include "hex_records.h"
 #include "register_table.h"
+#include "run_disk.h"
 #include "test_support.h"
 #include "text_codec.h"
 
@@ -498,6 +499,54 @@ TEST_F(RunFixture, NeverWritesOverTheInputOrTheRegisterFile) {
   r = Disassembler(request, state, ui);
   EXPECT_EQ(r.kind, RunOutcome::FileError);
   EXPECT_EQ(folder.Read("Disassembler.opa"), DefaultRegisterFileBytes());
+}
+
+// The run asks its disk (run_disk.h) about every path it does not write: a disk of the test's own
+// shows the refusals without links or folders planted on the real one, and counts the sweeps.
+class ListeningDisk : public RunDisk {
+ public:
+  Look LookAt(const std::string& path) const override {
+    for (const auto& [named, look] : looks) {
+      if (path == named) return look;
+    }
+    return RunDisk::LookAt(path);
+  }
+  void SweepStaleFiles(const std::vector<std::string>& paths) const override {
+    sweeps.push_back(paths);
+    RunDisk::SweepStaleFiles(paths);
+  }
+  std::vector<std::pair<std::string, Look>> looks;
+  mutable std::vector<std::vector<std::string>> sweeps;
+};
+
+TEST_F(RunFixture, AsksItsDiskAboutThePathsItReadsAndSweeps) {
+  ListeningDisk disk;
+  request.disk = &disk;
+  const std::string asmPath = folder.path() + "Disassembler.asm";
+  const std::string opaPath = folder.path() + "Disassembler.opa";
+  // A listing path that names the register file, as a link there would: refused, nothing made.
+  const RunDisk::Look oneFile{true, false, 7, 42};
+  disk.looks = {{asmPath, oneFile}, {request.registerFile, oneFile}};
+  RunOutcome r = Run(":00000001FF\r\n");
+  EXPECT_EQ(r.kind, RunOutcome::FileError);
+  EXPECT_EQ(r.reason.kind, FileReason::SourceFile);
+  EXPECT_EQ(r.reason.path, request.registerFile);
+  EXPECT_EQ(r.file, asmPath);
+  EXPECT_TRUE(disk.sweeps.empty());
+  EXPECT_FALSE(folder.Exists("Disassembler.opa"));
+  // The same numbers on another device are another file.
+  disk.looks = {{asmPath, oneFile}, {request.registerFile, {true, false, 8, 42}}};
+  EXPECT_EQ(Run(":00000001FF\r\n").kind, RunOutcome::Completed);
+  // A folder where a listing belongs.
+  disk.looks = {{opaPath, {true, true, 7, 43}}};
+  r = Run(":00000001FF\r\n");
+  EXPECT_EQ(r.failure, RunFailure::ListingNotCreated);
+  EXPECT_EQ(r.file, opaPath);
+  // A run that writes sweeps once, beside both listings.
+  disk.looks.clear();
+  disk.sweeps.clear();
+  EXPECT_EQ(Run(":00000001FF\r\n").kind, RunOutcome::Completed);
+  EXPECT_EQ(disk.sweeps, (std::vector<std::vector<std::string>>{{opaPath, asmPath}}));
 }
 
 // The body keeps each instruction text for its bank and bits once the body is long; words that

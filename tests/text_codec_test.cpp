@@ -150,6 +150,31 @@ TEST(TextCodec, CutsByCharacterPosition) {
   EXPECT_EQ(ReplaceControlCharacters("a\tb\r\nc\x7f" "鶲"), "a?b??c?鶲");
 }
 
+// A name from a file in a message: at most 63 shown characters, then "…", never cut inside a
+// character or inside the written-out form of a control character.
+TEST(TextCodec, ShownNameCutsAfterAFixedLengthWithAnEllipsis) {
+  const std::string a62(62, 'A');
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"PORTA", "PORTA"},
+      {std::string(63, 'A'), std::string(63, 'A')},
+      {std::string(64, 'A'), std::string(63, 'A') + "…"},
+      {a62 + "鶲", a62 + "鶲"},               // a character of three bytes counts once
+      {a62 + "鶲鶲", a62 + "鶲…"},
+      {a62 + "\x1b", a62 + "…"},             // \x1b would pass the length: left out whole
+      {std::string(59, 'A') + "\x1b", std::string(59, 'A') + "\\x1b"},
+      {std::string(60, 'A') + "\nB", std::string(60, 'A') + "\\nB"},
+      {a62 + "\xFF\xFF", a62 + "\uFFFD…"},   // invalid bytes as U+FFFD, one each
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShownName(c.name), c.shown) << ShownText(c.name);
+  // A name of 10 MB costs a message what a real one does.
+  EXPECT_EQ(ShownName(std::string(10 << 20, 'N')), std::string(63, 'N') + "…");
+  EXPECT_EQ(ShownName("ABCDEF", 3), "ABC…");
+}
+
 TEST(HexText, ReadsAsHexadecimal) {
   struct Case {
     const char* text;

@@ -116,6 +116,14 @@ bool ReadWholeFile(const std::string& path, Buffer& buffer, Spare spare, std::si
   return true;
 }
 
+// Why a file longer than `limit` bytes is not read.
+FileReason TooLargeReason(std::size_t limit) {
+  FileReason reason;
+  reason.kind = FileReason::TooLarge;
+  reason.count = limit;
+  return reason;
+}
+
 struct StringBuffer {
   std::string& bytes;
   void grow(std::size_t n) { bytes.resize(n); }
@@ -168,6 +176,9 @@ std::string EnglishReason(const FileReason& reason) {
     case FileReason::Locked:
       return "it is locked by another process (waited " +
              std::to_string(FolderLock::kFolderLockWaitMilliseconds / 1000) + " seconds)";
+    case FileReason::TooLarge:
+      return "it is longer than " + std::to_string(reason.count) + " bytes (" +
+             std::to_string(reason.count >> 20) + " MiB), far beyond any real one, and is not read";
   }
   return reason.systemText;
 }
@@ -178,19 +189,34 @@ std::string SpecialFileKind(const std::string& path) {
   return EnglishReason(NotAFile(st.st_mode));
 }
 
-bool ReadFileBytes(const std::string& path, std::string& bytes, FileReason& error) {
+std::string TooLargeKind(const std::string& path, std::size_t limit) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) <= limit) return {};
+  return EnglishReason(TooLargeReason(limit));
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, FileReason& error, std::size_t limit) {
   bytes.clear();
   StringBuffer buffer{bytes};
   std::size_t length = 0;
-  const bool read = ReadWholeFile(path, buffer, [](std::size_t) { return std::size_t{0}; }, length, error);
+  bool overLimit = false;
+  const bool read =
+      ReadWholeFile(path, buffer, [](std::size_t) { return std::size_t{0}; }, length, error, limit, &overLimit);
+  if (overLimit) error = TooLargeReason(limit);
   bytes.resize(read ? length : 0);
   return read;
 }
 
-bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take, FileReason& error) {
+bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take, FileReason& error,
+                    std::size_t limit) {
   std::size_t size = 0;
   const int fd = OpenRegularFile(path, size, error);
   if (fd < 0) return false;
+  if (size > limit) {
+    ::close(fd);
+    error = TooLargeReason(limit);
+    return false;
+  }
   constexpr std::size_t kPiece = std::size_t{8} << 10;
   const std::unique_ptr<char[]> buffer(new char[kPiece]);
   for (;;) {
@@ -283,7 +309,7 @@ int CreateReplacement(const std::string& path, std::string& tempPath) {
   return fd;
 }
 
-OwnFileRead ReadOwnWritableFile(const std::string& path, std::string& bytes) {
+OwnFileRead ReadOwnWritableFile(const std::string& path, std::string& bytes, std::size_t limit) {
   OwnFileRead read;
   bytes.clear();
   const auto notOwn = [&](std::string why) {
@@ -322,6 +348,11 @@ OwnFileRead ReadOwnWritableFile(const std::string& path, std::string& bytes) {
   }
   read.device = st.st_dev;
   read.inode = st.st_ino;
+  if (static_cast<std::size_t>(st.st_size) > limit) {
+    read.kind = OwnFileRead::Unreadable;
+    read.error = TooLargeReason(limit);
+    return read;
+  }
   std::size_t room = static_cast<std::size_t>(st.st_size) + 1;
   bytes.resize(room);
   std::size_t length = 0;

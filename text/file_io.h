@@ -27,6 +27,7 @@ struct FileReason {
     SourceFile,    // a listing path names `path`, a file the run reads
     TooLong,       // the input is longer than the `count` bytes that the most lines can fill
     Locked,        // another process held the folder's lock past the bounded wait
+    TooLarge,      // the file is longer than the `count` bytes that are read of such a file
   };
   Kind kind = System;
   std::string systemText;
@@ -41,6 +42,9 @@ struct FileReason {
 // the system's words as they are.
 std::string EnglishReason(const FileReason& reason);
 
+// No limit on the size of a file that is read.
+inline constexpr std::size_t kNoSizeLimit = static_cast<std::size_t>(-1);
+
 // The most lines a run takes from its input.
 inline constexpr std::size_t kMaxInputLines = 32767;
 
@@ -48,16 +52,24 @@ inline constexpr std::size_t kMaxInputLines = 32767;
 // regular file (or a link to one) is read: a folder, a FIFO, a device or a socket is refused, with
 // what it is as the reason, before anything waits on it (a FIFO without a writer would block the
 // open, a device such as /dev/zero never ends).
-bool ReadFileBytes(const std::string& path, std::string& bytes, FileReason& error);
+// A file longer than `limit` bytes is refused as TooLarge, at once by its size, none of it read.
+bool ReadFileBytes(const std::string& path, std::string& bytes, FileReason& error,
+                   std::size_t limit = kNoSizeLimit);
 
 // When `path` (or what a link there points to) is neither a regular file nor a folder, what it is,
 // as the readers give it ("it is a FIFO, not a file"); empty for a file, a folder or nothing.
 std::string SpecialFileKind(const std::string& path);
 
+// When `path` (or what a link there points to) is a file longer than `limit` bytes, the reason the
+// readers give it (TooLarge, in English); empty otherwise.
+std::string TooLargeKind(const std::string& path, std::size_t limit);
+
 // Reads a whole file a piece at a time through one small buffer, handing each piece to `take` in
 // order: a reader that keeps only part of a file never holds the whole of it (fresh memory costs
 // a page fault every 4 KB). Fails as ReadFileBytes does, possibly after some pieces were taken.
-bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take, FileReason& error);
+// A file longer than `limit` bytes is refused as ReadFileBytes refuses it, before a piece is taken.
+bool ReadFilePieces(const std::string& path, const std::function<void(std::string_view)>& take, FileReason& error,
+                    std::size_t limit = kNoSizeLimit);
 
 // Reads a whole file into `buffer`, which it sizes to hold the contents and `spare(n)` bytes more,
 // where n (at least the contents' length) is the room made for the contents: what a caller keeps
@@ -93,7 +105,8 @@ struct OwnFileRead {
 // user whose mode lets its owner write it; the name is opened without following a link and the
 // opened file's own identity is the one tested and read. Anything else is NotOwn, with the reason:
 // a link, not a regular file, another user's, a mode without the owner's write bit.
-OwnFileRead ReadOwnWritableFile(const std::string& path, std::string& bytes);
+// A file longer than `limit` bytes is Unreadable, as TooLarge.
+OwnFileRead ReadOwnWritableFile(const std::string& path, std::string& bytes, std::size_t limit = kNoSizeLimit);
 
 // WriteFileAtomically for a file read by ReadOwnWritableFile: the rename is made only while `path`
 // still names that very file (device and inode, no link); otherwise nothing is replaced and

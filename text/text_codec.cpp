@@ -324,33 +324,59 @@ std::string SanitizeUtf8(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// Appends the code point as a message shows it (ShownText); gives the characters appended.
+std::size_t AppendShown(std::string& out, char32_t cp) {
+  if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
+    AppendUtf8(out, cp);
+    return 1;
+  }
+  constexpr char kDigits[] = "0123456789abcdef";
+  switch (cp) {
+    case '\n':
+      out += "\\n";
+      return 2;
+    case '\r':
+      out += "\\r";
+      return 2;
+    case '\t':
+      out += "\\t";
+      return 2;
+    default:
+      out += cp < 0x80 ? "\\x" : "\\u00";
+      out += kDigits[cp >> 4];
+      out += kDigits[cp & 15];
+      return cp < 0x80 ? 4 : 6;
+  }
+}
+
+}  // namespace
+
 std::string ShownText(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   std::size_t pos = 0;
+  while (pos < bytes.size()) AppendShown(out, NextCodePoint(bytes, pos));
+  return out;
+}
+
+std::string ShownName(std::string_view bytes, std::size_t longest) {
+  std::string out;
+  std::size_t shown = 0;
+  std::size_t pos = 0;
   while (pos < bytes.size()) {
-    const char32_t cp = NextCodePoint(bytes, pos);
-    if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
-      AppendUtf8(out, cp);
-      continue;
+    const std::size_t at = pos;
+    std::string piece;
+    const std::size_t length = AppendShown(piece, NextCodePoint(bytes, pos));
+    if (shown + length > longest) {
+      pos = at;
+      break;
     }
-    constexpr char kDigits[] = "0123456789abcdef";
-    switch (cp) {
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += cp < 0x80 ? "\\x" : "\\u00";
-        out += kDigits[cp >> 4];
-        out += kDigits[cp & 15];
-    }
+    out += piece;
+    shown += length;
   }
+  if (pos < bytes.size()) out += "…";
   return out;
 }
 

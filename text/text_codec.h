@@ -48,6 +48,15 @@ std::string SanitizeUtf8(std::string_view bytes);
 // change the colours or forge a line of its own.
 std::string ShownText(std::string_view bytes);
 
+// The most characters of a name or a line from a file that a message shows.
+inline constexpr std::size_t kShownNameLength = 63;
+
+// A name or a line that a file gave (a register name, a section line, a device name), as a
+// message shows it: as ShownText, and cut after at most `longest` shown characters with "…", never
+// inside a character or its written-out form. A hostile file's 10 MB name then costs a message
+// no more than a real one, in a terminal and in a message box alike; only the shown part is read.
+std::string ShownName(std::string_view bytes, std::size_t longest = kShownNameLength);
+
 // The characters of `text` from 1-based position `first`, at most `count` of them (npos: to the
 // end). A piece that starts beyond the end is empty.
 std::string Utf8Mid(std::string_view utf8, std::size_t first, std::size_t count = std::string::npos);

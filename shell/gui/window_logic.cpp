@@ -76,6 +76,8 @@ std::string JapaneseReason(const FileReason& reason) {
       return "長すぎます（読み込めるのは" + std::to_string(kMaxInputLines) + "行までです）";
     case FileReason::Locked:
       return "ほかのプロセスがロックしています";
+    case FileReason::TooLarge:
+      return "大きすぎます（読み込めるのは" + std::to_string(reason.count) + "バイトまでです）";
   }
   return reason.systemText;
 }

@@ -268,6 +268,20 @@ TEST_F(WindowImportTest, AnIncludeFileThatCannotBeReadGetsTheFileErrorBox) {
   EXPECT_FALSE(logic.ProgramEnded());
 }
 
+// A header's 10 MB register name: the box shows its first 63 characters and "…", so it stays a
+// box of a few lines whose OK button can be reached.
+TEST_F(WindowImportTest, AGiantRegisterNameIsCutInTheBox) {
+  ::setenv("HITAKI_HEADER_DIR", headers.path().c_str(), 1);
+  headers.Write("p16f999.inc", ";----- Register Files\n" + std::string(10 << 20, 'R') + " EQU H'0021'\n");
+  Start();
+  controls.options.deviceName = "PIC16F999";
+  logic.RunFile(inputs.path(), "A.HEX");
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_LT(platform.messages[0].text.size(), 1000u);
+  EXPECT_THAT(platform.messages[0].text,
+              HasSubstr("p16f999.inc:2: the register name " + std::string(63, 'R') + "… is longer than 28 characters"));
+}
+
 // Without an include file the run stops with its own box, whose text then says what was looked
 // for and the way out; nothing is written to the register file.
 TEST_F(WindowImportTest, WithoutAHeaderTheBoxNamesWhatWasLookedForAndCtrlI) {
