@@ -73,7 +73,8 @@ class BodyWriter::BodyPlan {
   // True when the entry has its two lines and nothing else (the fast way's shortest path): tested
   // without unpacking the entry, since nearly every entry is such.
   bool OnlyItsLines(const ListingEntry& entry) const {
-    return !entry.orgBefore() & (entry.address != leftOut_) & (entry.what() != withLinesAround_);
+    return static_cast<int>(!entry.orgBefore()) & static_cast<int>(entry.address != leftOut_) &
+           static_cast<int>(entry.what() != withLinesAround_);
   }
   bool LeftOut(const ListingEntry& entry) const { return addresses_.IsLeftOut(entry.address); }
   LinesAround Around(const ListingEntry& entry) const { return LinesAroundWord(entry.instruction(), exactWords_); }

@@ -339,6 +339,8 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
   if (!ReadFileBytes(headerPath, bytes, unread, kMaxHeaderBytes)) {
     return FileFailure(headerPath, false, "the include file", unread);
   }
+  // An editor's UTF-8 byte-order mark is no part of the first line, as it is none of a HEX file's.
+  if (std::string_view(bytes).starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
   HeaderSection section;
   if (!ReadHeaderSection(SplitLines(DecodeCp932(bytes)), headerPath, section, error)) {
     return {ImportOutcome::Refused, error + "; nothing was imported"};

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -113,7 +114,9 @@ AutoImport ImportMissingSection(std::string_view deviceName, const std::string& 
   result.kind = AutoImport::NoHeader;
   if (!header) return result;
   result.header = *header;
-  if (::access(header->c_str(), F_OK) != 0) return result;
+  // Only a name that is not there is "no include file": a link loop or a folder that cannot be
+  // searched reaches the import, whose file error names the file and the system's reason.
+  if (::access(header->c_str(), F_OK) != 0 && errno == ENOENT) return result;
   if (const std::string why = UntrustedHeader(*header); !why.empty()) {
     result.kind = AutoImport::PassedOver;
     result.message = why;

@@ -57,6 +57,22 @@ std::vector<std::string> FurtherLines(const std::string& folder) {
   return further;
 }
 
+// The same lines as their own bytes, line ends excluded: a save writes back the lines it does not
+// own as they were, also bytes that code page 932 has no character for.
+std::vector<std::string> FurtherLineBytes(const std::string& folder) {
+  std::vector<std::string> further;
+  std::string bytes;
+  FileReason error;
+  if (!ReadFileBytes(folder + kSettingsFileName, bytes, error, kMaxSettingsBytes)) return further;
+  Cp932LineReader reader(bytes);
+  std::string_view line;
+  bool ascii = false;
+  for (std::size_t i = 0; reader.Next(line, ascii); ++i) {
+    if (i >= 3) further.emplace_back(line);
+  }
+  return further;
+}
+
 }  // namespace
 
 std::optional<std::string> LoadSettingLine(const std::string& folder, std::string_view key) {
@@ -84,12 +100,14 @@ bool SaveSettings(const std::string& folder, int fileType, const std::string& de
     return equals == std::string::npos ? std::string() : line.substr(0, equals + 1);
   };
   std::vector<bool> written(keyLines.size(), false);
-  for (const std::string& line : FurtherLines(folder)) {
+  for (const std::string& lineBytes : FurtherLineBytes(folder)) {
+    const std::string line = Utf16ToUtf8(DecodeCp932(lineBytes));
     const auto replacing = std::find_if(keyLines.begin(), keyLines.end(), [&](const std::string& keyLine) {
       return !keyOf(line).empty() && keyOf(line) == keyOf(keyLine);
     });
     if (replacing == keyLines.end()) {
-      AppendCp932Line(bytes, line);
+      bytes += lineBytes;  // a line the program does not own, byte for byte
+      bytes += "\r\n";
       continue;
     }
     const auto index = static_cast<std::size_t>(replacing - keyLines.begin());

@@ -532,6 +532,25 @@ TEST_F(AutoImportFixture, ANameFromAFileIsShownCutToAFixedLength) {
   EXPECT_THAT(device.err, HasSubstr("no section DEVICE=P" + std::string(55, '9') + "… in "));
 }
 
+// What an include file can be besides a good one: a link loop is named as such (it used to be "no
+// include file"), a UTF-8 byte-order mark before the first line is no part of it (it used to give
+// "no Register Files part").
+TEST_F(AutoImportFixture, ALinkLoopIsNamedAndAByteOrderMarkIsSkipped) {
+  const std::string header = headers.path() + "p16f999.inc";
+  std::filesystem::remove(header);
+  ASSERT_EQ(::symlink("p16f999.inc", header.c_str()), 0);
+  const CliResult loop = Run({"--header-dir", headers.path(), "--device", "PIC16F999", input});
+  EXPECT_EQ(loop.status, kExitFileError);
+  EXPECT_EQ(loop.err, "hitaki-cli: cannot read the include file " + header + ": Too many levels of symbolic links\n");
+
+  std::filesystem::remove(header);
+  const std::string own = OwnHeader("WIDGET");
+  headers.Write("p16f999.inc", "\xEF\xBB\xBF" + own.substr(own.find(";----- Register Files")));
+  const CliResult marked = Run({"--header-dir", headers.path(), "--device", "PIC16F999", input});
+  ASSERT_EQ(marked.status, kExitCompleted) << marked.err;
+  EXPECT_EQ(MovwfNames(), (std::vector<std::string>{"PORTB", "WIDGET", "TRISB"}));
+}
+
 TEST_F(AutoImportFixture, ListDevicesGivesTheSectionsAndTheHeadersThatARunTakes) {
   headers.Write("p18f999.inc", OwnHeader("X"));
   headers.Write("p16f1xxx.inc", "; only includes the others\n");

@@ -96,7 +96,8 @@ bool ListingViewer::Load(const std::string& path, std::string& error) {
     return false;
   }
   path_ = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absoluteFilePath();
-  setWindowTitle(path_);
+  // Control characters of the path written out, as every message shows a path.
+  setWindowTitle(QString::fromStdString(ShownText(QFile::encodeName(path_).toStdString())));
   // A listing in UTF-8 (the Options menu's choice) reads as UTF-8; one in code page 932, whose
   // Japanese header is no UTF-8, as code page 932.
   // UTF-8 is the bytes that come back whole from their decoding.

@@ -3,6 +3,7 @@
 // Qt and the desktop (QtPlatform); the tests use a recording double.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "listing_check.h"
@@ -33,6 +34,9 @@ class Platform {
   virtual void EndProgram(int status) = 0;
   // A line for the person at the terminal (stderr); never a box.
   virtual void Warn(const std::string& text) = 0;
+  // Runs `work` away from the window's thread, so that the window keeps answering while it reads
+  // a file, then `done` on the window's thread once `work` has returned. `work` touches no window.
+  virtual void RunAside(std::function<void()> work, std::function<void()> done) = 0;
 
   // The folder of the running executable, ending in "/".
   virtual std::string ExecutableFolder() = 0;

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +161,16 @@ void QtPlatform::OpenInEditor(const QString& path) {
               Text(QT_TRANSLATE_NOOP("hitaki::QtPlatform", "No editor could be started. The listing is in this file"))
                       .toStdString() +
                   "\n" + SanitizeUtf8(QFile::encodeName(path).toStdString()));
+}
+
+void QtPlatform::RunAside(std::function<void()> work, std::function<void()> done) {
+  QThread* thread = QThread::create(std::move(work));
+  // The application object as the context: `done` runs in the window's thread, queued there.
+  QObject::connect(thread, &QThread::finished, QCoreApplication::instance(), [thread, done = std::move(done)] {
+    thread->deleteLater();
+    done();
+  });
+  thread->start();
 }
 
 void QtPlatform::EndProgram(int status) {

@@ -32,6 +32,7 @@ class QtPlatform : public Platform {
   void SetListingCheck(const std::string& text) override { listingCheck_ = text; }
   void EndProgram(int status) override;
   void Warn(const std::string& text) override;
+  void RunAside(std::function<void()> work, std::function<void()> done) override;
   std::string ExecutableFolder() override;
   std::string CurrentFolder() override;
   std::string ArgumentString() override { return arguments_; }

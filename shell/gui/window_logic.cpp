@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -278,8 +279,23 @@ void WindowLogic::ImportRegisters(const std::string& headerPath) {
     platform_.ShowMessage(Tr(Message::ImportTitle), FileBoxText(Tr(Message::NoFolderForImport), headerPath, {}));
     return;
   }
-  const ImportOutcome outcome = ImportHeaderIntoRegisterFile(headerPath, state_.programFolder + kRegisterFileName,
-                                                             DefaultRegisterFileBytes());
+  // The header is read aside (up to kMaxHeaderBytes, a file on a slow share may take a while), so
+  // the window keeps answering; one import at a time, the result shown when it is done.
+  if (importing_) return;
+  importing_ = true;
+  auto outcome = std::make_shared<ImportOutcome>();
+  const std::string registerFile = state_.programFolder + kRegisterFileName;
+  platform_.RunAside(
+      [outcome, headerPath, registerFile] {
+        *outcome = ImportHeaderIntoRegisterFile(headerPath, registerFile, DefaultRegisterFileBytes());
+      },
+      [this, outcome, headerPath] {
+        importing_ = false;
+        ShowImportOutcome(*outcome, headerPath);
+      });
+}
+
+void WindowLogic::ShowImportOutcome(const ImportOutcome& outcome, const std::string& headerPath) {
   if (outcome.kind != ImportOutcome::Added) {
     platform_.Beep();
     platform_.ShowMessage(Tr(Message::ImportTitle), ShownText(outcome.message));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disassembler.h"
+#include "import_header.h"
 #include "platform.h"
 #include "run_state.h"
 
@@ -74,7 +75,8 @@ class WindowLogic {
 
   // Ctrl+I: appends the section of the include file `headerPath` to the register file, as
   // hitaki-cli --import-registers does, says so in the status line and puts the device's name into
-  // the device box; a refused or failed import gets a box with the reason.
+  // the device box; a refused or failed import gets a box with the reason. The file is read aside
+  // (Platform::RunAside), the window answering meanwhile; a second Ctrl+I before the end is ignored.
   void ImportRegisters(const std::string& headerPath);
 
   // The folder of the include files, from which a run imports a missing section and where the
@@ -89,6 +91,8 @@ class WindowLogic {
   WindowState& State() { return state_; }
 
  private:
+  // What an import of ImportRegisters came to: the status line and the device box, or a box.
+  void ShowImportOutcome(const ImportOutcome& outcome, const std::string& headerPath);
   void CommandLineRun();
   void ShowFolderOfArgument();
   void RunDisassembler();
@@ -100,6 +104,7 @@ class WindowLogic {
   Platform& platform_;
   WindowState state_;
   std::string argumentString_;
+  bool importing_ = false;  // an import of ImportRegisters is being read aside
   bool ended_ = false;
 };
 

@@ -2,6 +2,7 @@
 // configuration question as told, and never shows or starts anything.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ class FakePlatform : public Platform {
     endStatus.push_back(status);
   }
   void Warn(const std::string& text) override { warnings.push_back(text); }
+  // The work and its end at once, in order: the tests see what the window shows when it is done.
+  void RunAside(std::function<void()> work, std::function<void()> done) override {
+    events.push_back("aside");
+    work();
+    done();
+  }
   std::string ExecutableFolder() override { return executableFolder; }
   std::string CurrentFolder() override { return currentFolder; }
   std::string ArgumentString() override { return arguments; }

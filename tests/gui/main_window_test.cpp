@@ -3,6 +3,7 @@
 #include "main_window.h"
 
 #include <QCheckBox>
+#include <QThread>
 #include <QPlainTextEdit>
 #include <QComboBox>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QStyleOptionButton>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -181,9 +183,35 @@ class MainWindowTest : public QObject {
   void optionsMenuChoicesReachTheRun();
   void f1OpensTheHelp();
   void viewerReadsAListingInEitherEncoding();
+  void viewerTitleWritesOutControlCharacters();
+  void runAsideWorksAwayFromTheWindowAndEndsInIt();
  private:
   std::optional<WindowLocale> japanese_;
 };
+
+void MainWindowTest::runAsideWorksAwayFromTheWindowAndEndsInIt() {
+  // Ctrl+I's import goes through this: the work on a thread of its own while the event loop runs,
+  // its end back on the window's thread.
+  QtPlatform platform("");
+  std::atomic<QThread*> workThread = nullptr;
+  QThread* doneThread = nullptr;
+  platform.RunAside([&] { workThread = QThread::currentThread(); }, [&] { doneThread = QThread::currentThread(); });
+  QTRY_VERIFY(doneThread != nullptr);
+  QVERIFY(workThread.load() != nullptr);
+  QVERIFY(workThread.load() != QThread::currentThread());
+  QCOMPARE(doneThread, QThread::currentThread());
+}
+
+void MainWindowTest::viewerTitleWritesOutControlCharacters() {
+  // A path with LF, ESC and BEL: the title shows them written out, as every message does.
+  Folder folder;
+  const std::string name = std::string("odd\nname\x1b[31m\x07.asm");
+  ListingViewer viewer;
+  std::string error;
+  QVERIFY(viewer.Load(folder.Write(name, "NOP\r\n"), error));
+  QVERIFY(viewer.windowTitle().endsWith(QStringLiteral("/odd\\nname\\x1b[31m\\x07.asm")));
+  QVERIFY(!viewer.windowTitle().contains(QLatin1Char('\n')));
+}
 
 void MainWindowTest::viewerReadsAListingInEitherEncoding() {
   // The Options menu's UTF-8 listing reads as UTF-8 in the viewer, a code page 932 one as before.

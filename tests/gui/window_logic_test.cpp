@@ -317,11 +317,13 @@ TEST_F(WindowImportTest, CtrlIAddsTheSectionAndPutsTheDeviceInTheBox) {
                                            ": 5 registers of banks 0 and 1 and 2 core registers repeated in bank 1"));
   EXPECT_THAT(controls.calls, ElementsAre("device PIC16F999"));
   EXPECT_THAT(program.Read("INC.INC"), HasSubstr("DEVICE=P16F999\r\n"));
-  EXPECT_THAT(platform.events, IsEmpty());
+  // Read aside, away from the window's thread.
+  EXPECT_THAT(platform.events, ElementsAre("aside"));
 
   const std::string after = program.Read("INC.INC");
+  platform.events.clear();
   logic.ImportRegisters(headers.path() + "p16f999.inc");
-  EXPECT_THAT(platform.events, ElementsAre("beep", "box"));
+  EXPECT_THAT(platform.events, ElementsAre("aside", "beep", "box"));
   EXPECT_EQ(platform.messages.at(0).title, Tr(Message::ImportTitle));
   EXPECT_THAT(platform.messages.at(0).text, HasSubstr("already has the section DEVICE=P16F999"));
   EXPECT_EQ(program.Read("INC.INC"), after);
