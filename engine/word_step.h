@@ -36,7 +36,8 @@ class WordStep {
  public:
   WordStep(RunState& state, RunLocals& locals, const RunOptions& options, UserInterface& ui, Listing& listing)
       : state_(state), locals_(locals), options_(options), ui_(ui), listing_(listing),
-        addresses_{locals.core}, blocks_(addresses_), before_{state.bankCounter, state.messageCount, state.errorCount} {}
+        addresses_{locals.core}, blocks_(addresses_),
+        before_{state.bankCounter, state.messageCount, state.errorCount} {}
 
   // Inlined into the walk, which calls it for every word.
   // `whole`: the word's 16 bits as the image holds them, of which a configuration word of the

@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
+#include "image_words.h"
 #include "listing_check.h"
 #include "user_interface.h"
 
@@ -61,14 +63,17 @@ class PlatformUserInterface : public UserInterface {
     return platform_.AskQuestion(title, text);
   }
   // The check goes under the listing in the viewer, in hitaki-cli's words.
+  // A notice of words written again goes first under the listing, above the check.
   void ReportListingCheck(const ListingCheck& check) override {
-    std::string text;
+    std::string text = std::exchange(rewritten_, std::string());
     for (const std::string& line : EnglishListingCheck(check)) text += (text.empty() ? "" : "\n") + line;
     platform_.SetListingCheck(text);
   }
+  void ReportRewrittenWords(const RewrittenWords& rewritten) override { rewritten_ = EnglishRewrittenWords(rewritten); }
 
  private:
   Platform& platform_;
+  std::string rewritten_;  // the run's notice of words written again, until its check is shown
 };
 
 }  // namespace hitaki
