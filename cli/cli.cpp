@@ -65,6 +65,9 @@ constexpr const char* kNoSectionWayOut =
     "import a header with: hitaki-cli --import-registers HEADER (or name the folder of the include files "
     "with --header-dir DIR)";
 
+// Why a section taken from an include file is the run's alone where there is no program folder.
+constexpr const char* kNoFolderToKeep = "there is no program folder to keep it in";
+
 struct CliOptions {
   std::optional<std::string> device;
   std::optional<int> fileType;
@@ -478,10 +481,11 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
   options.lineEnds = o.lineEnds;
 
   // A device without a section gets it from its include file, said once; without a program
-  // folder there is no register file to add it to.
+  // folder there is no register file to add it to, and the section is the run's alone.
   std::optional<AutoImport> looked;
-  if (!request.builtInRegisters) {
-    looked = ImportMissingSection(options.deviceName, request.registerFile, headerFolder());
+  {
+    looked = request.builtInRegisters ? ImportSectionForThisRun(options.deviceName, headerFolder(), kNoFolderToKeep)
+                                      : ImportMissingSection(options.deviceName, request.registerFile, headerFolder());
     if (looked->kind == AutoImport::Imported || looked->kind == AutoImport::ImportedForThisRun) {
       err << "hitaki-cli: imported " << ShownText(looked->header) << ": " << ShownText(looked->message) << "\n";
     }
@@ -510,7 +514,10 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
       if (outcome.line > 0) err << ":" << outcome.line;
       err << ": " << outcome.title << ": " << ShownText(outcome.message) << "\n";
       if (looked && outcome.failure == RunFailure::NoRegisterSection) {
-        err << "hitaki-cli: " << ShownText(NoSectionHint(*looked, request.registerFile, kNoSectionWayOut)) << "\n";
+        err << "hitaki-cli: "
+            << ShownText(NoSectionHint(*looked, request.builtInRegisters ? "the built-in register names" : request.registerFile,
+                                       kNoSectionWayOut))
+            << "\n";
       }
       return kExitStopped;
     case RunOutcome::FileError:

@@ -329,6 +329,39 @@ std::string SectionBytes(const HeaderSection& section) { return AppendSection(st
 
 }  // namespace
 
+namespace {
+
+// Reads and parses the include file; false with the outcome to give when it cannot be read (a
+// FileError) or gives nothing to take (Refused).
+bool ReadHeaderFile(const std::string& headerPath, HeaderSection& section, ImportOutcome& failure) {
+  std::string bytes;
+  FileReason unread;
+  if (!ReadFileBytes(headerPath, bytes, unread, kMaxHeaderBytes)) {
+    failure = FileFailure(headerPath, false, "the include file", unread);
+    return false;
+  }
+  // An editor's UTF-8 byte-order mark is no part of the first line, as it is none of a HEX file's.
+  if (std::string_view(bytes).starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  std::string error;
+  if (!ReadHeaderSection(SplitLines(DecodeCp932(bytes)), headerPath, section, error)) {
+    failure = {ImportOutcome::Refused, error + "; nothing was imported"};
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ImportOutcome ImportHeaderForThisRun(const std::string& headerPath, const std::string& why) {
+  HeaderSection section;
+  ImportOutcome outcome;
+  if (!ReadHeaderFile(headerPath, section, outcome)) return outcome;
+  outcome = {ImportOutcome::InMemory,
+             "took " + section.sectionLine + " for this run only: " + SectionSummary(section) + "; " + why};
+  outcome.section = SectionBytes(section);
+  return outcome;
+}
+
 ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
                                            const std::string& registerFilePath,
                                            std::string_view startingContents, RegisterFileWrite how) {
@@ -336,15 +369,8 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
   std::string bytes;
   std::string error;
   FileReason unread;
-  if (!ReadFileBytes(headerPath, bytes, unread, kMaxHeaderBytes)) {
-    return FileFailure(headerPath, false, "the include file", unread);
-  }
-  // An editor's UTF-8 byte-order mark is no part of the first line, as it is none of a HEX file's.
-  if (std::string_view(bytes).starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
   HeaderSection section;
-  if (!ReadHeaderSection(SplitLines(DecodeCp932(bytes)), headerPath, section, error)) {
-    return {ImportOutcome::Refused, error + "; nothing was imported"};
-  }
+  if (ImportOutcome failure; !ReadHeaderFile(headerPath, section, failure)) return failure;
   const std::string device = "PIC" + section.sectionLine.substr(8);
   // The register file left as it is, for `why`: the section is the run's, from memory.
   const auto inMemory = [&](const std::string& why) {

@@ -101,6 +101,12 @@ enum class RegisterFileWrite {
   OwnFileOnly,
 };
 
+// A run's import where there is no register file to write (no program folder: HOME unset or not
+// writable): the include file's section for this run alone (InMemory), the message ending in
+// `why` it is not kept. A header that cannot be read is a FileError, one without registers to take
+// Refused.
+ImportOutcome ImportHeaderForThisRun(const std::string& headerPath, const std::string& why);
+
 // Reads the include file and the register file, refuses a device whose section is already there,
 // and writes the register file anew with the section appended (atomically, so a failed write
 // leaves the old file whole). With `startingContents` given, a register file that is missing or

@@ -148,6 +148,35 @@ AutoImport ImportMissingSection(std::string_view deviceName, const std::string& 
   return result;
 }
 
+AutoImport ImportSectionForThisRun(std::string_view deviceName, const std::string& headerFolder,
+                                   const std::string& why) {
+  AutoImport result;
+  result.sectionLine = SectionLineFor(deviceName);
+  RegisterSectionReader builtIn(deviceName);
+  builtIn.Take(DefaultRegisterFileBytes());
+  if (!builtIn.Finish().empty()) return result;
+  const std::optional<std::string> header = HeaderFileFor(deviceName, headerFolder);
+  result.kind = AutoImport::NoHeader;
+  if (!header) return result;
+  result.header = *header;
+  if (::access(header->c_str(), F_OK) != 0 && errno == ENOENT) return result;
+  if (const std::string untrusted = UntrustedHeader(*header); !untrusted.empty()) {
+    result.kind = AutoImport::PassedOver;
+    result.message = untrusted;
+    return result;
+  }
+  const ImportOutcome imported = ImportHeaderForThisRun(*header, why);
+  result.kind = imported.kind == ImportOutcome::InMemory    ? AutoImport::ImportedForThisRun
+                : imported.kind == ImportOutcome::FileError ? AutoImport::FileError
+                                                            : AutoImport::Failed;
+  result.message = imported.message;
+  result.section = imported.section;
+  result.file = imported.file;
+  result.writing = imported.writing;
+  result.reason = imported.reason;
+  return result;
+}
+
 std::string NoSectionHint(const AutoImport& looked, const std::string& registerFile, std::string_view wayOut) {
   std::string hint = "no section " + ShownName(looked.sectionLine) + " in " + SanitizeUtf8(registerFile);
   switch (looked.kind) {

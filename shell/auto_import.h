@@ -73,6 +73,13 @@ std::string UntrustedHeader(const std::string& path);
 AutoImport ImportMissingSection(std::string_view deviceName, const std::string& registerFile,
                                 const std::string& headerFolder);
 
+// Where there is no register file to write (no program folder: HOME unset or not writable, so the
+// run reads the built-in register names): a device that the built-in names lack gets its section
+// from its include file for this run alone (ImportedForThisRun, the message ending in `why`), by
+// the same rules of which header is read as ImportMissingSection.
+AutoImport ImportSectionForThisRun(std::string_view deviceName, const std::string& headerFolder,
+                                   const std::string& why);
+
 // The line that follows the failure "no register section" in English: what was looked for, in
 // which register file and which include file, then `wayOut` (how this program imports a header).
 std::string NoSectionHint(const AutoImport& looked, const std::string& registerFile, std::string_view wayOut);

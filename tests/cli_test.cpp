@@ -551,6 +551,30 @@ TEST_F(AutoImportFixture, ALinkLoopIsNamedAndAByteOrderMarkIsSkipped) {
   EXPECT_EQ(MovwfNames(), (std::vector<std::string>{"PORTB", "WIDGET", "TRISB"}));
 }
 
+// Without a program folder (HOME unset, or a home that cannot be written) the device's include
+// file still gives the run its section, for the run alone, and the run says so; a device without
+// one gets the hint of the plain failure.
+TEST_F(AutoImportFixture, WithoutAProgramFolderTheSectionIsImportedForTheRunAlone) {
+  const std::string problem = "HOME is not set";
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(RunCli({"--header-dir", headers.path(), "--device", "PIC16F999", input}, "", out, err, problem),
+            kExitCompleted)
+      << err.str();
+  EXPECT_EQ(test::WithoutListingCheck(err.str()),
+            "hitaki-cli: " + problem + "; the built-in register names and the default settings are used\n"
+            "hitaki-cli: imported " + headers.path() + "p16f999.inc: took DEVICE=P16F999 for this run only: 7 registers "
+            "of banks 0 and 1 and 4 core registers repeated in bank 1; there is no program folder to keep it in\n");
+  EXPECT_EQ(MovwfNames(), (std::vector<std::string>{"PORTB", "WIDGET", "TRISB"}));
+  EXPECT_EQ(program.Read("INC.INC"), DefaultRegisterFileBytes());
+
+  std::ostringstream missingErr;
+  EXPECT_EQ(RunCli({"--header-dir", headers.path(), "--device", "PIC16F998", input}, "", out, missingErr, problem),
+            kExitStopped);
+  EXPECT_THAT(missingErr.str(), HasSubstr("hitaki-cli: no section DEVICE=P16F998 in the built-in register names, and no "
+                                          "include file " + headers.path() + "p16f998.inc to import it from"));
+}
+
 TEST_F(AutoImportFixture, ListDevicesGivesTheSectionsAndTheHeadersThatARunTakes) {
   headers.Write("p18f999.inc", OwnHeader("X"));
   headers.Write("p16f1xxx.inc", "; only includes the others\n");

@@ -215,8 +215,12 @@ void WindowLogic::RunDisassembler() {
   // and the way out.
   std::string note;
   std::string hint;
-  if (!state_.builtInRegisters) {
-    const AutoImport looked = ImportMissingSection(request.options.deviceName, request.registerFile, HeaderFolder());
+  {
+    // Without a program folder the section is the run's alone.
+    const AutoImport looked =
+        state_.builtInRegisters
+            ? ImportSectionForThisRun(request.options.deviceName, HeaderFolder(), "there is no program folder to keep it in")
+            : ImportMissingSection(request.options.deviceName, request.registerFile, HeaderFolder());
     if (looked.kind == AutoImport::Imported || looked.kind == AutoImport::ImportedForThisRun) {
       note = "Imported " + ShownText(looked.header) + ": " + ShownText(looked.message);
       controls_.ShowStatus(note);
@@ -230,7 +234,8 @@ void WindowLogic::RunDisassembler() {
                     looked.file, WindowReason(looked.reason));
       return;
     } else if (looked.kind != AutoImport::NotNeeded) {
-      hint = ShownText(NoSectionHint(looked, request.registerFile, kImportWayOut));
+      hint = ShownText(NoSectionHint(looked, state_.builtInRegisters ? "the built-in register names" : request.registerFile,
+                                     kImportWayOut));
     }
   }
   platform_.SetListingNote(note);
