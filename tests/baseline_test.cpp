@@ -14,6 +14,7 @@
 
 #include "device_list.h"
 #include "disassembler.h"
+#include "every_word.h"
 #include "hex_records.h"
 #include "instruction_text.h"
 #include "register_table.h"
@@ -23,6 +24,7 @@
 namespace hitaki {
 namespace {
 
+using test::EveryWord;
 using test::Field;
 
 // What a shell command writes to stdout.
@@ -169,6 +171,63 @@ TEST_F(BaselineFixture, EveryTwelveBitWordAssemblesBackAndAgreesWithGpdasm) {
     EXPECT_EQ(compared, 0x800u);
   }
 }
+
+// The baseline core: the PIC16F570 (with MOVLB, RETURN and RETFIE) and a register section of its
+// DEVICE line alone, so every register has its default name; its words from 0100 on.
+const test::CoreRun kBaseline{"baseline", "PIC16F570", SectionLineFor("PIC16F570") + "\r\n", 0x0100};
+
+std::string Undefined(const char* digits) { return Field("DW") + digits + "  ;Undefined Instruction"; }
+
+// Each row at the ends of its operands, in bank 0 and page 0; then words no row takes.
+const test::WordCase kWords[] = {
+    {0x0000, "NOP"},
+    {0x0002, "OPTION"},
+    {0x0003, "SLEEP"},
+    {0x0004, "CLRWDT"},
+    {0x0005, Field("TRIS") + "A05"},
+    {0x0007, Field("TRIS") + "A07"},
+    {0x0010, Field("MOVLB") + "000H"},
+    {0x0017, Field("MOVLB") + "007H"},
+    {0x001E, "RETURN"},
+    {0x001F, "RETFIE"},
+    {0x0025, Field("MOVWF") + "A05"},
+    {0x0040, "CLRW"},
+    {0x0066, Field("CLRF") + "A06"},
+    {0x0085, Field("SUBWF") + "A05,W"},
+    {0x00A5, Field("SUBWF") + "A05,F"},
+    {0x00E7, Field("DECF") + "A07,F"},
+    {0x0108, Field("IORWF") + "A08,W"},
+    {0x0149, Field("ANDWF") + "A09,W"},
+    {0x01AA, Field("XORWF") + "A0A,F"},
+    {0x01FF, Field("ADDWF") + "A1F,F"},
+    {0x0209, Field("MOVF") + "A09,W"},
+    {0x026B, Field("COMF") + "A0B,F"},
+    {0x028C, Field("INCF") + "A0C,W"},
+    {0x02ED, Field("DECFSZ") + "A0D,F"},
+    {0x030E, Field("RRF") + "A0E,W"},
+    {0x036F, Field("RLF") + "A0F,F"},
+    {0x0390, Field("SWAPF") + "A10,W"},
+    {0x03F1, Field("INCFSZ") + "A11,F"},
+    {0x04EA, Field("BCF") + "A0A,7"},
+    {0x050A, Field("BSF") + "A0A,0"},
+    {0x0611, Field("BTFSC") + "A11,0"},
+    {0x07FF, Field("BTFSS") + "A1F,7"},
+    {0x0800, Field("RETLW") + "000H"},
+    {0x08AA, Field("RETLW") + "0AAH"},
+    {0x09FF, Field("CALL") + "LBL00FF"},
+    {0x0A00, Field("GOTO") + "LBL0000"},
+    {0x0BFF, Field("GOTO") + "LBL01FF"},
+    {0x0C00, Field("MOVLW") + "000H"},
+    {0x0D0F, Field("IORLW") + "00FH"},
+    {0x0E55, Field("ANDLW") + "055H"},
+    {0x0FFF, Field("XORLW") + "0FFH"},
+    {0x0001, Undefined("00001H")},
+    {0x0008, Undefined("00008H")},
+    {0x0041, Undefined("00041H")},
+    {0x1C05, Undefined("01C05H")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Baseline, EveryWord, ::testing::ValuesIn(test::OnCore(kBaseline, kWords)));
 
 // On a part without a bank select register, MOVLB, RETURN and RETFIE are undefined words.
 TEST(BaselineWords, MovlbReturnAndRetfieOnlyWhereThePartHasThem) {

@@ -3,15 +3,21 @@
 #include "config_word.h"
 #include "instruction_text.h"
 #include "register_table.h"
+#include "every_word.h"
 #include "test_support.h"
 #include "word_run.h"
 
 namespace hitaki {
 namespace {
 
-// A run on the PIC16F84 with the built-in register names.
-struct DecoderFixture : ::testing::Test, test::WordRun {};
+// The mid-range core: the PIC16F84 with the built-in register names, its words from 0010 on.
+const test::CoreRun kMidRange{"mid-range", "PIC16F84", "", 0x0010};
 
+struct DecoderFixture : ::testing::Test, test::WordRun {
+  DecoderFixture() : WordRun(kMidRange) {}
+};
+
+using test::EveryWord;
 using test::Field;
 using test::WordCase;
 // An undefined word keeps its place as a DW line.
@@ -71,14 +77,7 @@ const WordCase kWords[] = {
     {0x001F, Undefined("001F")},
 };
 
-class DecodeEveryWord : public DecoderFixture, public ::testing::WithParamInterface<WordCase> {};
-
-TEST_P(DecodeEveryWord, GivesItsText) {
-  EXPECT_EQ(Decode(GetParam().word), GetParam().text);
-  EXPECT_EQ(state.bankCounter, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(InstructionSet, DecodeEveryWord, ::testing::ValuesIn(kWords));
+INSTANTIATE_TEST_SUITE_P(MidRange, EveryWord, ::testing::ValuesIn(test::OnCore(kMidRange, kWords)));
 
 TEST_F(DecoderFixture, ClrwCoversItsWholeRange) {
   for (std::uint16_t w = 0x0100; w <= 0x017F; ++w) EXPECT_EQ(Decode(w), "CLRW") << w;

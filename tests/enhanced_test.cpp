@@ -11,6 +11,7 @@
 
 #include "device_list.h"
 #include "disassembler.h"
+#include "every_word.h"
 #include "hex_records.h"
 #include "instruction_text.h"
 #include "register_table.h"
@@ -87,11 +88,14 @@ std::string SectionFile() {
   return file;
 }
 
-// A run on the PIC16F1827, its words at 0200 unless they say where.
+// The enhanced core: the PIC16F1827 with that section, its words at 0200 unless they say where.
+const test::CoreRun kEnhanced{"enhanced", "PIC16F1827", SectionFile(), 0x0200};
+
 struct EnhancedFixture : ::testing::Test, test::WordRun {
-  EnhancedFixture() : WordRun("PIC16F1827", SectionFile(), 0x0200) {}
+  EnhancedFixture() : WordRun(kEnhanced) {}
 };
 
+using test::EveryWord;
 using test::Field;
 using test::WordCase;
 
@@ -189,14 +193,7 @@ const WordCase kWords[] = {
 const std::uint16_t kUndefinedWords[] = {0x0002, 0x0007, 0x000C, 0x000F, 0x0040, 0x0060,
                                          0x0061, 0x0068, 0x007F, 0x0104, 0x017F};
 
-class EnhancedEveryWord : public EnhancedFixture, public ::testing::WithParamInterface<WordCase> {};
-
-TEST_P(EnhancedEveryWord, GivesItsText) {
-  EXPECT_EQ(Decode(GetParam().word), GetParam().text);
-  EXPECT_EQ(state.errorCount, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(InstructionSet, EnhancedEveryWord, ::testing::ValuesIn(kWords));
+INSTANTIATE_TEST_SUITE_P(Enhanced, EveryWord, ::testing::ValuesIn(test::OnCore(kEnhanced, kWords)));
 
 TEST_F(EnhancedFixture, WordsNoRowTakesAreUndefinedAndCounted) {
   std::int64_t count = 0;

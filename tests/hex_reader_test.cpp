@@ -210,37 +210,6 @@ TEST(WalkHexRecords, ExtendedAddressRecords) {
   EXPECT_EQ(WalkFailureText(WalkResult::AddressRange).title, "アドレス確認作業失敗！");
 }
 
-// Each failure's box in both languages: the original Japanese words byte for byte, English elsewhere.
-TEST(WalkHexRecords, FailureTexts) {
-  struct Case {
-    WalkResult result;
-    const char* japaneseTitle;
-    const char* japaneseText;
-    const char* englishTitle;
-    const char* englishText;
-  };
-  const Case cases[] = {
-      {WalkResult::Checksum, "チェックサムによる確認作業失敗！", "データ又はチェック・サムが間違っています",
-       "Checksum check failed!", "The data or the checksum is wrong"},
-      {WalkResult::FileType, "ファイル･タイプの確認作業失敗！", "ファイル･タイプの設定が間違っています",
-       "File type check failed!", "The chosen file type is wrong"},
-      {WalkResult::RecordMark, "ﾚｺｰﾄﾞ検出失敗", "レコード･マークが検出できませんでした", "Record mark not found",
-       "A line does not begin with the record mark"},
-      {WalkResult::AddressRange, "アドレス確認作業失敗！", "HEXファイルのアドレスがデバイスのメモリの範囲を超えています",
-       "Address check failed!", "An address of the HEX file lies beyond the device's memory"},
-  };
-  for (const Case& c : cases) {
-    {
-      const test::ScopedLocale japanese(test::kJapaneseLocale);
-      EXPECT_EQ(WalkFailureText(c.result).title, c.japaneseTitle);
-      EXPECT_EQ(WalkFailureText(c.result).text, c.japaneseText);
-    }
-    const test::ScopedLocale english(test::kEnglishLocale);
-    EXPECT_EQ(WalkFailureText(c.result).title, c.englishTitle);
-    EXPECT_EQ(WalkFailureText(c.result).text, c.englishText);
-  }
-}
-
 // Lines of hexadecimal digits only are read by a fast path; it must agree with the general one,
 // on lines held as UTF-16 and on lines held as bytes.
 template <typename CharT>

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "hex_records.h"
@@ -197,6 +198,44 @@ TEST_F(RunFixture, RegisterFailureLeavesBothFilesEmpty) {
   EXPECT_EQ(ui.failures[1].title, "Register settings error");
   EXPECT_EQ(ui.failures[1].text, "The register settings of the chosen device are not in the register file");
   EXPECT_EQ(again.title, ui.failures[1].title);
+}
+
+// What a run whose HEX file it cannot read hands to the user, for each way the reading stops, in
+// both languages: the original Japanese words byte for byte, English elsewhere.
+TEST_F(RunFixture, EachHexFailureShowsItsBoxInBothLanguages) {
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* japaneseTitle;
+    const char* japaneseText;
+    const char* englishTitle;
+    const char* englishText;
+  };
+  const Case cases[] = {
+      {"checksum", ":020000000030FF\r\n", "チェックサムによる確認作業失敗！", "データ又はチェック・サムが間違っています",
+       "Checksum check failed!", "The data or the checksum is wrong"},
+      {"high bits at 2009", ":0240120038E78D\r\n", "ファイル･タイプの確認作業失敗！",
+       "ファイル･タイプの設定が間違っています", "File type check failed!", "The chosen file type is wrong"},
+      {"no record mark", "020000000030CE\r\n", "ﾚｺｰﾄﾞ検出失敗", "レコード･マークが検出できませんでした",
+       "Record mark not found", "A line does not begin with the record mark"},
+      {"beyond byte 1FFFF", ":020000040002F8\r\n:02000400FFFFFC\r\n", "アドレス確認作業失敗！",
+       "HEXファイルのアドレスがデバイスのメモリの範囲を超えています", "Address check failed!",
+       "An address of the HEX file lies beyond the device's memory"},
+  };
+  for (const Case& c : cases) {
+    for (const bool english : {false, true}) {
+      std::optional<test::ScopedLocale> language;
+      if (english) language.emplace(test::kEnglishLocale);
+      ui.failures.clear();
+      const RunOutcome r = Run(c.input + ":00000001FF\r\n");
+      EXPECT_EQ(r.kind, RunOutcome::Stopped) << c.name;
+      ASSERT_EQ(ui.failures.size(), 1u) << c.name;
+      EXPECT_EQ(ui.failures[0].title, english ? c.englishTitle : c.japaneseTitle) << c.name;
+      EXPECT_EQ(ui.failures[0].text, english ? c.englishText : c.japaneseText) << c.name;
+      EXPECT_EQ(r.title, ui.failures[0].title) << c.name;
+      EXPECT_EQ(r.message, ui.failures[0].text) << c.name;
+    }
+  }
 }
 
 TEST_F(RunFixture, ChecksumFailureKeepsHeaderAndConfigAndTheNextRunInheritsState) {

@@ -26,6 +26,15 @@ struct WordCase {
 };
 inline void PrintTo(const WordCase& c, std::ostream* os) { *os << std::hex << "0x" << c.word << " " << c.text; }
 
+// What a run on one core starts from: the device, its register file (code page 932 bytes; empty
+// for the built-in one) and the address of its first word.
+struct CoreRun {
+  const char* name;
+  std::string device;
+  std::string registerFile;
+  std::uint16_t address;
+};
+
 class WordRun {
  public:
   // A run on `device`, its register names from the section of `registerFile` (code page 932
@@ -33,6 +42,7 @@ class WordRun {
   // address follow the word before, as a program's words do, from `address` on.
   explicit WordRun(std::string_view device = "PIC16F84", std::string_view registerFile = {},
                    std::uint16_t address = 0x0010);
+  explicit WordRun(const CoreRun& core) : WordRun(core.device, core.registerFile, core.address) {}
   WordRun(const WordRun&) = delete;
   WordRun& operator=(const WordRun&) = delete;
 
