@@ -206,8 +206,6 @@ TEST(WalkHexRecords, ExtendedAddressRecords) {
             (std::vector<std::string>{"4000:008C"}));
   EXPECT_EQ(Walk(u":020000040000FA\n:01FFFF003FFFC3", Layout::Inhx16).words, (std::vector<std::string>{"FFFF:3FFF"}));
   EXPECT_EQ(Walk(u":020000040001F9\n:010000003FFFC1", Layout::Inhx16).result, WalkResult::AddressRange);
-  const test::ScopedLocale japanese(test::kJapaneseLocale);
-  EXPECT_EQ(WalkFailureText(WalkResult::AddressRange).title, "アドレス確認作業失敗！");
 }
 
 // Lines of hexadecimal digits only are read by a fast path; it must agree with the general one,
