@@ -65,9 +65,9 @@ struct BodyWriter::Position {
 // word step marked one, and the lines around a TRIS rewrite.
 class BodyWriter::BodyPlan {
  public:
-  BodyPlan(Core core, bool exactWords) : addresses_{core}, exactWords_(exactWords) {
-    const Instruction tris{.row = TrisRow(core)};
-    if (core == Core::MidRange && !LinesAroundWord(tris, exactWords).before.empty()) withLinesAround_ = tris.row;
+  BodyPlan(Core core, const RegisterTables& registers, bool exactWords)
+      : addresses_{core}, registers_(registers), exactWords_(exactWords) {
+    if (core == Core::MidRange && !exactWords) withLinesAround_ = TrisRow(core);
   }
 
   // True when the entry has its two lines and nothing else (the fast way's shortest path): tested
@@ -77,7 +77,9 @@ class BodyWriter::BodyPlan {
            static_cast<int>(entry.what() != withLinesAround_);
   }
   bool LeftOut(const ListingEntry& entry) const { return addresses_.IsLeftOut(entry.address); }
-  LinesAround Around(const ListingEntry& entry) const { return LinesAroundWord(entry.instruction(), exactWords_); }
+  LinesAround Around(const ListingEntry& entry) const {
+    return LinesAroundWord(entry.instruction(), entry.bits, registers_, exactWords_);
+  }
 
  private:
   // The row of the TRIS rewrite in the mid-range table.
@@ -89,9 +91,10 @@ class BodyWriter::BodyPlan {
   }
 
   CoreAddresses addresses_;
+  const RegisterTables& registers_;
   bool exactWords_;
   std::uint32_t leftOut_ = addresses_.IsLeftOut(0x2008) ? 0x2008 : 0x10000;
-  std::uint32_t withLinesAround_ = 0x100;  // the one entry kind with lines around it, if any (what())
+  std::uint32_t withLinesAround_ = 0x100;  // the one entry kind that may have lines around it (what())
 };
 
 BodyTexts KeepBodyTexts(LargeVector<ListingEntry>& entries, const RegisterTables& registers,
@@ -115,7 +118,7 @@ void BodyWriter::Write(Listing& listing, BodyWay way, bool twoThreads) const {
 // The rule, entry by entry, as the plan decides: the lines before the word, its two lines, the
 // lines after it.
 void BodyWriter::WritePlain(Listing& listing) const {
-  const BodyPlan plan(locals_.core, exactWords_);
+  const BodyPlan plan(locals_.core, registers_, exactWords_);
   Position at(locals_);
   for (; at.entry < entries_.size(); ++at.entry) {
     const ListingEntry& entry = entries_[at.entry];
@@ -258,7 +261,7 @@ void BodyWriter::FastLines(OpaFile* opa, AsmFile* asmFile, Position& at, std::si
     if (opa) opa->WriteLine(line);
     if (asmFile) asmFile->WriteLine(line);
   };
-  const BodyPlan plan(locals_.core, exactWords_);
+  const BodyPlan plan(locals_.core, registers_, exactWords_);
   BodyTexts::Scratch scratch;
   const bool twelveBits = BitsPerWord(locals_.core) == 12;
   OrgLine orgLine;

@@ -418,7 +418,7 @@ void AppendRowText(std::string& out, const Row& row, const Operands& operands) {
       break;
     case Form::TrisPort:
       text.Finish();
-      AppendTrisRewrite(out, operands.bits);
+      AppendTrisRewrite(out, operands.registerName);
       break;
     case Form::FsrOffset:
       text.Field(row.mnemonic);

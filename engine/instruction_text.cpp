@@ -59,7 +59,8 @@ void AppendOwnText(std::string& out, Instruction instruction, const Row* row, st
   Operands operands;
   operands.bits = bits;
   operands.target = instruction.target;
-  operands.registerName = registers.RegisterNameTable[RegisterAddressOf(instruction, bits)];
+  operands.registerName = row->op == Op::TrisRewrite ? TrisRegisterName(bits, registers)
+                                                      : registers.RegisterNameTable[RegisterAddressOf(instruction, bits)];
   AppendRowText(out, *row, operands);
 }
 
@@ -81,7 +82,9 @@ void AppendOwnText(std::string& out, Instruction instruction, const Row* row, st
 void AppendInstructionText(std::string& out, Instruction instruction, std::uint16_t bits,
                            const RegisterTables& registers, bool exactWords) {
   const Row* row = RowOf(instruction);
-  if (!exactWords || !row || WritesBackExactly(*row, bits)) {
+  // A TRIS word of no port the device has is written as exact words write it (tris_rewrite.h).
+  const bool trisKept = row && row->op == Op::TrisRewrite && !IsTrisRewritten(instruction, bits, registers, exactWords);
+  if (!trisKept && (!exactWords || !row || WritesBackExactly(*row, bits))) {
     AppendOwnText(out, instruction, row, bits, registers);
   } else {
     AppendExactWord(out, instruction, row, bits, registers);

@@ -942,6 +942,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{.source = "chip_dump.asm", .layout = "inhx8m", .gpasmRefuses = true},
                       RoundTrip{.source = "rewrites_16f84.asm", .layout = "inhx8m", .rewrites = true},
                       RoundTrip{.source = "rewrites_16f84.asm", .layout = "inhx16", .rewrites = true},
+                      // TRIS on a part whose port is GPIO names its own TRISIO; a TRIS of no port is kept.
+                      RoundTrip{.source = "tris_gpio_12f675.asm", .layout = "inhx8m", .device = "PIC12F675",
+                                .header = "p12f675.inc",
+                                .lines = {"MOVWF                    TRISIO",
+                                          "DW                       00061H  ;TRIS                     001H",
+                                          "MOVWF                    GPIO", "CLRF                     ANSEL"},
+                                .rewrites = true},
                       // The enhanced core, from gpasm's INHX32.
                       RoundTrip{.source = "enhanced_16f1827.asm", .layout = "inhx32", .device = "PIC16F1827",
                                 .header = "p16f1827.inc", .targets = {"START", "FAR"},

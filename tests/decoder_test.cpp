@@ -70,9 +70,10 @@ const WordCase kWords[] = {
     {0x1D0B, Field("BTFSS") + "INTCON,2"},
     {0x0065, Field("MOVWF") + "TRISA"},
     {0x0066, Field("MOVWF") + "TRISB"},
-    {0x0067, Field("MOVWF") + "TRISC"},
-    {0x0061, Field("MOVWF") + "TRIS"},
-    {0x007F, Field("MOVWF") + "TRISC"},
+    // The PIC16F84 has no port C, and 01H and 1FH name no port: no register to write them as.
+    {0x0067, Field("DW") + "00067H  ;" + Field("TRIS") + "PORTC"},
+    {0x0061, Field("DW") + "00061H  ;" + Field("TRIS") + "001H"},
+    {0x007F, Field("DW") + "0007FH  ;" + Field("TRIS") + "01FH"},
     {0x0002, Undefined("0002")},
     {0x001F, Undefined("001F")},
 };
