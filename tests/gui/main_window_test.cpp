@@ -914,7 +914,9 @@ void MainWindowTest::viewerShowsTheListingAsTextAndEndsTheProgram() {
     EndRecordingQtPlatform() : QtPlatform("") {}
     // QCoreApplication::exit would leave every later event loop of the test at once.
     void EndProgram(int status) override { ended.push_back(status); }
+    void ShowMessage(const std::string&, const std::string& text) override { boxes.push_back(text); }
     std::vector<int> ended;
+    std::vector<std::string> boxes;
   } platform;
   QVERIFY(platform.ShowListing(listing));
   ListingViewer* viewer = platform.Viewer();
@@ -945,6 +947,13 @@ void MainWindowTest::viewerShowsTheListingAsTextAndEndsTheProgram() {
   qputenv("PATH", savedPath);
   QTRY_COMPARE(tools.Read("opened"), listing);
   QVERIFY(viewer->isVisible());
+  // A stand-in that exits non-zero (no application for the file) gets the box, naming the file.
+  tools.Write("xdg-open", "#!/bin/sh\nexit 4\n");
+  qputenv("PATH", QByteArray::fromStdString(tools.path()));
+  QTest::mouseClick(viewer->findChild<QPushButton*>(QStringLiteral("OpenInEditor")), Qt::LeftButton);
+  qputenv("PATH", savedPath);
+  QTRY_COMPARE(platform.boxes.size(), std::size_t{1});
+  QVERIFY_THAT(platform.boxes[0], HasSubstr(listing + "\n(xdg-open exited with status 4)"));
 
   // "Close" closes the viewer, which ends the program with status 0.
   QVERIFY(platform.ended.empty());
