@@ -256,11 +256,13 @@ void MainWindowTest::windowSpeaksTheLocalesLanguage() {
   MainWindow& form = h.Start();
   QTEST(form.windowTitle(), "title");
   QTEST(h.Get<QPushButton>("Disassemble")->text(), "button");
+  QVERIFY(h.Get<QRadioButton>("FileT(0)")->toolTip().contains(QStringLiteral("INHX32")));  // gpasm's too
   form.SetFolder(h.inputs.path());
   QVERIFY(h.DoubleClickFile("bad.HEX"));
   QCOMPARE(h.platform.messages.size(), 1u);
   QTEST(h.platform.messages[0].title, "boxTitle");
-  QTEST(h.platform.messages[0].text, "boxText");
+  QFETCH(std::string, boxText);
+  QVERIFY_THAT(h.platform.messages[0].text, ::testing::StartsWith(boxText + "\n"));
 
   QtPlatform platform("");
   QString informative;
@@ -435,7 +437,13 @@ void MainWindowTest::deviceListHoldsTheNamesInOrder() {
                                 "PIC16C65B", "PIC16C66",  "PIC16C67", "PIC16C70",  "PIC16C71", "PIC16C71A",
                                 "PIC16C72",  "PIC16C72A", "PIC16C73", "PIC16C73A", "PIC16C74", "PIC16C74A",
                                 "PIC16C74B", "PIC16C76",  "PIC16C77", "PIC16F83"};
-  QCOMPARE(items, expected);
+  QCOMPARE(items.mid(0, expected.size()), expected);
+  // Then what --list-devices lists besides them (gputils' headers, where installed), sorted.
+  const QStringList rest = items.mid(expected.size());
+  QStringList sorted = rest;
+  sorted.sort();
+  QCOMPARE(rest, sorted);
+  QVERIFY(!rest.contains(QStringLiteral("PIC16F84")));
 }
 
 void MainWindowTest::replacedRegisterFileKeepsEveryEarlierBackup() {
@@ -720,7 +728,8 @@ void MainWindowTest::stoppedRunHandsCountsAndBankToNextRun() {
   QVERIFY(h.DoubleClickFile("bad.HEX"));
   QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
   QCOMPARE(h.platform.messages[0].title, std::string("チェックサムによる確認作業失敗！"));
-  QCOMPARE(h.platform.messages[0].text, std::string("データ又はチェック・サムが間違っています"));
+  QCOMPARE(h.platform.messages[0].text,
+           "データ又はチェック・サムが間違っています\nファイル：" + h.inputs.path() + "bad.HEX（1行目）");
   QCOMPARE(h.program.Read("Disassembler.ini"), kDefaultSettings);  // written by start-up, not saved
   QVERIFY(!IsHidden(h.program.path(), "Disassembler.ini"));
   QVERIFY(form.isVisible());
