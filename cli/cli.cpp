@@ -17,6 +17,7 @@
 #include "hitaki_version.h"
 #include "image_words.h"
 #include "import_header.h"
+#include "messages.h"
 #include "register_table.h"
 #include "settings_file.h"
 #include "startup.h"
@@ -49,11 +50,16 @@ constexpr const char* kUsageTail =
     "and wherever the device's symbols do not give the word back, __CONFIG holds the\n"
     "configuration word's address and value.\n"
     "\n"
-    "The device name decides the instruction set: PIC12F1xxx, PIC16F1xxx and their LF\n"
-    "twins (three digits or more after the 1) have the enhanced mid-range core (49\n"
-    "instructions, 32 banks by MOVLB, program to 7FFF, ID and configuration words from\n"
-    "8000, data EEPROM at F000); every other name the mid-range core.\n"
-    "See hitaki-cli(1).\n"
+    "The device name decides the instruction set: the baseline parts (PIC10F2xx,\n"
+    "PIC12F5xx, PIC12C5xx, PIC16F5x, PIC16C5x and the others that gputils knows) have the\n"
+    "12-bit core (33 instructions, configuration word at 0FFF); PIC12F1xxx, PIC16F1xxx\n"
+    "and their LF twins (three digits or more after the 1) the enhanced mid-range core\n"
+    "(49 instructions, 32 banks by MOVLB, program to 7FFF, ID and configuration words\n"
+    "from 8000, data EEPROM at F000); every other name the mid-range core. A name in\n"
+    "another case or without its PIC (16f877a) is the known device it names.\n"
+    "Messages are in Japanese where the locale is Japanese (LANG=ja_JP.UTF-8), else in\n"
+    "English.\n"
+    "See hitaki-cli(1) and docs/command-line.md.\n"
     "\n"
     "Exit status: 0 completed, 1 the run stopped at a failure it reports (wrong record\n"
     "mark, file type or checksum, an address from byte 20000 on, no register\n"
@@ -480,6 +486,23 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
   options.exactWords = o.exactWords;
   options.lineEnds = o.lineEnds;
 
+  // The device, and where it came from: --device, else the settings file's (the desktop program's
+  // last run), else the default. A name in another case, or without its "PIC", is the known device
+  // it names, said once.
+  const std::string knownFrom = request.builtInRegisters ? std::string() : request.registerFile;
+  if (const std::string known = KnownDeviceFor(options.deviceName, KnownDevices(knownFrom, headerFolder()));
+      !known.empty()) {
+    err << "hitaki-cli: " << Tr(Message::DeviceTakenAs, {ShownName(options.deviceName), known}) << "\n";
+    options.deviceName = known;
+  }
+  const std::string device = ShownName(options.deviceName);
+  err << "hitaki-cli: "
+      << (o.device                                     ? Tr(Message::DeviceFromOption, {device})
+          : noProgramFolder || startup.recovered ? Tr(Message::DeviceFromDefault, {device})
+                                                       : Tr(Message::DeviceFromSettings,
+                                                            {device, ShownText(programFolder + kSettingsFileName)}))
+      << "\n";
+
   // A device without a section gets it from its include file, said once; without a program
   // folder there is no register file to add it to, and the section is the run's alone.
   std::optional<AutoImport> looked;
@@ -502,17 +525,23 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
   const RunOutcome outcome = Disassembler(request, state, ui);
   switch (outcome.kind) {
     case RunOutcome::Completed:
+      for (const std::string& warning : outcome.deviceWarnings) {
+        err << "hitaki-cli: " << Tr(Message::WarningPrefix) << ShownText(warning) << "\n";
+      }
       out << "Wrote " << ShownText(request.outputFolder) << "Disassembler.asm and "
           << ShownText(request.outputFolder) << "Disassembler.opa\n";
       return kExitCompleted;
-    case RunOutcome::Stopped:
+    case RunOutcome::Stopped: {
       // As compilers name a place: the file, the line where there is one, then the message.
       err << "hitaki-cli: "
           << (request.builtInRegisters && outcome.failure == RunFailure::NoRegisterSection
                   ? std::string("the built-in register names")
                   : ShownText(outcome.file));
       if (outcome.line > 0) err << ":" << outcome.line;
-      err << ": " << outcome.title << ": " << ShownText(outcome.message) << "\n";
+      // A hint after the message (the other HEX layout) on a line of its own.
+      const std::size_t cut = outcome.message.find('\n');
+      err << ": " << outcome.title << ": " << ShownText(outcome.message.substr(0, cut)) << "\n";
+      if (cut != std::string::npos) err << "hitaki-cli: " << ShownText(outcome.message.substr(cut + 1)) << "\n";
       if (looked && outcome.failure == RunFailure::NoRegisterSection) {
         err << "hitaki-cli: "
             << ShownText(NoSectionHint(*looked, request.builtInRegisters ? "the built-in register names" : request.registerFile,
@@ -520,6 +549,7 @@ int RunCommand(const std::vector<std::string>& args, const std::string& programF
             << "\n";
       }
       return kExitStopped;
+    }
     case RunOutcome::FileError:
       err << "hitaki-cli: " << EnglishFileError(outcome) << "\n";
       return kExitFileError;

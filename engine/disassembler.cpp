@@ -11,6 +11,7 @@
 
 #include "body_texts.h"
 #include "body_writer.h"
+#include "device_fit.h"
 #include "config_symbols.h"
 #include "file_io.h"
 #include "hex_reader.h"
@@ -214,6 +215,21 @@ std::optional<RunOutcome> WalkAndDecode(Run& run, WordStep& step) {
   std::size_t failedLine = 0;
   const WalkResult walked =
       WalkInput(run.input, LayoutOf(fileType, options.picee), step, AddressRulesFor(run.locals.core), failedLine);
+  FailureText failure;
+  if (walked != WalkResult::Completed) {
+    failure = WalkFailureText(walked);
+    // A file in the other HEX layout fails at its first data line here; where that line reads in
+    // the other layout, the box says which to choose.
+    if (!options.picee && (walked == WalkResult::Checksum || walked == WalkResult::FileType)) {
+      const Layout other = fileType == 1 ? Layout::Inhx8m : Layout::Inhx16;
+      std::size_t otherFailedLine = 0;
+      const WalkResult again = WalkInput(
+          run.input, other, [](std::uint16_t, std::uint16_t, bool) {}, AddressRulesFor(run.locals.core), otherFailedLine);
+      if (again == WalkResult::Completed || otherFailedLine > failedLine) {
+        failure.text += "\n" + Tr(Message::LayoutHint, {fileType == 1 ? "INHX8M" : "INHX16"});
+      }
+    }
+  }
   // The input is all in the stored words now; its pages go back before the body takes its own.
   run.input = InputText();
   // A stopped walk too leaves the state of the words it read, as a programmer would hold them.
@@ -223,7 +239,6 @@ std::optional<RunOutcome> WalkAndDecode(Run& run, WordStep& step) {
     if (step.rewritten.differing != 0) run.ui.ReportRewrittenWords(step.rewritten);
     return std::nullopt;
   }
-  const FailureText failure = WalkFailureText(walked);
   run.ui.ReportFailureAtLine(failedLine, failure.title, failure.text);
   RunOutcome stopped = Stopped(RunFailure::HexRecords, run.request.inputPath, failure.title, failure.text);
   stopped.line = failedLine;
@@ -320,6 +335,10 @@ RunOutcome Disassembler(const RunRequest& request, RunState& state, UserInterfac
   ListingCheck check = CheckOwnListing(run, step);
   RunOutcome outcome = Commit(run);
   if (outcome.kind == RunOutcome::Completed) {
+    DeviceFit fit(run.locals.DeviceName);
+    for (const ListingEntry& entry : step.entries) fit.Add(entry.address);
+    for (const auto& [address, bits] : step.configWords) fit.Add(address);
+    outcome.deviceWarnings = fit.Warnings();
     outcome.check = std::move(check);
     ui.ReportListingCheck(outcome.check);
   }

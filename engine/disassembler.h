@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "file_io.h"
 #include "listing_check.h"
@@ -42,6 +43,9 @@ struct RunOutcome {
   std::string deviceName;   // the device of the run (the device box's text), for the settings
   std::string listingPath;  // Disassembler.asm, for the viewer
   ListingCheck check;       // a completed run's check of its own listing (also handed to the UserInterface)
+  // A completed run's image where it does not fit the device (device_fit.h): a sentence each, in
+  // the user's language. The run goes on all the same; each program says them.
+  std::vector<std::string> deviceWarnings;
 };
 
 // A file error as hitaki-cli and the logs word it: "Cannot read the input file F: it is a folder,

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "file_io.h"
+#include "ascii_case.h"
 #include "device_list.h"
 #include "import_header.h"
 #include "register_table.h"
@@ -240,6 +241,28 @@ std::vector<std::string> KnownDevices(const std::string& registerFile, const std
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
+}
+
+std::string KnownDeviceFor(std::string_view typed, const std::vector<std::string>& known) {
+  if (typed.empty() || std::find(known.begin(), known.end(), typed) != known.end()) return {};
+  std::string found;
+  for (const std::string& name : known) {
+    const bool same = EqualsIgnoringAsciiCase(name, typed) ||
+                      (name.size() == typed.size() + 3 && EqualsIgnoringAsciiCase(name.substr(0, 3), "PIC") &&
+                       EqualsIgnoringAsciiCase(std::string_view(name).substr(3), typed));
+    if (!same) continue;
+    if (!found.empty()) return {};  // two names in two cases: the user must say which
+    found = name;
+  }
+  return found;
+}
+
+std::vector<std::string> DevicesToOffer(const std::vector<std::string>& known) {
+  std::vector<std::string> offered(kDeviceList.begin(), kDeviceList.end());
+  for (const std::string& name : known) {
+    if (std::find(kDeviceList.begin(), kDeviceList.end(), name) == kDeviceList.end()) offered.push_back(name);
+  }
+  return offered;
 }
 
 }  // namespace hitaki

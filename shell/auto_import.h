@@ -94,4 +94,13 @@ std::string NoSectionHint(const AutoImport& looked, const std::string& registerF
 std::vector<std::string> KnownDevices(const std::string& registerFile, const std::string& headerFolder,
                                       std::vector<std::string>* leftOut = nullptr);
 
+// The known device that `typed` names in another case or without its "PIC" ("pic16f1827",
+// "16F877A"): the one name of `known` equal to it, or to "PIC" and it, letters in either case.
+// Empty when `typed` is a known name as it stands, and when it names none or more than one.
+std::string KnownDeviceFor(std::string_view typed, const std::vector<std::string>& known);
+
+// The device list that the window offers: the built-in list first, in its order, then the other
+// known devices (KnownDevices), sorted.
+std::vector<std::string> DevicesToOffer(const std::vector<std::string>& known);
+
 }  // namespace hitaki

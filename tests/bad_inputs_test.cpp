@@ -362,7 +362,12 @@ const BadInput kBadInputs[] = {
                     ":020000003412B8\r\n:02000E00E4FF0D\r\n:02E000004100DD\r\n:00000001FF\r\n");
        return std::vector<std::string>{"--device", "PIC16F84", "{work}in.hex"};
      },
-     false, kExitCompleted, "", kWrote, true,
+     false, kExitCompleted,
+     // Said, and the run goes on: the image's configuration words, ID and EEPROM do not fit the device.
+     "hitaki-cli: 警告：8007H～800BH（拡張ミッドレンジ･コアのｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの位置）に1ワードありますが、PIC16F84は"
+     "拡張ミッドレンジのデバイスではありません。イメージのデバイスを選んでください\n"
+     "hitaki-cli: 警告：8000Hからの2ワードはPIC16F84のメモリの範囲（プログラムは1FFFHまで）の外にあります\n",
+     kWrote, true,
      [](const Folders& f) {
        // MOVLB 2 is no mid-range instruction; the words beyond byte FFFF keep address and bits.
        const std::string text = test::FromCp932(f.work.Read("Disassembler.asm"));
@@ -605,7 +610,7 @@ TEST_P(BadInputs, ExitStatusAndMessage) {
   const CliResult r =
       row.unprivileged ? RunProcess(args, f.capture, true) : test::RunCommand(args, f.program.path());
   EXPECT_EQ(r.status, row.status);
-  EXPECT_EQ(test::WithoutListingCheck(r.err), f.Expand(row.err));
+  EXPECT_EQ(test::WithoutRunNotices(r.err), f.Expand(row.err));
   EXPECT_EQ(r.out, f.Expand(row.out));
   // A completed run says what its check of the listing found, and no input makes it a fault of ours.
   if (row.status == kExitCompleted) {

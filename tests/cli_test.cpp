@@ -82,6 +82,9 @@ TEST_F(CliFixture, UsageErrorsAreStatus2) {
             "hitaki-cli: --include takes a file name without a \" (given x\"y\\x1b)\nTry 'hitaki-cli --help'.\n");
   EXPECT_EQ(Run({"--help"}).status, kExitCompleted);
   EXPECT_THAT(Run({"--help"}).out, HasSubstr("--register-file"));
+  // Each of the three cores, and where the reference is.
+  EXPECT_THAT(Run({"--help"}).out, HasSubstr("the baseline parts (PIC10F2xx,\nPIC12F5xx"));
+  EXPECT_THAT(Run({"--help"}).out, HasSubstr("See hitaki-cli(1) and docs/command-line.md."));
 }
 
 // Start-up follows the desktop program's rule, and the command says on stderr what it wrote.
@@ -100,7 +103,7 @@ TEST_F(CliFixture, StartUpWritesTheBuiltInFilesByTheDesktopProgramsRule) {
   EXPECT_EQ(program.Read("INC.INC"), DefaultRegisterFileBytes());
   EXPECT_EQ(program.Read("Disassembler.ini"), defaults);
   EXPECT_FALSE(IsHidden(program.path(), "Disassembler.ini"));
-  EXPECT_EQ(test::WithoutListingCheck(r.err),
+  EXPECT_EQ(test::WithoutRunNotices(r.err),
             "hitaki-cli: wrote the built-in register file " + inc + " (there was no register file)\n" +
                 "hitaki-cli: wrote the default settings file " + ini + " (the register file was written anew)\n");
 
@@ -133,7 +136,7 @@ TEST_F(CliFixture, StartUpWritesTheBuiltInFilesByTheDesktopProgramsRule) {
   EXPECT_EQ(program.Read("INC.INC"), "DEVICE=PMINE\r\n");
   r = Run({"--device", "XXXMINE", input});
   EXPECT_EQ(r.status, kExitCompleted);
-  EXPECT_EQ(test::WithoutListingCheck(r.err), "");
+  EXPECT_EQ(test::WithoutRunNotices(r.err), "");
   EXPECT_EQ(program.Read("Disassembler.ini"), own);  // read, not saved: the command saves nothing
 }
 
@@ -214,15 +217,23 @@ TEST_F(CliFixture, RecordFailuresNameTheLine) {
   const std::string bad = work.Write("bad.hex", test::Inhx8mRecord(0, {0x0000}) + "\r\n" +
                                                     test::Inhx8mRecord(1, {0x0000}) + "\r\n" +
                                                     test::Inhx8mRecord(2, {0x0000}, true) + "\r\n");
-  EXPECT_EQ(Run({bad}).err,
+  EXPECT_EQ(test::WithoutRunNotices(Run({bad}).err),
             "hitaki-cli: " + bad + ":3: チェックサムによる確認作業失敗！: データ又はチェック・サムが間違っています\n");
   const std::string mark = work.Write("mark.hex", test::Inhx8mRecord(0, {0x0000}) + "\r\nnot a record\r\n");
-  EXPECT_EQ(Run({mark}).err, "hitaki-cli: " + mark + ":2: ﾚｺｰﾄﾞ検出失敗: レコード･マークが検出できませんでした\n");
+  EXPECT_EQ(test::WithoutRunNotices(Run({mark}).err), "hitaki-cli: " + mark + ":2: ﾚｺｰﾄﾞ検出失敗: レコード･マークが検出できませんでした\n");
+
+  // A file in the other layout gets a hint on a line of its own.
+  const std::string bytes = work.Write("bytes.hex", ":1000000007280000000000008D000B110900831676\r\n:00000001FF\r\n");
+  EXPECT_EQ(test::WithoutRunNotices(Run({"--format", "inhx16", bytes}).err),
+            "hitaki-cli: " + bytes + ":1: ファイル･タイプの確認作業失敗！: ファイル･タイプの設定が間違っています\n"
+            "hitaki-cli: ファイルはINHX8Mのようです。そのファイル･タイプを選んでください\n");
 
   // Outside a Japanese locale the same in English.
   const test::ScopedLocale english(test::kEnglishLocale);
-  EXPECT_EQ(Run({bad}).err, "hitaki-cli: " + bad + ":3: Checksum check failed!: The data or the checksum is wrong\n");
-  EXPECT_EQ(Run({mark}).err,
+  EXPECT_EQ(test::WithoutRunNotices(Run({bad}).err), "hitaki-cli: " + bad + ":3: Checksum check failed!: The data or the checksum is wrong\n");
+  EXPECT_THAT(Run({"--format", "inhx16", bytes}).err,
+              HasSubstr("\nhitaki-cli: the file looks like INHX8M: choose that layout\n"));
+  EXPECT_EQ(test::WithoutRunNotices(Run({mark}).err),
             "hitaki-cli: " + mark + ":2: Record mark not found: A line does not begin with the record mark\n");
 }
 
@@ -266,7 +277,7 @@ TEST_F(CliFixture, WithoutAProgramFolderSaysSoOnceAndUsesTheBuiltInNames) {
   const std::string problem = "cannot make the folder /ro/.config/hitaki/ for INC.INC and Disassembler.ini: "
                               "Read-only file system";
   EXPECT_EQ(RunCli({input}, "", out, err, problem), kExitCompleted);
-  EXPECT_EQ(test::WithoutListingCheck(err.str()), "hitaki-cli: " + problem +
+  EXPECT_EQ(test::WithoutRunNotices(err.str()), "hitaki-cli: " + problem +
                            "; the built-in register names and the default settings are used\n");
   const auto lines = Asm();
   EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(25, ' ') + "MOVWF" + std::string(20, ' ') + "PORTA"),
@@ -329,7 +340,7 @@ TEST_F(AutoImportFixture, ImportsTheSectionOnceSaysSoAndTheRunUsesItsNames) {
   const std::string before = program.Read("INC.INC");
   const CliResult first = Run({"--header-dir", headers.path(), "--device", "PIC16F999", input});
   ASSERT_EQ(first.status, kExitCompleted) << first.err;
-  EXPECT_EQ(test::WithoutListingCheck(first.err), "hitaki-cli: imported " + headers.path() + "p16f999.inc: added DEVICE=P16F999 to " + inc +
+  EXPECT_EQ(test::WithoutRunNotices(first.err), "hitaki-cli: imported " + headers.path() + "p16f999.inc: added DEVICE=P16F999 to " + inc +
                            ": 7 registers of banks 0 and 1 and 4 core registers repeated in bank 1\n");
   EXPECT_EQ(MovwfNames(), (std::vector<std::string>{"PORTB", "WIDGET", "TRISB"}));
   // The section is appended, the built-in contents kept as they were.
@@ -339,7 +350,7 @@ TEST_F(AutoImportFixture, ImportsTheSectionOnceSaysSoAndTheRunUsesItsNames) {
 
   const CliResult second = Run({"--header-dir", headers.path(), "--device", "PIC16F999", input});
   ASSERT_EQ(second.status, kExitCompleted) << second.err;
-  EXPECT_EQ(test::WithoutListingCheck(second.err), "");
+  EXPECT_EQ(test::WithoutRunNotices(second.err), "");
   EXPECT_EQ(program.Read("INC.INC"), after);
 }
 
@@ -407,7 +418,7 @@ TEST_F(AutoImportFixture, WithoutAHeaderTheFailureNamesWhatWasLookedForAndTheWay
   const std::string before = program.Read("INC.INC");
   const CliResult r = Run({"--header-dir", empty.path(), "--device", "PIC16F999", input});
   EXPECT_EQ(r.status, kExitStopped);
-  EXPECT_EQ(r.err, "hitaki-cli: " + inc + ": " + Tr(Message::RegisterFailureTitle) + ": " + Tr(Message::RegisterFailureText) +
+  EXPECT_EQ(test::WithoutRunNotices(r.err), "hitaki-cli: " + inc + ": " + Tr(Message::RegisterFailureTitle) + ": " + Tr(Message::RegisterFailureText) +
                        "\nhitaki-cli: no section DEVICE=P16F999 in " + inc + ", and no include file " + empty.path() +
                        "p16f999.inc to import it from; import a header with: hitaki-cli --import-registers HEADER "
                        "(or name the folder of the include files with --header-dir DIR)\n");
@@ -427,8 +438,6 @@ TEST_F(AutoImportFixture, OnlyTheSectionTheRunLooksForIsImported) {
   headers.Write("p16f9 9.inc", OwnHeader("SPACE"));
   const std::string before = program.Read("INC.INC");
   const std::pair<std::string, std::string> cases[] = {
-      {"PIC16f999", "no section DEVICE=P16f999"},     // the header gives DEVICE=P16F999
-      {"pic16f999", "no section DEVICE=P16f999"},
       {"PIC16F999 ", "no section DEVICE=P16F999 "},   // a trailing space
       {"PIC16F9 9", "no section DEVICE=P16F9 9"},
       {"PIC16F998", "no include file " + headers.path() + "p16f998.inc"},  // made up
@@ -440,6 +449,18 @@ TEST_F(AutoImportFixture, OnlyTheSectionTheRunLooksForIsImported) {
     EXPECT_THAT(r.err, Not(HasSubstr("imported"))) << device;
     EXPECT_EQ(program.Read("INC.INC"), before) << device;
   }
+  // A known name in another case, or without its "PIC", is that device, said once.
+  for (const char* device : {"pic16f999", "16f999"}) {
+    program.Write("INC.INC", before);
+    const CliResult r = Run({"--header-dir", headers.path(), "--device", device, input});
+    EXPECT_EQ(r.status, kExitCompleted) << device;
+    EXPECT_THAT(r.err, HasSubstr("hitaki-cli: " + std::string(device) + "を既知のデバイスPIC16F999とみなしました\n"));
+    EXPECT_THAT(r.err, HasSubstr("hitaki-cli: デバイス：PIC16F999（--deviceの指定）\n"));
+    EXPECT_THAT(program.Read("INC.INC"), HasSubstr("DEVICE=P16F999\r\n"));
+  }
+  const test::ScopedLocale english(test::kEnglishLocale);
+  EXPECT_THAT(Run({"--header-dir", headers.path(), "--device", "pic16F999", input}).err,
+              HasSubstr("hitaki-cli: took pic16F999 as the known device PIC16F999\nhitaki-cli: device PIC16F999 (from --device)\n"));
   // The name from its 4th character is what counts, as for the section itself.
   EXPECT_EQ(Run({"--header-dir", headers.path(), "--device", "XYZ16F999", input}).status, kExitCompleted);
 }
@@ -541,7 +562,7 @@ TEST_F(AutoImportFixture, ALinkLoopIsNamedAndAByteOrderMarkIsSkipped) {
   ASSERT_EQ(::symlink("p16f999.inc", header.c_str()), 0);
   const CliResult loop = Run({"--header-dir", headers.path(), "--device", "PIC16F999", input});
   EXPECT_EQ(loop.status, kExitFileError);
-  EXPECT_EQ(loop.err, "hitaki-cli: cannot read the include file " + header + ": Too many levels of symbolic links\n");
+  EXPECT_EQ(test::WithoutRunNotices(loop.err), "hitaki-cli: cannot read the include file " + header + ": Too many levels of symbolic links\n");
 
   std::filesystem::remove(header);
   const std::string own = OwnHeader("WIDGET");
@@ -561,7 +582,7 @@ TEST_F(AutoImportFixture, WithoutAProgramFolderTheSectionIsImportedForTheRunAlon
   ASSERT_EQ(RunCli({"--header-dir", headers.path(), "--device", "PIC16F999", input}, "", out, err, problem),
             kExitCompleted)
       << err.str();
-  EXPECT_EQ(test::WithoutListingCheck(err.str()),
+  EXPECT_EQ(test::WithoutRunNotices(err.str()),
             "hitaki-cli: " + problem + "; the built-in register names and the default settings are used\n"
             "hitaki-cli: imported " + headers.path() + "p16f999.inc: took DEVICE=P16F999 for this run only: 7 registers "
             "of banks 0 and 1 and 4 core registers repeated in bank 1; there is no program folder to keep it in\n");
@@ -1119,7 +1140,7 @@ TEST(HitakiCliProcess, AnImportThatCannotWriteTheRegisterFileIsAFileError) {
                               "INC.INC --header-dir " + headers.path() + " --device PIC16F999 " + input + " > " +
                               work.path() + "out.txt 2>&1";
   EXPECT_EQ(Shell(command), kExitFileError);
-  EXPECT_EQ(work.Read("out.txt"), "hitaki-cli: cannot write the register file " + program.path() +
+  EXPECT_EQ(test::WithoutRunNotices(work.Read("out.txt")), "hitaki-cli: cannot write the register file " + program.path() +
                                       "INC.INC: File too large\n");
   EXPECT_EQ(work.Read("Disassembler.asm"), "old asm");
   EXPECT_EQ(work.Read("Disassembler.opa"), "old opa");

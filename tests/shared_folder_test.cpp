@@ -148,7 +148,7 @@ TEST(SharedRegisterFile, WritersWaitForALockOnlySoLongAndThenSaySo) {
   EXPECT_EQ(program.Read("startup.txt"), "hitaki-cli: cannot start up in the program folder: the folder " +
                                              program.path() +
                                              " is locked by another process (waited 5 seconds)\n3\n");
-  EXPECT_EQ(program.Read("run.txt"), "hitaki-cli: Cannot write the listing in " + work.path() +
+  EXPECT_EQ(test::WithoutRunNotices(program.Read("run.txt")), "hitaki-cli: Cannot write the listing in " + work.path() +
                                          ": it is locked by another process (waited 5 seconds)\n3\n");
   EXPECT_EQ(work.Read("mine.inc"), DefaultRegisterFileBytes());
   EXPECT_EQ(program.Read("INC.INC"), "\r\n");
@@ -361,7 +361,7 @@ TEST(SharedFolder, ARunsImportWritesOnlyTheUsersOwnWritableFileThatTheNameIs) {
       EXPECT_THAT(shared.Read(c.name), HasSubstr("\r\nDEVICE=P16F999\r\n"));
       continue;
     }
-    EXPECT_EQ(test::WithoutListingCheck(r.err), "hitaki-cli: imported " + headers.path() + "p16f999.inc: took DEVICE=P16F999 for this run only: " +
+    EXPECT_EQ(test::WithoutRunNotices(r.err), "hitaki-cli: imported " + headers.path() + "p16f999.inc: took DEVICE=P16F999 for this run only: " +
                          "3 registers of banks 0 and 1 and 2 core registers repeated in bank 1; the register file " +
                          path + " was left as it is: " + c.why + "\n");
     EXPECT_EQ(shared.Read(c.name), noSection) << c.name;
@@ -470,7 +470,7 @@ TEST(OutOfMemory, IsStatus3WithAMessageAndKeepsTheOldListings) {
                               " ASAN_OPTIONS=verify_asan_link_order=0 " + CliIn(program) + " --register-file " +
                               program.path() + "INC.INC " + input + " > " + program.path() + "out.txt 2>&1";
   EXPECT_EQ(Shell(command), kExitFileError);
-  EXPECT_EQ(program.Read("out.txt"), "hitaki-cli: out of memory: the run stopped; the old listing files are kept\n");
+  EXPECT_EQ(test::WithoutRunNotices(program.Read("out.txt")), "hitaki-cli: out of memory: the run stopped; the old listing files are kept\n");
   EXPECT_EQ(work.Read("Disassembler.asm"), "old asm");
   EXPECT_EQ(work.Read("Disassembler.opa"), "old opa");
   EXPECT_EQ(Entries(work.path()), (std::vector<std::string>{"Disassembler.asm", "Disassembler.opa", "big.hex"}));

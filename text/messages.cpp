@@ -58,6 +58,34 @@ constexpr std::array kMessages = {
                 "設定用のフォルダがないため、次のインクルード･ファイルのレジスタ設定を追加できません",
                 "There is no settings folder, so the registers of this include file cannot be added"},
     MessagePair{Message::ReasonInBrackets, "（{0}）", "({0})"},
+    MessagePair{Message::FitEnhancedConfig,
+                "8007H～800BH（拡張ミッドレンジ･コアのｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの位置）に{0}ワードありますが、{1}は拡張ミッドレンジの"
+                "デバイスではありません。イメージのデバイスを選んでください",
+                "{0} words at 8007H-800BH, where the enhanced core keeps its configuration words, but {1} is no "
+                "enhanced device: choose the image's device"},
+    MessagePair{Message::FitMidRangeConfig,
+                "2007H（ミッドレンジ･コアのｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞの位置）にワードがありますが、{0}は拡張ミッドレンジのデバイスです"
+                "（ｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞは8007H）。イメージのデバイスを選んでください",
+                "a word at 2007H, where the mid-range core keeps its configuration word, but {0} is an enhanced "
+                "device (configuration words at 8007H): choose the image's device"},
+    MessagePair{Message::FitBaselineConfig,
+                "0FFFHのワードは12ビット･コアのｺﾝﾌｨｷﾞｭﾚｰｼｮﾝ･ﾜｰﾄﾞのようですが、{0}は14ビット･コアのデバイスです。"
+                "イメージのデバイスを選んでください",
+                "the word at 0FFFH looks like a 12-bit part's configuration word, but {0} has the 14-bit core: "
+                "choose the image's device"},
+    MessagePair{Message::FitBeyondMemory,
+                "{1}からの{0}ワードは{2}のメモリの範囲（プログラムは{3}まで）の外にあります",
+                "{0} words from {1} on lie outside the memory of {2} (program up to {3})"},
+    MessagePair{Message::DeviceFromOption, "デバイス：{0}（--deviceの指定）", "device {0} (from --device)"},
+    MessagePair{Message::DeviceFromSettings, "デバイス：{0}（設定ファイル{1}の前回のデバイス）",
+                "device {0} (the last run's, from the settings file {1})"},
+    MessagePair{Message::DeviceFromDefault, "デバイス：{0}（既定）", "device {0} (the default)"},
+    MessagePair{Message::DeviceFromBox, "デバイス：{0}（デバイス･ボックス）", "device {0} (from the device box)"},
+    MessagePair{Message::WarningPrefix, "警告：", "warning: "},
+    MessagePair{Message::LayoutHint, "ファイルは{0}のようです。そのファイル･タイプを選んでください",
+                "the file looks like {0}: choose that layout"},
+    MessagePair{Message::FailureAtLine, "ファイル：{0}（{1}行目）", "file {0}, line {1}"},
+    MessagePair{Message::DeviceTakenAs, "{0}を既知のデバイス{1}とみなしました", "took {0} as the known device {1}"},
 };
 
 constexpr bool InOrder() {

@@ -44,6 +44,20 @@ enum class Message : std::uint8_t {
   NoViewer,
   NoFolderForImport,
   ReasonInBrackets,  // {0}: a file error's reason under the file's path
+  // An image that does not fit the run's device (device_fit.h).
+  FitEnhancedConfig,  // {0} words, {1} the device
+  FitMidRangeConfig,  // {0} the device
+  FitBaselineConfig,  // {0} the device
+  FitBeyondMemory,    // {0} words from {1} on, {2} the device, {3} its last program address
+  // Where a run's device came from.
+  DeviceFromOption,     // {0} the device
+  DeviceFromSettings,   // {0} the device, {1} the settings file
+  DeviceFromDefault,    // {0} the device
+  DeviceFromBox,        // {0} the device
+  WarningPrefix,        // before a warning
+  LayoutHint,           // {0} the other HEX layout, where the failing line reads in it
+  FailureAtLine,        // {0} the file, {1} its line: where a run's failure was found
+  DeviceTakenAs,        // {0} as typed, {1} the known device
   Count
 };
 

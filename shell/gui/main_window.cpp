@@ -239,7 +239,7 @@ void MainWindow::CreateControls() {
   allClear_->setToolTip(tr("LP, and clear the subtitle, the include file name and the three ticks"));
   subtitle_->setToolTip(tr("The listing's SUBTITLE (empty: the default)"));
   includeFile_->setToolTip(tr("The listing's INCLUDE file (empty: the device's own, P16F877A.inc)"));
-  fileTypes_[0]->setToolTip(tr("Intel HEX with 8-bit bytes, as gpasm writes it (INHX32 is read too)"));
+  fileTypes_[0]->setToolTip(tr("Intel HEX with 8-bit bytes (INHX8M); reads gpasm's INHX32 too"));
   fileTypes_[1]->setToolTip(tr("Intel HEX with 16-bit words"));
   for (QRadioButton* oscillator : oscillators_) {
     oscillator->setToolTip(tr("The oscillator in the __CONFIG line made from these options"));

@@ -15,13 +15,20 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <iostream>
 
 #include "file_io.h"
 #include "program_folder.h"
 #include "text_codec.h"
+
+extern char** environ;
 
 namespace hitaki {
 
@@ -154,13 +161,40 @@ void QtPlatform::OpenInEditor(const QString& path) {
   // The desktop's own choice of application, the path as one argument and no shell in between, so
   // spaces and shell characters in it are harmless. An absolute path cannot pass for an option.
   const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-  if (!opener.isEmpty() && QProcess::startDetached(opener, {path})) return;
-  Warn(opener.isEmpty() ? "xdg-open was not found" : "xdg-open could not be started");
-  Beep();
-  ShowMessage(Text(QT_TRANSLATE_NOOP("hitaki::QtPlatform", "Editor not started")).toStdString(),
-              Text(QT_TRANSLATE_NOOP("hitaki::QtPlatform", "No editor could be started. The listing is in this file"))
-                      .toStdString() +
-                  "\n" + SanitizeUtf8(QFile::encodeName(path).toStdString()));
+  const auto failed = [this, path](const std::string& why) {
+    Warn(why);
+    Beep();
+    ShowMessage(Text(QT_TRANSLATE_NOOP("hitaki::QtPlatform", "Editor not started")).toStdString(),
+                Text(QT_TRANSLATE_NOOP("hitaki::QtPlatform", "No editor could be started. The listing is in this file"))
+                        .toStdString() +
+                    "\n" + ShownText(QFile::encodeName(path).toStdString()) + "\n(" + why + ")");
+  };
+  if (opener.isEmpty()) {
+    failed("xdg-open was not found");
+    return;
+  }
+  // xdg-open is waited for aside, so that the window keeps answering and its exit status is
+  // known: one that exits non-zero (no application for the file) gets the box as well. A process
+  // of its own, not the program's child for QProcess to end with the program.
+  const std::string program = QFile::encodeName(opener).toStdString();
+  const std::string file = QFile::encodeName(path).toStdString();
+  auto status = std::make_shared<int>(-1);
+  RunAside(
+      [program, file, status] {
+        std::string arg0 = program;
+        std::string arg1 = file;
+        char* argv[] = {arg0.data(), arg1.data(), nullptr};
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return;
+        int waited = 0;
+        while (::waitpid(pid, &waited, 0) < 0 && errno == EINTR) {
+        }
+        *status = WIFEXITED(waited) ? WEXITSTATUS(waited) : 128 + WTERMSIG(waited);
+      },
+      [failed, status] {
+        if (*status == 0) return;
+        failed(*status < 0 ? "xdg-open could not be started" : "xdg-open exited with status " + std::to_string(*status));
+      });
 }
 
 void QtPlatform::RunAside(std::function<void()> work, std::function<void()> done) {

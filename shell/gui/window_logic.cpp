@@ -42,8 +42,14 @@ std::string AbsolutePath(const std::string& path) {
 // message of its own, what was looked for and the way out.
 class RunInterface : public PlatformUserInterface {
  public:
-  RunInterface(Platform& platform, std::string registerHint)
-      : PlatformUserInterface(platform), registerHint_(std::move(registerHint)) {}
+  RunInterface(Platform& platform, std::string registerHint, std::string inputPath)
+      : PlatformUserInterface(platform), registerHint_(std::move(registerHint)), inputPath_(std::move(inputPath)) {}
+  // A failure in a line of the input names the file and the line under the message.
+  void ReportFailureAtLine(std::size_t line, const std::string& title, const std::string& text) override {
+    if (line == 0) return ReportFailure(title, text);
+    PlatformUserInterface::ReportFailure(
+        title, text + "\n" + Tr(Message::FailureAtLine, {ShownText(AbsolutePath(inputPath_)), std::to_string(line)}));
+  }
   void ReportFailure(const std::string& title, const std::string& text) override {
     const bool noSection = title == Tr(Message::RegisterFailureTitle) && text == Tr(Message::RegisterFailureText);
     PlatformUserInterface::ReportFailure(title, noSection && !registerHint_.empty() ? text + "\n\n" + registerHint_ : text);
@@ -51,6 +57,7 @@ class RunInterface : public PlatformUserInterface {
 
  private:
   std::string registerHint_;
+  std::string inputPath_;
 };
 
 // A file error's reason in Japanese: the program's own reasons in its words, the system's as it
@@ -157,6 +164,13 @@ void WindowLogic::Load() {
   controls_.SelectFileType(presets.fileType);  // 13: the file type lives in the window's option
   controls_.SetDeviceText(state_.deviceName);  // 15: as text, also a name not in the list
   if (!state_.programFolder.empty()) controls_.SetListingChoices(LoadListingChoices(state_.programFolder));
+  // After the built-in list, every other device that the register file and the header folder
+  // know, as --list-devices gives them.
+  const std::vector<std::string> offered = DevicesToOffer(KnownDevices(KnownDevicesFile(), HeaderFolder()));
+  for (std::size_t i = kDeviceList.size(); i < offered.size(); ++i) controls_.AddDevice(offered[i]);
+  // The command-line run's device is the settings file's, the last run's.
+  deviceFrom_ = state_.programFolder.empty() || startup.recovered ? Message::DeviceFromDefault
+                                                                  : Message::DeviceFromSettings;
   CommandLineRun();                            // 17
   // 18. A run closes its listing files itself, also when it stops; the window is shown next, its
   // lists at the folder of what the command line named (where the user goes on with that file).
@@ -195,6 +209,7 @@ void WindowLogic::ShowFolderOfArgument() {
 }
 
 void WindowLogic::RunFile(const std::string& folderPath, const std::string& fileName) {
+  deviceFrom_ = Message::DeviceFromBox;
   state_.outputFolder = AsFolderPath(folderPath);
   state_.inputPath = state_.outputFolder + fileName;
   RunDisassembler();
@@ -209,11 +224,24 @@ void WindowLogic::RunDisassembler() {
   request.registerFile = state_.programFolder + kRegisterFileName;
   request.builtInRegisters = state_.builtInRegisters;
   request.options = controls_.Options();
+  // Under the listing: the device and where it came from, what the run did besides the listing
+  // and where the image does not fit the device. A name in another case, or without its "PIC", is
+  // the known device it names: the box shows that name from now on, and the status line says so
+  // once.
+  std::vector<std::string> notes;
+  if (const std::string known = KnownDeviceFor(request.options.deviceName, KnownDevices(KnownDevicesFile(), HeaderFolder()));
+      !known.empty()) {
+    notes.push_back(Tr(Message::DeviceTakenAs, {ShownName(request.options.deviceName), known}));
+    controls_.ShowStatus(notes.back());
+    controls_.SetDeviceText(known);
+    request.options.deviceName = known;
+  }
   state_.deviceName = request.options.deviceName;  // the device of the run, also of one that stops
+  notes.push_back(Tr(deviceFrom_, {ShownName(request.options.deviceName),
+                                   ShownText(state_.programFolder + kSettingsFileName)}));
   // A device without a section gets it from its include file before the run, said in the status
   // line and under the listing; where none can be had, the failure's box names what was looked for
   // and the way out.
-  std::string note;
   std::string hint;
   {
     // Without a program folder the section is the run's alone.
@@ -222,8 +250,8 @@ void WindowLogic::RunDisassembler() {
             ? ImportSectionForThisRun(request.options.deviceName, HeaderFolder(), "there is no program folder to keep it in")
             : ImportMissingSection(request.options.deviceName, request.registerFile, HeaderFolder());
     if (looked.kind == AutoImport::Imported || looked.kind == AutoImport::ImportedForThisRun) {
-      note = "Imported " + ShownText(looked.header) + ": " + ShownText(looked.message);
-      controls_.ShowStatus(note);
+      notes.push_back("Imported " + ShownText(looked.header) + ": " + ShownText(looked.message));
+      controls_.ShowStatus(notes.back());
       request.sectionInMemory = looked.section;
     } else if (looked.kind == AutoImport::FileError) {
       // A file error as any other: its box, and no listing touched.
@@ -238,9 +266,12 @@ void WindowLogic::RunDisassembler() {
                                      kImportWayOut));
     }
   }
-  platform_.SetListingNote(note);
-  RunInterface ui(platform_, hint);
+  RunInterface ui(platform_, hint, request.inputPath);
   const RunOutcome outcome = Disassembler(request, state_.run, ui);
+  std::string note;
+  for (const std::string& line : notes) note += (note.empty() ? "" : "\n") + line;
+  for (const std::string& warning : outcome.deviceWarnings) note += "\n" + Tr(Message::WarningPrefix) + warning;
+  platform_.SetListingNote(note);
   switch (outcome.kind) {
     case RunOutcome::Completed:
       FinishCompletedRun(request.options, outcome);
@@ -309,6 +340,10 @@ void WindowLogic::ShowImportOutcome(const ImportOutcome& outcome, const std::str
   // The import's advice to disassemble with --device is the device box's text here.
   controls_.ShowStatus(ShownText(outcome.message.substr(0, outcome.message.rfind("; disassemble with"))));
   controls_.SetDeviceText("PIC" + SectionNameFromHeaderName(headerPath));
+}
+
+std::string WindowLogic::KnownDevicesFile() const {
+  return state_.builtInRegisters ? std::string() : state_.programFolder + kRegisterFileName;
 }
 
 std::string WindowLogic::HeaderFolder() const {

@@ -9,6 +9,7 @@
 
 #include "disassembler.h"
 #include "import_header.h"
+#include "messages.h"
 #include "platform.h"
 #include "run_state.h"
 
@@ -99,6 +100,8 @@ class WindowLogic {
   void FinishCompletedRun(const RunOptions& options, const RunOutcome& outcome);
 
   void ShowFileError(const std::string& what, const std::string& path, const std::string& reason);
+  // The register file whose sections the device list offers: empty for the built-in one.
+  std::string KnownDevicesFile() const;
 
   WindowControls& controls_;
   Platform& platform_;
@@ -106,6 +109,7 @@ class WindowLogic {
   std::string argumentString_;
   bool importing_ = false;  // an import of ImportRegisters is being read aside
   bool ended_ = false;
+  Message deviceFrom_ = Message::DeviceFromBox;  // where the next run's device comes from
 };
 
 }  // namespace hitaki

@@ -256,11 +256,13 @@ void MainWindowTest::windowSpeaksTheLocalesLanguage() {
   MainWindow& form = h.Start();
   QTEST(form.windowTitle(), "title");
   QTEST(h.Get<QPushButton>("Disassemble")->text(), "button");
+  QVERIFY(h.Get<QRadioButton>("FileT(0)")->toolTip().contains(QStringLiteral("INHX32")));  // gpasm's too
   form.SetFolder(h.inputs.path());
   QVERIFY(h.DoubleClickFile("bad.HEX"));
   QCOMPARE(h.platform.messages.size(), 1u);
   QTEST(h.platform.messages[0].title, "boxTitle");
-  QTEST(h.platform.messages[0].text, "boxText");
+  QFETCH(std::string, boxText);
+  QVERIFY_THAT(h.platform.messages[0].text, ::testing::StartsWith(boxText + "\n"));
 
   QtPlatform platform("");
   QString informative;
@@ -435,7 +437,13 @@ void MainWindowTest::deviceListHoldsTheNamesInOrder() {
                                 "PIC16C65B", "PIC16C66",  "PIC16C67", "PIC16C70",  "PIC16C71", "PIC16C71A",
                                 "PIC16C72",  "PIC16C72A", "PIC16C73", "PIC16C73A", "PIC16C74", "PIC16C74A",
                                 "PIC16C74B", "PIC16C76",  "PIC16C77", "PIC16F83"};
-  QCOMPARE(items, expected);
+  QCOMPARE(items.mid(0, expected.size()), expected);
+  // Then what --list-devices lists besides them (gputils' headers, where installed), sorted.
+  const QStringList rest = items.mid(expected.size());
+  QStringList sorted = rest;
+  sorted.sort();
+  QCOMPARE(rest, sorted);
+  QVERIFY(!rest.contains(QStringLiteral("PIC16F84")));
 }
 
 void MainWindowTest::replacedRegisterFileKeepsEveryEarlierBackup() {
@@ -720,7 +728,8 @@ void MainWindowTest::stoppedRunHandsCountsAndBankToNextRun() {
   QVERIFY(h.DoubleClickFile("bad.HEX"));
   QCOMPARE(h.platform.events, (std::vector<std::string>{"beep", "box"}));
   QCOMPARE(h.platform.messages[0].title, std::string("チェックサムによる確認作業失敗！"));
-  QCOMPARE(h.platform.messages[0].text, std::string("データ又はチェック・サムが間違っています"));
+  QCOMPARE(h.platform.messages[0].text,
+           "データ又はチェック・サムが間違っています\nファイル：" + h.inputs.path() + "bad.HEX（1行目）");
   QCOMPARE(h.program.Read("Disassembler.ini"), kDefaultSettings);  // written by start-up, not saved
   QVERIFY(!IsHidden(h.program.path(), "Disassembler.ini"));
   QVERIFY(form.isVisible());
@@ -914,7 +923,9 @@ void MainWindowTest::viewerShowsTheListingAsTextAndEndsTheProgram() {
     EndRecordingQtPlatform() : QtPlatform("") {}
     // QCoreApplication::exit would leave every later event loop of the test at once.
     void EndProgram(int status) override { ended.push_back(status); }
+    void ShowMessage(const std::string&, const std::string& text) override { boxes.push_back(text); }
     std::vector<int> ended;
+    std::vector<std::string> boxes;
   } platform;
   QVERIFY(platform.ShowListing(listing));
   ListingViewer* viewer = platform.Viewer();
@@ -945,6 +956,13 @@ void MainWindowTest::viewerShowsTheListingAsTextAndEndsTheProgram() {
   qputenv("PATH", savedPath);
   QTRY_COMPARE(tools.Read("opened"), listing);
   QVERIFY(viewer->isVisible());
+  // A stand-in that exits non-zero (no application for the file) gets the box, naming the file.
+  tools.Write("xdg-open", "#!/bin/sh\nexit 4\n");
+  qputenv("PATH", QByteArray::fromStdString(tools.path()));
+  QTest::mouseClick(viewer->findChild<QPushButton*>(QStringLiteral("OpenInEditor")), Qt::LeftButton);
+  qputenv("PATH", savedPath);
+  QTRY_COMPARE(platform.boxes.size(), std::size_t{1});
+  QVERIFY_THAT(platform.boxes[0], HasSubstr(listing + "\n(xdg-open exited with status 4)"));
 
   // "Close" closes the viewer, which ends the program with status 0.
   QVERIFY(platform.ended.empty());

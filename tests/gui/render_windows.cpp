@@ -14,9 +14,11 @@
 #include "fake_platform.h"
 #include "main_window.h"
 #include "splash.h"
+#include "window_language.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  hitaki::UseWindowLanguage(hitaki::CurrentLanguage());  // LC_ALL=C: the English window
   if (argc != 3) {
     std::cerr << "usage: render_windows OUTDIR FOLDER\n";
     return 2;

@@ -20,23 +20,33 @@
 namespace hitaki::test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 // Records what start-up sets, in order; a run reads `options`.
 class FakeControls : public WindowControls {
  public:
   void AddDevice(const std::string& name) override { devices.push_back(name); }
-  void SetDeviceText(const std::string& text) override { calls.push_back("device " + text); }
+  void SetDeviceText(const std::string& text) override {
+    calls.push_back("device " + text);
+    options.deviceName = text;
+  }
   void SetFilePattern(const std::string& pattern) override { calls.push_back("pattern " + pattern); }
   void SetFolder(const std::string& path) override { calls.push_back("folder " + path); }
   void SelectOscillator(int index) override { calls.push_back("OSCc " + std::to_string(index)); }
   void SelectFileType(int index) override { calls.push_back("FileT " + std::to_string(index)); }
   RunOptions Options() const override { return options; }
   void ShowStatus(const std::string& text) override { status.push_back(text); }
-  void SetListingChoices(const RunOptions& choices) override { options = choices; }
+  void SetListingChoices(const RunOptions& choices) override {
+    options.exactWords = choices.exactWords;
+    options.encoding = choices.encoding;
+    options.lineEnds = choices.lineEnds;
+  }
 
   std::vector<std::string> devices;
   std::vector<std::string> calls;
@@ -66,7 +76,10 @@ struct WindowLogicTest : ::testing::Test {
 TEST_F(WindowLogicTest, StartUpPresetsTheControlsInOrderFromTheSettings) {
   program.Write("Disassembler.ini", "1\r\nP16C71\r\nXT\r\n");
   Start();
-  EXPECT_THAT(controls.devices, ElementsAreArray(kDeviceList));
+  // The built-in list first, then what the register file and the header folder know.
+  ASSERT_GE(controls.devices.size(), kDeviceList.size());
+  EXPECT_THAT(std::vector<std::string>(controls.devices.begin(), controls.devices.begin() + kDeviceList.size()),
+              ElementsAreArray(kDeviceList));
   EXPECT_THAT(controls.calls, ElementsAre("pattern *.HEX;*.OBJ", "folder " + program.path(), "OSCc 1", "FileT 1",
                                           "device PIC16C71"));
   EXPECT_EQ(logic.State().run.oscillatorName, "XT");
@@ -203,7 +216,7 @@ TEST_F(WindowImportTest, RunImportsTheMissingSectionAndSaysSoWithoutAClick) {
   const std::string said = "Imported " + headers.path() + "p16f999.inc: added DEVICE=P16F999 to " + inc +
                            ": 5 registers of banks 0 and 1 and 2 core registers repeated in bank 1";
   EXPECT_THAT(controls.status, ElementsAre(said));
-  EXPECT_THAT(platform.notes, ElementsAre(said));
+  EXPECT_THAT(platform.notes, ElementsAre("デバイス：PIC16F999（デバイス･ボックス）\n" + said));
   EXPECT_THAT(platform.events, ElementsAre("viewer", "end"));
   const std::string listing = FromCp932(inputs.Read("Disassembler.asm"));
   EXPECT_THAT(listing, HasSubstr(Field("MOVWF") + "PORTB\r\n"));
@@ -304,7 +317,21 @@ TEST_F(WindowImportTest, WithoutAHeaderTheBoxNamesWhatWasLookedForAndCtrlI) {
   controls.options.deviceName = "PIC16F84";
   inputs.Write("BAD.HEX", Inhx8mRecord(0, {0x3FFF}, true) + "\r\n");
   logic.RunFile(inputs.path(), "BAD.HEX");
-  EXPECT_EQ(platform.messages.at(1).text, "データ又はチェック・サムが間違っています");
+  EXPECT_EQ(platform.messages.at(1).text,
+            "データ又はチェック・サムが間違っています\nファイル：" + inputs.path() + "BAD.HEX（1行目）");
+}
+
+// A file in the other HEX layout: the box names the file and the line, and the layout that reads it.
+TEST_F(WindowLogicTest, AFileInTheOtherLayoutGetsAHint) {
+  inputs.Write("BYTES.HEX", ":1000000007280000000000008D000B110900831676\r\n:00000001FF\r\n");  // INHX8M
+  Start();
+  const ScopedLocale english(kEnglishLocale);
+  controls.options.deviceName = "PIC16F84";
+  controls.options.inhx16 = true;
+  logic.RunFile(inputs.path(), "BYTES.HEX");
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "The chosen file type is wrong\nthe file looks like INHX8M: choose that layout"
+                                       "\nfile " + inputs.path() + "BYTES.HEX, line 1");
 }
 
 // Ctrl+I: the chosen include file's section is added, the status line says so and the device box
@@ -331,4 +358,42 @@ TEST_F(WindowImportTest, CtrlIAddsTheSectionAndPutsTheDeviceInTheBox) {
 }
 
 }  // namespace
+// The device box offers the header folder's devices after the built-in ones; a name typed in
+// another case, or without its "PIC", is that device, said once; the note under the listing says
+// which device the run used and where it came from, and warns where the image does not fit it.
+TEST_F(WindowImportTest, TypedNamesAreTheKnownDevicesAndAnImageThatDoesNotFitIsSaid) {
+  ::setenv("HITAKI_HEADER_DIR", headers.path().c_str(), 1);
+  const ScopedLocale english(kEnglishLocale);
+  program.Write("Disassembler.ini", "0\r\nPIC16F1827\r\nLP\r\n");
+  Start();
+  EXPECT_NE(std::find(controls.devices.begin() + kDeviceList.size(), controls.devices.end(), "PIC16F999"),
+            controls.devices.end());
+
+  controls.options.deviceName = "16f999";
+  logic.RunFile(inputs.path(), "A.HEX");
+  ASSERT_FALSE(controls.status.empty());
+  EXPECT_EQ(controls.status.front(), "took 16f999 as the known device PIC16F999");
+  EXPECT_THAT(controls.calls, Contains("device PIC16F999"));
+  ASSERT_EQ(platform.notes.size(), 1u);
+  EXPECT_THAT(platform.notes[0], StartsWith("took 16f999 as the known device PIC16F999\n"
+                                            "device PIC16F999 (from the device box)\nImported "));
+  EXPECT_THAT(FromCp932(inputs.Read("Disassembler.asm")), HasSubstr(Field("MOVWF") + "PORTB\r\n"));
+}
+
+TEST_F(WindowLogicTest, CommandLineRunNamesTheSettingsDeviceAndWarnsWhereTheImageDoesNotFit) {
+  const ScopedLocale english(kEnglishLocale);
+  // A mid-range configuration word at 2007: no place for it on an enhanced part.
+  inputs.Write("F628A.HEX", Inhx8mRecord(0, {0x0086}) + "\r\n" + Inhx8mRecord(0x2007, {0x3F18}) + "\r\n:00000001FF\r\n");
+  program.Write("Disassembler.ini", "0\r\nPIC16F1827\r\nLP\r\n");
+  Start(inputs.path() + "F628A.HEX");
+  ASSERT_EQ(platform.notes.size(), 1u);
+  // (The section comes from gputils' header where it is installed, said between the two lines.)
+  EXPECT_THAT(platform.notes[0], StartsWith("device PIC16F1827 (the last run's, from the settings file " +
+                                            program.path() + "Disassembler.ini)\n"));
+  EXPECT_THAT(platform.notes[0], EndsWith("\nwarning: a word at 2007H, where the mid-range core keeps its configuration word, "
+                                   "but PIC16F1827 is an enhanced device (configuration words at 8007H): choose the "
+                                   "image's device"));
+  EXPECT_TRUE(logic.ProgramEnded());  // warned, never refused
+}
+
 }  // namespace hitaki::test

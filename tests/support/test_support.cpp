@@ -77,7 +77,7 @@ CliResult RunCommand(const std::vector<std::string>& args, const std::string& pr
   return {status, out.str(), err.str()};
 }
 
-std::string WithoutListingCheck(const std::string& err) {
+std::string WithoutRunNotices(const std::string& err) {
   std::string kept;
   bool inCheck = false;
   std::size_t at = 0;
@@ -87,6 +87,8 @@ std::string WithoutListingCheck(const std::string& err) {
     const std::string_view line(err.data() + at, end - at);
     if (line.starts_with("hitaki-cli: the listing gives back")) {
       inCheck = true;
+    } else if (line.starts_with("hitaki-cli: device ") || line.starts_with("hitaki-cli: デバイス：")) {
+      inCheck = false;
     } else if (!(inCheck && line.starts_with("hitaki-cli:   "))) {
       inCheck = false;
       kept += line;

@@ -70,9 +70,10 @@ struct CliResult {
 // Runs the command in this process with `programFolder` as the program's folder.
 CliResult RunCommand(const std::vector<std::string>& args, const std::string& programFolder);
 
-// hitaki-cli's stderr without the lines of the listing's check ("hitaki-cli: the listing gives
-// back ..." and the groups under it), for a test about the other messages.
-std::string WithoutListingCheck(const std::string& err);
+// hitaki-cli's stderr without the notices of every run: the device line ("hitaki-cli: device
+// PIC16F84 (from --device)") and the listing's check ("hitaki-cli: the listing gives back ..." and
+// the groups under it), for a test about the other messages.
+std::string WithoutRunNotices(const std::string& err);
 
 // The locale of the messages for the object's life: LANG as given, LANGUAGE, LC_ALL and
 // LC_MESSAGES unset; the old values come back with the object's end. A test that reads a

@@ -98,8 +98,8 @@ Code Protect、Power Reset Enable、WDTと発振器は、イメージにｺﾝ�
     </message>
     <message>
         <location filename="../main_window.cpp" line="242"/>
-        <source>Intel HEX with 8-bit bytes, as gpasm writes it (INHX32 is read too)</source>
-        <translation>8ビットのバイトのIntel HEX（gpasmの出力どおり。gpasmのINHX32も読みます）</translation>
+        <source>Intel HEX with 8-bit bytes (INHX8M); reads gpasm&apos;s INHX32 too</source>
+        <translation>8ビットのバイトのIntel HEX（INHX8M）。gpasmのINHX32も読みます</translation>
     </message>
     <message>
         <location filename="../main_window.cpp" line="243"/>
