@@ -43,19 +43,24 @@ void CollectUserRegister(unsigned address, const std::string& name, const RunSta
 }
 
 // The mid-range core's register operand: named in the bank that STATUS selects, which the
-// instruction itself may then change. RP0 (bit 5) selects bank 1; a device whose registers reach
-// banks 2 and 3 also has RP1 (bit 6), any other has one bank bit that either of the two sets. Run
-// for every word: a word whose row names no register changes nothing, and the steps are
-// selections rather than branches, since register and other words come in no predictable order.
-void MidRangeRegister(unsigned effects, std::uint16_t bits, RunState& state, RunLocals& locals,
-                      Instruction& instruction) {
+// instruction itself may then change. The run keeps RP0 (bit 5) and RP1 (bit 6) as two bits
+// (bankCounter: RP0 its bit 0, RP1 its bit 1), so clearing one never clears the other. A device
+// whose registers reach banks 2 and 3 reads both; any other has one bank, bank 1, that either bit
+// selects. Any other write of STATUS sets both bits as it writes them: CLRF clears them, MOVWF
+// after MOVLW k gives them k's bits 5 and 6, and a write whose value the run does not follow
+// leaves them unknown, which reads as bank 0. Run for every word: a word whose row names no
+// register changes nothing, and the steps are selections rather than branches, since register and
+// other words come in no predictable order.
+void MidRangeRegister(const Row& r, unsigned effects, std::uint16_t bits, bool afterMovlw, RunState& state,
+                      RunLocals& locals, Instruction& instruction) {
   const bool names = effects & kNamesRegister;
   // BCF clears the flag and BSF sets it; every other word leaves it.
   const bool writesBit = effects & kWritesBit;
   const bool setsBit = effects & kSetsBit;
   locals.LastBitOpWasBsf = (locals.LastBitOpWasBsf & !writesBit) | setsBit;
   const bool twoBankBits = state.registers.namesBanks2And3;
-  const unsigned bank = static_cast<unsigned>(state.bankCounter) & (twoBankBits ? 3u : 1u);
+  const auto bankBits = static_cast<unsigned>(state.bankCounter) & 3u;
+  const unsigned bank = twoBankBits ? bankBits : (bankBits != 0 ? 1u : 0u);
   instruction.bank = static_cast<std::uint8_t>(bank & (names ? 3u : 0u));
   const unsigned registerAddress = MidRangeRegisterAddress(bank, bits);
   if (names & !(locals.registerFacts[registerAddress] & RunLocals::kJudged)) {
@@ -63,17 +68,20 @@ void MidRangeRegister(unsigned effects, std::uint16_t bits, RunState& state, Run
   }
   // RP0 and RP1 of STATUS switch the bank, only after the instruction itself has been named in
   // the bank that held before it.
-  const unsigned bitNumber = kWideFields.BitNumber(bits);
-  const bool bankBit = bitNumber == kRp0 || bitNumber == kRp1;
   const bool status = locals.registerFacts[registerAddress] & RunLocals::kIsStatus;
-  if (!(names & bankBit & status)) return;
-  const unsigned set = locals.LastBitOpWasBsf ? 1 : 0;
-  if (!twoBankBits) {
-    state.bankCounter = static_cast<int>(set);
-  } else {
-    const unsigned bankValueBit = bitNumber == kRp0 ? 1u : 2u;
-    state.bankCounter = static_cast<int>(set ? (bank | bankValueBit) : (bank & ~bankValueBit));
+  if (!(names & status)) return;
+  if (!writesBit && WritesItsRegister(effects, bits, kWideFields)) {
+    const bool known = r.op == Op::Clrf || (r.op == Op::Movwf && afterMovlw);
+    const unsigned value = r.op == Op::Movwf ? (locals.pages.literal >> kRp0) & 3u : 0u;
+    state.bankCounter = static_cast<int>(known ? value : 0u);
+    return;
   }
+  // BCF and BSF of RP0 or RP1; and, as the bank rule has always read STATUS, any other word that
+  // names STATUS with 5 or 6 where a bit number stands (BTFSC STATUS,5), by the last BCF or BSF.
+  const unsigned bitNumber = kWideFields.BitNumber(bits);
+  if (bitNumber != kRp0 && bitNumber != kRp1) return;
+  const unsigned bankValueBit = bitNumber == kRp0 ? 1u : 2u;
+  state.bankCounter = static_cast<int>(locals.LastBitOpWasBsf ? (bankBits | bankValueBit) : (bankBits & ~bankValueBit));
 }
 
 // The enhanced core's register operand: named in the bank of the last MOVLB, or of CLRF BSR, or
@@ -228,7 +236,7 @@ void BaselineWord(Instruction& instruction, std::uint16_t address, std::uint16_t
   if (enhanced) {
     EnhancedRegister(r, effects, bits, afterMovlw, state, locals, instruction);
   } else {
-    MidRangeRegister(effects, bits, state, locals, instruction);
+    MidRangeRegister(r, effects, bits, afterMovlw, state, locals, instruction);
   }
   // The next word may pair with a MOVLW: every word leaves its low byte, which counts only after
   // MOVLW.

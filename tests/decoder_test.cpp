@@ -155,24 +155,31 @@ TEST_F(DecoderFixture, BankTrackingTable) {
       {{0x1683, 1}, {0x1A83, 1}},          // BTFSC STATUS,5 after a BSF keeps bank 1
       {{0x1283, 0}, {0x1A83, 0}},          // ... after a BCF keeps bank 0
       {{0x1486, 0}, {0x1A83, 1}},          // BSF PORTB,1 then BTFSC STATUS,5
-      {{0x1486, 0}, {0x0A83, 1}},          // BSF of any register, then INCF STATUS,F
+      {{0x1683, 1}, {0x0A83, 0}},          // INCF STATUS,F writes STATUS: bits not followed, bank 0
       {{0x1486, 0}, {0x0A03, 0}},          // INCF STATUS,W leaves the bank
-      {{0x1703, 1}, {0x1303, 0}},          // bit 6 acts like bit 5
+      {{0x1703, 2}, {0x1303, 0}},          // RP1 alone selects bank 1 of two (the counter keeps both bits)
+      {{0x1683, 1}, {0x1303, 1}},          // BSF RP0, BCF RP1 (gpasm's BANKSEL of bank 1): bank 1
+      {{0x1703, 2}, {0x1683, 3}, {0x1303, 1}},  // clearing RP1 keeps RP0
       {{0x1603, 0}},                       // BSF STATUS,4 is no bank bit
-      {{0x1486, 0}, {0x0303, 1}},          // DECF STATUS,W (v = 6)
-      {{0x1486, 0}, {0x0883, 0}},          // MOVF STATUS,F (v = 1) never switches
+      {{0x1486, 0}, {0x0303, 2}},          // DECF STATUS,W (6 where the bit number stands)
+      {{0x1683, 1}, {0x0883, 0}},          // MOVF STATUS,F writes STATUS: bank 0
+      {{0x1683, 1}, {0x0183, 0}},          // CLRF STATUS clears both bits
+      {{0x3060, 0}, {0x0083, 3}},          // MOVLW 60H, MOVWF STATUS sets both
+      {{0x1683, 1}, {0x0083, 0}},          // MOVWF STATUS of a W not followed: bank 0
   };
   for (const auto& sequence : sequences) {
     Restart();
+    std::uint16_t address = 0x10;  // one word after the other, as a program runs
     for (const Step& step : sequence) {
-      Decode(step.word, 0x10);
+      Decode(step.word, address++);
       EXPECT_EQ(state.bankCounter, step.bankAfter) << std::hex << step.word;
     }
   }
 }
 
 // A section that names a register from 0100 up gives the device banks 2 and 3: RP1 (STATUS bit 6)
-// joins RP0 (bit 5), and each bit sets or clears its own half of the bank.
+// joins RP0 (bit 5), and each bit sets or clears its own half of the bank; a write of STATUS sets
+// both as it writes them.
 TEST_F(DecoderFixture, Rp1ChoosesBanks2And3WhenTheSectionNamesThem) {
   std::string file = "DEVICE=P16F877A\r\n";
   for (const unsigned bank : {0x000u, 0x080u, 0x100u, 0x180u}) file += RegisterLine("STATUS", bank + 3) + "\r\n";
@@ -194,8 +201,8 @@ TEST_F(DecoderFixture, Rp1ChoosesBanks2And3WhenTheSectionNamesThem) {
       {0x1303, "BCF                      STATUS,6", 1},
       {0x0086, "MOVWF                    TRISB", 1},
       {0x1486, "BSF                      TRISB,1", 1},
-      {0x0A83, "INCF                     STATUS,F", 1},  // v = 5 after a BSF: RP0 stays set
-      {0x0303, "DECF                     STATUS,W", 3},  // v = 6 after a BSF: RP1 set
+      {0x0A83, "INCF                     STATUS,F", 0},  // a write of STATUS not followed: bank 0
+      {0x0303, "DECF                     STATUS,W", 2},  // 6 where the bit number stands, after a BSF: RP1 set
       {0x1283, "BCF                      STATUS,5", 2},
       {0x1303, "BCF                      STATUS,6", 0},
       {0x0086, "MOVWF                    PORTB", 0},
