@@ -67,13 +67,6 @@ RunOutcome FileError(RunFailure failure, const std::string& path, FileReason rea
   return outcome;
 }
 
-// A listing file's error: the system's words.
-FileReason SystemReason(const std::string& text) {
-  FileReason reason;
-  reason.systemText = text;
-  return reason;
-}
-
 RunOutcome ListingWriteError(const std::string& folder, FileReason reason,
                              RunFailure failure = RunFailure::ListingNotClosed) {
   return FileError(failure, folder.empty() ? "." : folder, std::move(reason));
@@ -179,10 +172,10 @@ std::optional<RunOutcome> CreateListing(Run& run) {
   // old, ours by name and user, and held open by no run.
   run.disk.SweepStaleFiles({run.opaPath, run.asmPath});
   if (!run.listing.opa.Create(run.opaPath)) {
-    return FileError(RunFailure::ListingNotCreated, run.opaPath, SystemReason(run.listing.opa.error()));
+    return FileError(RunFailure::ListingNotCreated, run.opaPath, FileReason::OfSystemText(run.listing.opa.error()));
   }
   if (!run.listing.asm_.Create(run.asmPath)) {
-    return FileError(RunFailure::ListingNotCreated, run.asmPath, SystemReason(run.listing.asm_.error()));
+    return FileError(RunFailure::ListingNotCreated, run.asmPath, FileReason::OfSystemText(run.listing.asm_.error()));
   }
   return std::nullopt;
 }
@@ -199,7 +192,7 @@ RunOutcome FolderLocked(const Run& run) {
 RunOutcome StopAfterReport(Run& run, RunOutcome stopped) {
   if (!run.listing.Close(run.request.outputFolder)) {
     if (!run.listing.lockError.empty()) return FolderLocked(run);
-    return ListingWriteError(run.request.outputFolder, SystemReason(run.listing.error()));
+    return ListingWriteError(run.request.outputFolder, FileReason::OfSystemText(run.listing.error()));
   }
   return stopped;
 }
@@ -306,7 +299,7 @@ RunOutcome Commit(Run& run) {
   if (!run.listing.Close(run.request.outputFolder)) {
     if (!run.listing.lockError.empty()) return FolderLocked(run);
     return FileError(RunFailure::ListingNotWritten, run.listing.opa.ok() ? run.asmPath : run.opaPath,
-                     SystemReason(run.listing.error()));
+                     FileReason::OfSystemText(run.listing.error()));
   }
   RunOutcome completed;
   completed.deviceName = run.locals.DeviceName;

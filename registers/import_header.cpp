@@ -318,12 +318,6 @@ ImportOutcome FileFailure(const std::string& path, bool writing, std::string_vie
   return outcome;
 }
 
-FileReason SystemReason(const std::string& text) {
-  FileReason reason;
-  reason.systemText = text;
-  return reason;
-}
-
 // The section alone, as the register file would hold it: for a run that reads it from memory.
 std::string SectionBytes(const HeaderSection& section) { return AppendSection(std::string(), section); }
 
@@ -431,11 +425,11 @@ ImportOutcome ImportHeaderIntoRegisterFile(const std::string& headerPath,
     bool replaced = false;
     if (!ReplaceOwnFile(target, AppendSection(std::move(bytes), section), own, replaced, error)) {
       if (replaced) return inMemory("another file took its name while the import ran");
-      return FileFailure(registerFilePath, true, "the register file", SystemReason(error));
+      return FileFailure(registerFilePath, true, "the register file", FileReason::OfSystemText(error));
     }
   } else {
     if (!WriteFileAtomically(target, AppendSection(std::move(bytes), section), error)) {
-      return FileFailure(registerFilePath, true, "the register file", SystemReason(error));
+      return FileFailure(registerFilePath, true, "the register file", FileReason::OfSystemText(error));
     }
     // The new file is the user's old one: it keeps its permissions.
     if (S_ISREG(before.st_mode)) ::chmod(target.c_str(), before.st_mode & 0777);

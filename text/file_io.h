@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "large_buffer.h"
@@ -36,6 +37,12 @@ struct FileReason {
 
   // The system's reason for the error number `error`.
   static FileReason OfErrno(int error);
+  // The system's words for an error, as a file's own error text holds them.
+  static FileReason OfSystemText(std::string text) {
+    FileReason reason;
+    reason.systemText = std::move(text);
+    return reason;
+  }
 };
 
 // The reason in English: "it is a folder, not a file", "it has N lines; at most 32767 are read",
