@@ -13,6 +13,7 @@ constexpr unsigned kBsr = 0x08;
 // The mid-range STATUS bits that select the bank: RP0 (bank 1) and RP1 (banks 2 and 3).
 constexpr unsigned kRp0 = 5;
 constexpr unsigned kRp1 = 6;
+constexpr unsigned kStatusFile = 0x03;  // STATUS's file address, the same in every bank
 
 int Utf8Length(std::string_view s) {
   int n = 0;
@@ -68,7 +69,10 @@ void MidRangeRegister(const Row& r, unsigned effects, std::uint16_t bits, bool a
   }
   // RP0 and RP1 of STATUS switch the bank, only after the instruction itself has been named in
   // the bank that held before it.
-  const bool status = locals.registerFacts[registerAddress] & RunLocals::kIsStatus;
+  // STATUS is the register that the section names so, and the chip's STATUS at 03H of every bank
+  // where a section names it otherwise (the built-in PIC16C74A section has no STATUS in bank 1).
+  const bool status = (locals.registerFacts[registerAddress] & RunLocals::kIsStatus) ||
+                      kWideFields.File(bits) == kStatusFile;
   if (!(names & status)) return;
   if (!writesBit && WritesItsRegister(effects, bits, kWideFields)) {
     const bool known = r.op == Op::Clrf || (r.op == Op::Movwf && afterMovlw);

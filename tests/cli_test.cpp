@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -767,6 +769,102 @@ std::optional<unsigned> SymbolValue(const std::string& listing, const std::strin
   return std::nullopt;
 }
 
+// The file-register operands of a gpasm listing: by word address, the instruction's word and the
+// register address its first operand names (a symbol's value from the listing's symbol table, or a
+// number), for the instructions that name a file register. Operands of any other shape (an
+// expression, a bank-masked name) are passed over.
+struct NamedOperand {
+  unsigned word;
+  std::string name;
+  unsigned address;
+};
+
+// A name's value in the listing's symbol table; nothing for a number or any other text, which
+// names no register of a bank.
+std::optional<unsigned> OperandValue(const std::string& listing, const std::string& operand) {
+  if (operand.empty() || !(std::isalpha(static_cast<unsigned char>(operand[0])) || operand[0] == '_')) return std::nullopt;
+  if (auto v = SymbolValue(listing, operand)) return v;
+  std::string upper = operand;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return SymbolValue(listing, upper);
+}
+
+// Two register addresses of one register: the same, or one of the registers that the chip
+// mirrors in every bank (INDF, PCL, STATUS, FSR, PCLATH, INTCON; the enhanced core's 00-0B; the
+// shared 70-7F) or, on the baseline core, 00-0F.
+bool OneRegister(unsigned a, unsigned b, bool baseline) {
+  if (a == b) return true;
+  if (baseline) return (a & 0x1F) == (b & 0x1F) && (a & 0x1F) < 0x10;
+  const unsigned file = a & 0x7F;
+  if (file != (b & 0x7F)) return false;
+  return file <= 0x0B || file >= 0x70;
+}
+
+std::map<unsigned, NamedOperand> FileRegisterOperands(const std::string& listing) {
+  static const std::set<std::string> kFileRegisterMnemonics = {
+      "ADDWF", "ADDWFC", "ANDWF", "ASRF",   "CLRF",  "COMF",  "DECF",  "DECFSZ", "INCF",
+      "INCFSZ", "IORWF", "LSLF",  "LSRF",   "MOVF",  "MOVWF", "RLF",   "RRF",    "SUBWF",
+      "SUBWFB", "SWAPF", "XORWF", "BCF",    "BSF",   "BTFSC", "BTFSS"};
+  std::map<unsigned, NamedOperand> operands;
+  std::istringstream in(listing);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // "0012   0086           00029         MOVWF   PORTB": address, word, line number, source.
+    unsigned address = 0;
+    unsigned word = 0;
+    unsigned number = 0;
+    int sourceAt = 0;
+    if (line.size() < 28 || std::sscanf(line.c_str(), "%4x %4x %5u%n", &address, &word, &number, &sourceAt) != 3) continue;
+    if (line.find_first_not_of("0123456789ABCDEF") != 4) continue;
+    // The source text starts one space after the line number, a label in its first column.
+    std::string source = line.substr(std::min(line.size(), static_cast<std::size_t>(sourceAt) + 1));
+    const std::size_t comment = source.find(';');
+    if (comment != std::string::npos) source.erase(comment);
+    std::istringstream tokens(source);
+    std::string first;
+    std::string mnemonic;
+    tokens >> first;
+    const bool labelled = !source.empty() && source[0] != ' ' && source[0] != '\t';
+    if (labelled) {
+      tokens >> mnemonic;
+    } else {
+      mnemonic = first;
+    }
+    for (char& c : mnemonic) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!kFileRegisterMnemonics.count(mnemonic)) continue;
+    std::string operand;
+    std::getline(tokens, operand);
+    operand.erase(0, operand.find_first_not_of(" \t"));
+    operand = operand.substr(0, operand.find_first_of(", \t"));
+    if (operand.empty()) continue;
+    if (const auto value = OperandValue(listing, operand)) operands[address] = {word, operand, *value};
+  }
+  return operands;
+}
+
+// Where the listing names another register than the source did at the same word: each such
+// operand, and how many were compared. Two names of one address (a source's COUNT and the
+// listing's A0C) agree.
+std::pair<std::vector<std::string>, std::size_t> OtherRegisterNames(const std::string& sourceListing,
+                                                                     const std::string& listingAgain, bool baseline) {
+  const auto source = FileRegisterOperands(sourceListing);
+  const auto again = FileRegisterOperands(listingAgain);
+  std::vector<std::string> differ;
+  std::size_t compared = 0;
+  for (const auto& [address, named] : source) {
+    const auto it = again.find(address);
+    if (it == again.end() || it->second.word != named.word) continue;
+    ++compared;
+    if (OneRegister(it->second.address, named.address, baseline)) continue;
+    char text[160];
+    std::snprintf(text, sizeof text, "%04X: the source's %s (%03XH), the listing's %s (%03XH)", address,
+                  named.name.c_str(), named.address, it->second.name.c_str(), it->second.address);
+    differ.push_back(text);
+  }
+  return {differ, compared};
+}
+
 // The words of a HEX image by word address, each as its low 14 bits: assemblers write the unused
 // high bits of the enhanced core's configuration words as ones, and the listing gives them back
 // as zeros, which the chip reads alike.
@@ -909,6 +1007,15 @@ TEST_P(GpasmRoundTrip, ReassemblesToTheSameWords) {
   }
   const std::string asmText = test::FromCp932(work.Read("Disassembler.asm"));
   for (const std::string& line : p.lines) EXPECT_THAT(asmText, HasSubstr(line + "\r\n")) << line;
+  // Words are not the whole truth: a register of another bank gives the same bits. Each
+  // file-register operand that the source names names the same register in the listing (where a
+  // rewrite moved the words on, the words at one address are no longer the same instruction).
+  if (!p.rewrites) {
+    const bool baseline = CoreOf(p.device) == Core::Baseline;
+    const auto [otherNames, compared] = OtherRegisterNames(work.Read("original.lst"), work.Read("again.lst"), baseline);
+    EXPECT_THAT(otherNames, ::testing::IsEmpty());
+    RecordProperty("named_operands_compared", static_cast<int>(compared));
+  }
 
   if (p.targets.empty()) return;
   const std::string listing = work.Read("original.lst");
@@ -963,6 +1070,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{.source = "chip_dump.asm", .layout = "inhx8m", .gpasmRefuses = true},
                       RoundTrip{.source = "rewrites_16f84.asm", .layout = "inhx8m", .rewrites = true},
                       RoundTrip{.source = "rewrites_16f84.asm", .layout = "inhx16", .rewrites = true},
+                      // BANKSEL's BCF STATUS,RP1 keeps bank 1; CLRF STATUS and MOVWF STATUS set the bank.
+                      RoundTrip{.source = "banksel_16f628a.asm", .layout = "inhx8m", .device = "PIC16F628A",
+                                .header = "p16f628a.inc",
+                                .lines = {"MOVWF                    TRISA", "MOVWF                    PR2",
+                                          "MOVWF                    OPTION_REG"}},
+                      RoundTrip{.source = "banksel_16f877a.asm", .layout = "inhx8m", .device = "PIC16F877A",
+                                .header = "p16f877a.inc",
+                                .lines = {"MOVWF                    EEDATA", "CLRF                     TRISC",
+                                          "MOVWF                    PORTC", "MOVF                     EEADR,W"}},
                       // TRIS on a part whose port is GPIO names its own TRISIO; a TRIS of no port is kept.
                       RoundTrip{.source = "tris_gpio_12f675.asm", .layout = "inhx8m", .device = "PIC12F675",
                                 .header = "p12f675.inc",

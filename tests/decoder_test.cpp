@@ -138,11 +138,12 @@ TEST_F(DecoderFixture, BankFollowsStatusBitsAndNamesBank1Operands) {
   EXPECT_EQ(Decode(0x0086), Field("MOVWF") + "PORTB");
 }
 
-TEST_F(DecoderFixture, BankSticksWhenBank1HasNoStatus) {
+// The chip's STATUS stands at 03H of every bank, also where a section names it otherwise there.
+TEST_F(DecoderFixture, BankFollowsStatusWhereBank1NamesItOtherwise) {
   state.registers.RegisterNameTable[0x83] = "A83";
-  Decode(0x1683);
-  EXPECT_EQ(Decode(0x1283), Field("BCF") + "A83,5");
-  EXPECT_EQ(state.bankCounter, 1);
+  Decode(0x1683, 0x10);
+  EXPECT_EQ(Decode(0x1283, 0x11), Field("BCF") + "A83,5");
+  EXPECT_EQ(state.bankCounter, 0);
 }
 
 TEST_F(DecoderFixture, BankTrackingTable) {
