@@ -130,7 +130,8 @@ TEST(SettingsFile, KeyLinesAreSetInPlaceAndTheOtherLinesKept) {
   EXPECT_EQ(LoadHeaderFolderSetting(folder.path()), "/h");
   // A line of bytes that code page 932 has no character for (UTF-8, a stray FF, a NUL) is kept
   // byte for byte, not written back with "?" for them.
-  const std::string foreign = std::string("Note=caf\xC3\xA9 \xFF\xFE x\0y", 20) + "\r\n";
+  static constexpr char kForeign[] = "Note=caf\xC3\xA9 \xFF\xFE x\0y";
+  const std::string foreign = std::string(kForeign, sizeof kForeign - 1) + "\r\n";
   folder.Write("Disassembler.ini", "0\r\nPIC16F84\r\nLP\r\n" + foreign + "Encoding=CP932\r\n");
   ASSERT_TRUE(SaveSettings(folder.path(), 1, "PIC16F84", "LP", error, {"Encoding=UTF-8"})) << error;
   EXPECT_EQ(folder.Read("Disassembler.ini"), "1\r\nPIC16F84\r\nLP\r\n" + foreign + "Encoding=UTF-8\r\n");
