@@ -103,6 +103,28 @@ std::optional<std::string> HeaderFileFor(std::string_view deviceName, const std:
   return AsFolder(folder) + file + ".inc";
 }
 
+namespace {
+
+// The header that an import of `deviceName` may read, in `result.header`: true when there is one.
+// Otherwise `result` is what the run gets: no include file, or one passed over and why.
+bool TrustedHeaderFor(std::string_view deviceName, const std::string& headerFolder, AutoImport& result) {
+  const std::optional<std::string> header = HeaderFileFor(deviceName, headerFolder);
+  result.kind = AutoImport::NoHeader;
+  if (!header) return false;
+  result.header = *header;
+  // Only a name that is not there is "no include file": a link loop or a folder that cannot be
+  // searched reaches the import, whose file error names the file and the system's reason.
+  if (::access(header->c_str(), F_OK) != 0 && errno == ENOENT) return false;
+  if (std::string why = UntrustedHeader(*header); !why.empty()) {
+    result.kind = AutoImport::PassedOver;
+    result.message = std::move(why);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 AutoImport ImportMissingSection(std::string_view deviceName, const std::string& registerFile,
                                 const std::string& headerFolder) {
   AutoImport result;
@@ -111,19 +133,9 @@ AutoImport ImportMissingSection(std::string_view deviceName, const std::string& 
   // listings' folder: at least five minutes old, ours by name and user, held open by no process.
   RemoveStaleTemporaryFiles({registerFile}, kStaleTemporaryFileSeconds);
   if (HasSection(registerFile, deviceName)) return result;
-  const std::optional<std::string> header = HeaderFileFor(deviceName, headerFolder);
-  result.kind = AutoImport::NoHeader;
-  if (!header) return result;
-  result.header = *header;
-  // Only a name that is not there is "no include file": a link loop or a folder that cannot be
-  // searched reaches the import, whose file error names the file and the system's reason.
-  if (::access(header->c_str(), F_OK) != 0 && errno == ENOENT) return result;
-  if (const std::string why = UntrustedHeader(*header); !why.empty()) {
-    result.kind = AutoImport::PassedOver;
-    result.message = why;
-    return result;
-  }
-  const ImportOutcome imported = ImportHeaderIntoRegisterFile(*header, registerFile, {}, RegisterFileWrite::OwnFileOnly);
+  if (!TrustedHeaderFor(deviceName, headerFolder, result)) return result;
+  const ImportOutcome imported =
+      ImportHeaderIntoRegisterFile(result.header, registerFile, {}, RegisterFileWrite::OwnFileOnly);
   if (imported.kind == ImportOutcome::Added) {
     result.kind = AutoImport::Imported;
     // The import's own advice to disassemble with --device is what is being done.
@@ -156,17 +168,8 @@ AutoImport ImportSectionForThisRun(std::string_view deviceName, const std::strin
   RegisterSectionReader builtIn(deviceName);
   builtIn.Take(DefaultRegisterFileBytes());
   if (!builtIn.Finish().empty()) return result;
-  const std::optional<std::string> header = HeaderFileFor(deviceName, headerFolder);
-  result.kind = AutoImport::NoHeader;
-  if (!header) return result;
-  result.header = *header;
-  if (::access(header->c_str(), F_OK) != 0 && errno == ENOENT) return result;
-  if (const std::string untrusted = UntrustedHeader(*header); !untrusted.empty()) {
-    result.kind = AutoImport::PassedOver;
-    result.message = untrusted;
-    return result;
-  }
-  const ImportOutcome imported = ImportHeaderForThisRun(*header, why);
+  if (!TrustedHeaderFor(deviceName, headerFolder, result)) return result;
+  const ImportOutcome imported = ImportHeaderForThisRun(result.header, why);
   result.kind = imported.kind == ImportOutcome::InMemory    ? AutoImport::ImportedForThisRun
                 : imported.kind == ImportOutcome::FileError ? AutoImport::FileError
                                                             : AutoImport::Failed;

@@ -129,6 +129,19 @@ struct StartCase {
   std::optional<std::string> backup;  // INC.INC.bak afterwards
 };
 
+// The configuration question as the window asks it, answered by Enter: the answer (true for Yes)
+// and, in `informative`, what the box says of each answer.
+bool AnswerTheQuestionWithEnter(QString& informative) {
+  QtPlatform platform("");
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    informative = box->informativeText();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  return platform.AskQuestion(Tr(Message::ConfigQuestionTitle), Tr(Message::ConfigQuestionText));
+}
+
 }  // namespace hitaki::test
 
 Q_DECLARE_METATYPE(hitaki::test::StartCase)
@@ -264,15 +277,8 @@ void MainWindowTest::windowSpeaksTheLocalesLanguage() {
   QFETCH(std::string, boxText);
   QVERIFY_THAT(h.platform.messages[0].text, ::testing::StartsWith(boxText + "\n"));
 
-  QtPlatform platform("");
   QString informative;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    informative = box->informativeText();
-    QTest::keyClick(box, Qt::Key_Return);
-  });
-  QVERIFY(!platform.AskQuestion(Tr(Message::ConfigQuestionTitle), Tr(Message::ConfigQuestionText)));
+  QVERIFY(!AnswerTheQuestionWithEnter(informative));
   QFETCH(QString, answers);
   QVERIFY2(informative.endsWith(answers), qPrintable(informative));
 }
@@ -281,15 +287,8 @@ void MainWindowTest::enterOnTheQuestionKeepsTheImagesWord() {
   // Enter takes the default answer, No: the configuration word of the image stays. The box says
   // what each answer does.
   const WindowLocale english(kEnglishLocale);
-  QtPlatform platform("");
   QString informative;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    informative = box->informativeText();
-    QTest::keyClick(box, Qt::Key_Return);
-  });
-  QVERIFY(!platform.AskQuestion(Tr(Message::ConfigQuestionTitle), Tr(Message::ConfigQuestionText)));
+  QVERIFY(!AnswerTheQuestionWithEnter(informative));
   QVERIFY(informative.contains(QStringLiteral("Yes: the window's options")));
   QVERIFY(informative.contains(QStringLiteral("No (Enter): the configuration word of the HEX file is kept")));
 }
